@@ -1,0 +1,73 @@
+#include "app/app.h"
+
+#include <thread>
+
+#include "core/strings.h"
+
+namespace quarvel {
+
+App::App(AppOptions options)
+    : configPath_(options.configPath.empty() ? configFilePath() : options.configPath) {
+  // Nothing loaded yet: the close hooks recognise this by the empty name.
+  lastConfig_.ProgramName.clear();
+  RegisterOperations(*this, ops_);
+}
+
+void App::CallAsync(std::string name, Json args, std::function<void(OpResult)> done) const {
+  std::thread([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
+    done(ops_.Call(name, args));
+  }).detach();
+}
+
+void App::startup(Shell* shell) {
+  ctx.store(shell);
+  {
+    std::lock_guard<std::mutex> lock(configMu_);
+    AppConfig c = LoadConfig(configPath_);
+    if (TrimSpace(c.ProgramName).empty()) c.ProgramName = "Quarvel#";
+    lastConfig_ = c;
+    (void)SaveConfig(configPath_, lastConfig_);
+  }
+  startBackgroundServices();
+}
+
+bool App::beforeClose() {
+  {
+    std::lock_guard<std::mutex> lock(configMu_);
+    if (lastConfig_.ProgramName.empty()) lastConfig_ = LoadConfig(configPath_);
+    (void)SaveConfig(configPath_, lastConfig_);
+  }
+  persistLaunchedMarker();
+  return true;
+}
+
+void App::shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(configMu_);
+    if (!lastConfig_.ProgramName.empty()) (void)SaveConfig(configPath_, lastConfig_);
+  }
+  persistLaunchedMarker();
+}
+
+AppConfig App::LoadAppConfig() {
+  std::lock_guard<std::mutex> lock(configMu_);
+  lastConfig_ = LoadConfig(configPath_);
+  return lastConfig_;
+}
+
+Status App::SaveAppConfig(const AppConfig& config) {
+  std::lock_guard<std::mutex> lock(configMu_);
+  lastConfig_ = config;
+  return SaveConfig(configPath_, config);
+}
+
+AppConfig App::lastConfigCopy() const {
+  std::lock_guard<std::mutex> lock(configMu_);
+  return lastConfig_;
+}
+
+Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
+  return quarvel::makeCoverInternal(coverStages(), open, params);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,190 @@
+#include "app/config.h"
+
+#include <ctime>
+
+#include "app/version.h"
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/paths.h"
+
+namespace quarvel {
+namespace {
+
+void PutUvarint(std::string& out, uint32_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+void PutString(std::string& out, const std::string& s) {
+  PutUvarint(out, static_cast<uint32_t>(s.size()));
+  out += s;
+}
+
+void PutInt32(std::string& out, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view data) : d_(data) {}
+
+  Result<uint32_t> Uvarint() {
+    uint32_t v = 0;
+    for (int i = 0; i < 5; ++i) {
+      if (pos_ >= d_.size()) return Error("데이터가 짧습니다");
+      auto b = static_cast<uint8_t>(d_[pos_++]);
+      v |= static_cast<uint32_t>(static_cast<uint64_t>(b & 0x7F) << (7 * i));
+      if ((b & 0x80) == 0) return v;
+    }
+    return Error("잘못된 7-bit 정수");
+  }
+  Result<std::string> String() {
+    auto n = Uvarint();
+    if (!n) return n.error();
+    if (*n > d_.size() - pos_) return Error("데이터가 짧습니다");
+    std::string s(d_.substr(pos_, *n));
+    pos_ += *n;
+    return s;
+  }
+  Result<int32_t> Int32() {
+    if (d_.size() - pos_ < 4) return Error("데이터가 짧습니다");
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(d_[pos_ + i])) << (8 * i);
+    pos_ += 4;
+    return static_cast<int32_t>(u);
+  }
+  Result<bool> Bool() {
+    if (pos_ >= d_.size()) return Error("데이터가 짧습니다");
+    return d_[pos_++] != 0;
+  }
+
+ private:
+  std::string_view d_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+Status DecodeJson(const Json& j, AppConfig& c) {
+  // Keys that are absent keep the zero value, as a freshly decoded record
+  // has: an empty ProgramName is later written as "Quarvel#".
+  c = AppConfig{};
+  c.ProgramName = c.PaperWidth = c.PaperHeight = c.TopMargin = c.RightMargin = c.CropW =
+      c.CropH = "";
+  c.ChkCropMark = false;
+  c.CropMarkWidth = c.CropMarkLen = c.CropMarkGap = 0;
+  int64_t winX = c.WinX, winY = c.WinY;
+  JsonRecordReader r(j, "AppConfig");
+  r.Field("programName", c.ProgramName)
+      .Field("winX", winX)
+      .Field("winY", winY)
+      .Field("chkPaper", c.ChkPaper)
+      .Field("chkCropMark", c.ChkCropMark)
+      .Field("paperWidth", c.PaperWidth)
+      .Field("paperHeight", c.PaperHeight)
+      .Field("topMargin", c.TopMargin)
+      .Field("rightMargin", c.RightMargin)
+      .Field("cropW", c.CropW)
+      .Field("cropH", c.CropH)
+      .Field("cropMarkWidth", c.CropMarkWidth)
+      .Field("cropMarkLen", c.CropMarkLen)
+      .Field("cropMarkGap", c.CropMarkGap);
+  c.WinX = static_cast<int32_t>(winX);
+  c.WinY = static_cast<int32_t>(winY);
+  return r.status();
+}
+
+Json EncodeJson(const AppConfig& c) {
+  return Json{{"programName", c.ProgramName}, {"winX", c.WinX},
+              {"winY", c.WinY},               {"chkPaper", c.ChkPaper},
+              {"chkCropMark", c.ChkCropMark}, {"paperWidth", c.PaperWidth},
+              {"paperHeight", c.PaperHeight}, {"topMargin", c.TopMargin},
+              {"rightMargin", c.RightMargin}, {"cropW", c.CropW},
+              {"cropH", c.CropH},             {"cropMarkWidth", c.CropMarkWidth},
+              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap}};
+}
+
+std::string marshalConfig(const AppConfig& c) {
+  std::string out;
+  PutString(out, c.ProgramName.empty() ? "Quarvel#" : c.ProgramName);
+  PutString(out, "");
+  PutString(out, "");
+  PutInt32(out, c.WinX);
+  PutInt32(out, c.WinY);
+  out += static_cast<char>(c.ChkPaper ? 1 : 0);
+  out += static_cast<char>(c.ChkCropMark ? 1 : 0);
+  for (const std::string* s :
+       {&c.PaperWidth, &c.PaperHeight, &c.TopMargin, &c.RightMargin, &c.CropW, &c.CropH}) {
+    PutString(out, *s);
+  }
+  return out;
+}
+
+Result<AppConfig> unmarshalConfig(std::string_view data) {
+  Decoder d(data);
+  AppConfig c;
+#define QV_TAKE(expr, target)         \
+  do {                                \
+    auto r_ = (expr);                 \
+    if (!r_) return r_.error();       \
+    target = std::move(r_.value());   \
+  } while (0)
+  std::string reserved;
+  QV_TAKE(d.String(), c.ProgramName);
+  QV_TAKE(d.String(), reserved);
+  QV_TAKE(d.String(), reserved);
+  QV_TAKE(d.Int32(), c.WinX);
+  QV_TAKE(d.Int32(), c.WinY);
+  QV_TAKE(d.Bool(), c.ChkPaper);
+  QV_TAKE(d.Bool(), c.ChkCropMark);
+  QV_TAKE(d.String(), c.PaperWidth);
+  QV_TAKE(d.String(), c.PaperHeight);
+  QV_TAKE(d.String(), c.TopMargin);
+  QV_TAKE(d.String(), c.RightMargin);
+  QV_TAKE(d.String(), c.CropW);
+  QV_TAKE(d.String(), c.CropH);
+#undef QV_TAKE
+  return c;
+}
+
+std::string configFilePath() {
+  std::string dir = ExecutableDir();
+  return dir.empty() ? "quarvel.cfg" : JoinPath(dir, "quarvel.cfg");
+}
+
+AppConfig LoadConfig(const std::string& path) {
+  auto data = ReadFile(path);
+  if (!data) return AppConfig{};
+  auto c = unmarshalConfig(*data);
+  if (!c) return AppConfig{};
+  return c.value();
+}
+
+Status SaveConfig(const std::string& path, const AppConfig& c) {
+  return WriteFileWhole(path, marshalConfig(c));
+}
+
+std::string launchedMarkerPath() {
+  auto dir = UserTempDir();
+  if (!dir) return "";
+  return JoinPath(*dir, "quarvel_launched");
+}
+
+void persistLaunchedMarker() {
+  std::string path = launchedMarkerPath();
+  if (path.empty()) return;
+  std::string content = std::string("Quarvel ") + kAppVersion + "\n" +
+                        LocalDateTimeRfc3339(std::time(nullptr)) + "\n";
+  (void)WriteNoFollow(path, content);
+}
+
+bool hasLaunchedBefore() {
+  std::string path = launchedMarkerPath();
+  return !path.empty() && FileExists(path) && !IsDirectory(path);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,11 @@
+#include "app/app.h"
+#include "app/operations.h"
+
+namespace quarvel {
+
+void RegisterOperations(App& app, OperationTable& ops) {
+  RegisterConfigOperations(app, ops);
+  RegisterCoverOperations(app, ops);
+}
+
+}  // namespace quarvel

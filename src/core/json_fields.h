@@ -1,0 +1,111 @@
+// Strict, forgiving JSON record decoding: missing keys and nulls keep the
+// field's default, unknown keys are ignored, a value of the wrong type is an
+// error naming the key.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "core/format.h"
+
+namespace quarvel {
+
+using Json = nlohmann::json;
+
+// Decoders of single values; each returns false when the type does not fit.
+inline bool DecodeValue(const Json& j, std::string& out) {
+  if (!j.is_string()) return false;
+  out = j.get<std::string>();
+  return true;
+}
+inline bool DecodeValue(const Json& j, bool& out) {
+  if (!j.is_boolean()) return false;
+  out = j.get<bool>();
+  return true;
+}
+inline bool DecodeValue(const Json& j, double& out) {
+  if (!j.is_number()) return false;
+  out = j.get<double>();
+  return true;
+}
+inline bool DecodeValue(const Json& j, int64_t& out) {
+  if (j.is_number_integer() || j.is_number_unsigned()) {
+    if (j.is_number_unsigned() &&
+        j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      return false;
+    out = j.get<int64_t>();
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (std::trunc(d) != d || std::fabs(d) > 9.0e15) return false;
+    out = static_cast<int64_t>(d);
+    return true;
+  }
+  return false;
+}
+inline bool DecodeValue(const Json& j, int& out) {
+  int64_t v = 0;
+  if (!DecodeValue(j, v) || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Reads the fields of one JSON object; remembers the first failure.
+class JsonRecordReader {
+ public:
+  JsonRecordReader(const Json& j, std::string_view what) : j_(j), what_(what) {
+    if (!j.is_object() && !j.is_null()) fail_ = Errorf("%s: 객체가 필요합니다", {what_});
+  }
+
+  template <class T>
+  JsonRecordReader& Field(const char* key, T& out) {
+    if (!ok() || !j_.is_object()) return *this;
+    auto it = j_.find(key);
+    if (it == j_.end() || it->is_null()) return *this;
+    if (!DecodeValue(*it, out)) fail_ = Errorf("%s: \"%s\" 값의 형식이 잘못되었습니다", {what_, key});
+    return *this;
+  }
+
+  // A list of values or records; records are decoded with `decode`
+  // (Status decode(const Json&, T&)).
+  template <class T, class F>
+  JsonRecordReader& List(const char* key, std::vector<T>& out, F decode) {
+    if (!ok() || !j_.is_object()) return *this;
+    auto it = j_.find(key);
+    if (it == j_.end() || it->is_null()) return *this;
+    if (!it->is_array()) {
+      fail_ = Errorf("%s: \"%s\" 값은 목록이어야 합니다", {what_, key});
+      return *this;
+    }
+    out.clear();
+    for (const auto& item : *it) {
+      T v{};
+      Status s = decode(item, v);
+      if (!s) {
+        fail_ = s.error();
+        return *this;
+      }
+      out.push_back(std::move(v));
+    }
+    return *this;
+  }
+
+  bool ok() const { return fail_.ok(); }
+  Status status() const { return fail_; }
+
+ private:
+  const Json& j_;
+  std::string what_;
+  Status fail_;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,28 @@
+// Where the program keeps its files on this machine.
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+
+namespace quarvel {
+
+// The user's temporary folder: $TMPDIR when set, otherwise a private per-user
+// folder under /tmp (created with mode 0700; refused when it is a symbolic
+// link, owned by someone else or open to others, since /tmp is shared).
+Result<std::string> UserTempDir();
+
+// The folder of the running executable, or "" when it cannot be determined.
+std::string ExecutableDir();
+
+// The user's desktop folder: the XDG desktop folder, else ~/Desktop.
+std::string DesktopDir();
+
+// Joins two path pieces with exactly one "/".
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The folder part of a path ("." when it has none) and the last element.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+
+}  // namespace quarvel

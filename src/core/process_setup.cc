@@ -1,0 +1,14 @@
+#include "core/process_setup.h"
+
+#include <malloc.h>
+
+namespace quarvel {
+
+void TuneAllocatorForLargeFiles() {
+  constexpr int kMiB = 1024 * 1024;
+  mallopt(M_TRIM_THRESHOLD, 256 * kMiB);
+  mallopt(M_MMAP_THRESHOLD, 256 * kMiB);
+  mallopt(M_TOP_PAD, 64 * kMiB);
+}
+
+}  // namespace quarvel

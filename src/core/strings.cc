@@ -1,0 +1,38 @@
+#include "core/strings.h"
+
+namespace quarvel {
+namespace {
+
+// Length of a UTF-8 encoded white-space character at the start of `s`, or 0.
+size_t SpaceAtStart(std::string_view s) {
+  if (s.empty()) return 0;
+  unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  auto is = [&](std::string_view seq) { return s.substr(0, seq.size()) == seq; };
+  for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8",
+                               "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"}) {
+    if (is(seq)) return seq.size();
+  }
+  if (s.size() >= 3 && is("\xE2\x80") && static_cast<unsigned char>(s[2]) >= 0x80 &&
+      static_cast<unsigned char>(s[2]) <= 0x8A)
+    return 3;  // U+2000..U+200A
+  return 0;
+}
+
+size_t SpaceAtEnd(std::string_view s) {
+  for (size_t len = 1; len <= 3 && len <= s.size(); ++len) {
+    std::string_view tail = s.substr(s.size() - len);
+    if (SpaceAtStart(tail) == len) return len;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TrimSpace(std::string_view s) {
+  while (size_t n = SpaceAtStart(s)) s.remove_prefix(n);
+  while (size_t n = SpaceAtEnd(s)) s.remove_suffix(n);
+  return std::string(s);
+}
+
+}  // namespace quarvel

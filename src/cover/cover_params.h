@@ -1,0 +1,71 @@
+// The cover request: CoverParams with its page entries, and PageInfo, the
+// description of one page of a loaded PDF. Lengths are millimetres.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json_fields.h"
+
+namespace quarvel {
+
+// One page of a cover set (front, spine or back).
+struct CoverPageItem {
+  std::string PageLabel;  // begins with the 1-based page number; "blank" = empty
+  double WidthMM = 0;     // for empty pages only (0 or less: 210)
+  double HeightMM = 0;    // for empty pages only (0 or less: 297)
+  double Rotate = 0;      // slot turn in degrees; 0 = use the set-wide value
+  std::string FilePath;   // "None" = empty
+  std::string AutoTitle;
+  std::string AutoSubtitle;
+  std::string AutoDate;
+  std::string AutoOrganization;
+
+  // Exact comparisons, letter case included.
+  bool IsEmpty() const { return FilePath == "None" || PageLabel == "blank"; }
+};
+
+struct CoverParams {
+  std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back
+  double PaperWidth = 0;
+  double PaperHeight = 0;
+  double TopMargin = 0;
+  double RightMargin = 0;
+  double Bleed = 0;
+  double Thickness = 0;
+  std::vector<double> Thicknesses;  // per set index
+  double CropWidth = 0;
+  double CropHeight = 0;
+  double SpineOffsetX = 0;
+  double SpineOffsetY = 0;
+  double CropGap = 0;
+  bool UsePaperSize = false;
+  bool UseCropMark = false;
+  bool UsePageCrop = false;
+  int Rotate1 = 0;
+  int Rotate2 = 0;
+  int Rotate3 = 0;
+  double CropMarkWidth = 0;  // points
+  double CropMarkLen = 0;
+  double CropMarkGap = 0;
+};
+
+// One page of a loaded PDF.
+struct PageInfo {
+  int PageNo = 0;  // 1-based
+  double WidthMM = 0;
+  double HeightMM = 0;
+  double Rotate = 0;  // degrees
+  std::string FilePath;
+  std::string Label;
+};
+
+Status DecodeJson(const Json& j, CoverPageItem& out);
+Status DecodeJson(const Json& j, CoverParams& out);
+Status DecodeJson(const Json& j, PageInfo& out);
+Json EncodeJson(const CoverPageItem& v);
+Json EncodeJson(const CoverParams& v);
+Json EncodeJson(const PageInfo& v);
+
+}  // namespace quarvel

@@ -1,0 +1,45 @@
+// What the backend needs from the window shell (GTK window, browser host, or a
+// fake in tests): events to the page, file dialogs, window control, warnings.
+// The start hook receives one of these; App keeps it as its `ctx`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+
+namespace quarvel {
+
+struct FileFilter {
+  std::string displayName;           // "PDF 파일 (*.pdf)"
+  std::vector<std::string> patterns; // {"*.pdf"}
+};
+
+struct DialogOptions {
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string defaultDirectory;
+  std::string defaultFilename;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Sends a named event with a JSON payload to the page; safe from any thread.
+  virtual void Emit(const std::string& event, const nlohmann::json& payload) = 0;
+
+  // Open dialogs give the chosen paths, an empty list on cancel.
+  virtual Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options,
+                                                          bool multiple) = 0;
+  // A save dialog gives the chosen path, "" on cancel.
+  virtual Result<std::string> SaveFileDialog(const DialogOptions& options) = 0;
+
+  virtual void ShowWindow() = 0;  // show, restore and raise the window
+  virtual void Quit() = 0;        // orderly end of the application
+  virtual void LogWarning(const std::string& text) = 0;
+};
+
+}  // namespace quarvel

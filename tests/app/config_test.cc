@@ -1,0 +1,111 @@
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/app.h"
+#include "core/files.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int c : b) s += static_cast<char>(c);
+  return s;
+}
+
+TEST(ConfigFile, DefaultsEncodeTo41Bytes) {
+  std::string want = Bytes({0x08}) + "Quarvel#" + Bytes({0, 0}) + std::string(8, '\0') +
+                     Bytes({0, 1}) + Bytes({3}) + "470" + Bytes({3}) + "315" + Bytes({1}) +
+                     "3" + Bytes({1}) + "5" + Bytes({3}) + "210" + Bytes({3}) + "297";
+  std::string got = marshalConfig(AppConfig{});
+  EXPECT_EQ(got.size(), 41u);
+  EXPECT_EQ(got, want);
+}
+
+TEST(ConfigFile, RoundTripsEveryStoredField) {
+  AppConfig c;
+  c.ProgramName = "표지 작업실";
+  c.WinX = -1;
+  c.WinY = 123456;
+  c.ChkPaper = true;
+  c.ChkCropMark = false;
+  c.PaperWidth = "12mm";
+  c.PaperHeight = std::string(200, 'x');
+  c.CropMarkGap = 5;  // not stored
+  std::string data = marshalConfig(c);
+  const size_t winXAt = 1 + c.ProgramName.size() + 2;
+  EXPECT_EQ(data.substr(winXAt, 4), Bytes({0xFF, 0xFF, 0xFF, 0xFF})) << "WinX -1";
+  EXPECT_NE(data.find(Bytes({0xC8, 0x01}) + std::string(200, 'x')), std::string::npos)
+      << "a 200-byte string has the prefix C8 01";
+
+  auto back = unmarshalConfig(data);
+  ASSERT_TRUE(back.ok());
+  AppConfig want = c;
+  want.CropMarkGap = 3;
+  EXPECT_EQ(back.value(), want);
+}
+
+TEST(ConfigFile, DamagedDataLoadsAsFullDefaults) {
+  AppConfig c;
+  c.ProgramName = "Other";
+  c.CropH = "300";
+  std::string data = marshalConfig(c);
+  testing::ScratchDir dir;
+  const std::string path = dir.File("quarvel.cfg");
+
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"cut inside CropH", data.substr(0, data.size() - 1)},
+      {"empty", ""},
+      {"string longer than the data", Bytes({0x7F, 'a'})},
+      {"varint of six bytes", Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
+  };
+  for (const auto& tc : cases) {
+    ASSERT_TRUE(WriteFileWhole(path, tc.content).ok());
+    EXPECT_EQ(LoadConfig(path), AppConfig{}) << tc.name;
+  }
+  EXPECT_EQ(unmarshalConfig(Bytes({0x80, 0x80, 0x80, 0x80, 0x80})).error().message(),
+            "잘못된 7-bit 정수");
+
+  ASSERT_TRUE(WriteFileWhole(path, data + "extra bytes").ok());
+  EXPECT_EQ(LoadConfig(path).ProgramName, "Other") << "bytes after CropH are ignored";
+  EXPECT_EQ(LoadConfig(dir.File("missing.cfg")), AppConfig{});
+}
+
+TEST(ConfigFile, SaveWritesEmptyNameAsDefaultAndReportsOsErrors) {
+  testing::ScratchDir dir;
+  AppConfig c;
+  c.ProgramName = "";
+  ASSERT_TRUE(SaveConfig(dir.File("q.cfg"), c).ok());
+  EXPECT_EQ(LoadConfig(dir.File("q.cfg")).ProgramName, "Quarvel#");
+
+  Status st = SaveConfig(dir.File("no-such-folder/q.cfg"), c);
+  ASSERT_FALSE(st.ok());
+  EXPECT_FALSE(st.error().message().empty());
+}
+
+TEST(LaunchedMarker, ExistsAfterFirstCloseOnly) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  App app(AppOptions{dir.File("quarvel.cfg")});
+  EXPECT_FALSE(hasLaunchedBefore());
+  app.startup(nullptr);
+  EXPECT_FALSE(hasLaunchedBefore()) << "a first run stays a first run until closed";
+  app.beforeClose();
+  app.shutdown();
+  EXPECT_TRUE(hasLaunchedBefore());
+  auto content = ReadFile(launchedMarkerPath());
+  ASSERT_TRUE(content.ok());
+  EXPECT_EQ(content->rfind("Quarvel 2.0.9\n", 0), 0u);
+  EXPECT_EQ(content->back(), '\n');
+}
+
+}  // namespace
+}  // namespace quarvel

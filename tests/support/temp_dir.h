@@ -1,0 +1,48 @@
+// A private scratch folder per test, removed afterwards, and TMPDIR pointed at
+// a folder of its own so that temporary files of the code under test can be
+// counted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Sets TMPDIR to a fresh folder for the life of the object, restoring it after.
+class TempDirOverride {
+ public:
+  TempDirOverride();
+  ~TempDirOverride();
+  const std::string& path() const { return dir_.path(); }
+  // Names of the entries in the temporary folder, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  ScratchDir dir_;
+  std::string saved_;
+  bool hadSaved_ = false;
+};
+
+// Runs a command (argument vector, no shell); gives its exit code and output.
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+}  // namespace quarvel::testing
