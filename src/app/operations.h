@@ -8,5 +8,8 @@ class OperationTable;
 
 void RegisterConfigOperations(App& app, OperationTable& ops);
 void RegisterCoverOperations(App& app, OperationTable& ops);
+void RegisterPdfOperations(App& app, OperationTable& ops);
+void RegisterSpineOperations(App& app, OperationTable& ops);
+void RegisterDesktopOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

@@ -6,6 +6,9 @@ namespace quarvel {
 void RegisterOperations(App& app, OperationTable& ops) {
   RegisterConfigOperations(app, ops);
   RegisterCoverOperations(app, ops);
+  RegisterPdfOperations(app, ops);
+  RegisterSpineOperations(app, ops);
+  RegisterDesktopOperations(app, ops);
 }
 
 }  // namespace quarvel
