@@ -1,0 +1,226 @@
+// The one door to the backend. The page runs either in the desktop window
+// (WebKitGTK: calls go through a script message handler, answers and events
+// come back as script evaluations) or in a browser served by the browser host
+// (calls are POST /rpc/NAME, events arrive over Server-Sent Events). Callers
+// never need to know which.
+//
+//   call(name, ...args)  resolves with the JSON result or rejects with the
+//                        backend's error text (always a string).
+//   on(event, handler)   subscribes to a backend event; returns an unsubscribe.
+//
+// Window services of the host (size, quit, dropped files) are here too.
+
+export type EventHandler = (payload: unknown) => void;
+
+export interface DroppedFiles {
+  x: number;
+  y: number;
+  paths: string[];
+}
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (reason: string) => void;
+}
+
+interface WebkitBridge {
+  postMessage(message: string): void;
+}
+
+// What the window host calls back into (see src/shell/ of the backend).
+interface HostHooks {
+  resolve(id: number, ok: boolean, value: unknown): void;
+  emit(event: string, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { quarvel?: WebkitBridge } };
+    __quarvel?: HostHooks;
+    // Names of the backend operations, set by the window host at document start.
+    __quarvelOperations?: string[];
+  }
+}
+
+const handlers = new Map<string, Set<EventHandler>>();
+const pending = new Map<number, Pending>();
+let nextId = 1;
+
+function dispatch(event: string, payload: unknown): void {
+  for (const h of [...(handlers.get(event) ?? [])]) {
+    try {
+      h(payload);
+    } catch (err) {
+      console.error(`event handler for ${event} failed`, err);
+    }
+  }
+}
+
+function errorText(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (value instanceof Error) return value.message;
+  try {
+    return JSON.stringify(value);
+  } catch {
+    return String(value);
+  }
+}
+
+function webkitBridge(): WebkitBridge | undefined {
+  return window.webkit?.messageHandlers?.quarvel;
+}
+
+// The browser host hands the page its token in the address (?token=...).
+function browserToken(): string {
+  return new URLSearchParams(window.location.search).get("token") ?? "";
+}
+
+export type HostKind = "window" | "browser";
+
+export function hostKind(): HostKind {
+  return webkitBridge() ? "window" : "browser";
+}
+
+function callWindow(name: string, args: unknown[]): Promise<unknown> {
+  const bridge = webkitBridge()!;
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    try {
+      bridge.postMessage(JSON.stringify({ id, name, args }));
+    } catch (err) {
+      pending.delete(id);
+      reject(errorText(err));
+    }
+  });
+}
+
+async function callBrowser(name: string, args: unknown[]): Promise<unknown> {
+  let response: Response;
+  try {
+    response = await fetch(`rpc/${encodeURIComponent(name)}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Quarvel-Token": browserToken() },
+      body: JSON.stringify(args),
+    });
+  } catch (err) {
+    throw `백엔드에 연결할 수 없습니다: ${errorText(err)}`;
+  }
+  let body: { ok?: boolean; result?: unknown; error?: string } = {};
+  try {
+    body = (await response.json()) as typeof body;
+  } catch {
+    throw `백엔드 응답을 읽을 수 없습니다 (HTTP ${response.status})`;
+  }
+  if (!response.ok || !body.ok) throw body.error ?? `HTTP ${response.status}`;
+  return body.result;
+}
+
+// Calls a backend operation. The promise always settles: with the result, or
+// with the error's text.
+export function call<T = unknown>(name: string, ...args: unknown[]): Promise<T> {
+  const run = hostKind() === "window" ? callWindow(name, args) : callBrowser(name, args);
+  return run.then(
+    (v) => v as T,
+    (e: unknown) => Promise.reject(errorText(e)),
+  );
+}
+
+export function on(event: string, handler: EventHandler): () => void {
+  let set = handlers.get(event);
+  if (!set) handlers.set(event, (set = new Set()));
+  set.add(handler);
+  return () => set!.delete(handler);
+}
+
+// Whether the backend can be reached at all; the window host defines the
+// bridge before the page's scripts run, the browser host serves the page.
+export function backendAvailable(): boolean {
+  return hostKind() === "browser" || webkitBridge() !== undefined;
+}
+
+// Names of the operations the backend offers; empty until the host has told.
+let operationNames = new Set<string>();
+
+export function hasOperation(name: string): boolean {
+  if (operationNames.size === 0 && window.__quarvelOperations) {
+    operationNames = new Set(window.__quarvelOperations);
+  }
+  return operationNames.has(name);
+}
+
+async function loadBrowserOperations(): Promise<void> {
+  try {
+    const r = await fetch(`operations?token=${encodeURIComponent(browserToken())}`);
+    if (r.ok) operationNames = new Set((await r.json()) as string[]);
+  } catch {
+    // the backend is not reachable; hasOperation stays false
+  }
+}
+
+// ---- window services ----
+
+export interface WindowSize {
+  width: number;
+  height: number;
+}
+
+export async function windowGetSize(): Promise<WindowSize> {
+  if (hostKind() === "window") return call<WindowSize>("window:getSize");
+  return { width: window.outerWidth, height: window.outerHeight };
+}
+
+export async function windowSetSize(width: number, height: number): Promise<void> {
+  if (hostKind() === "window") {
+    await call("window:setSize", Math.round(width), Math.round(height));
+    return;
+  }
+  try {
+    window.resizeTo(Math.round(width), Math.round(height));
+  } catch {
+    // a browser tab cannot be resized; nothing to do
+  }
+}
+
+export async function quit(): Promise<void> {
+  await call("window:quit");
+}
+
+// Files dropped on the window from the desktop, with their paths. The window
+// host raises "window:files-dropped"; a browser gives no paths.
+export function onFilesDropped(handler: (drop: DroppedFiles) => void): () => void {
+  return on("window:files-dropped", (payload) => handler(payload as DroppedFiles));
+}
+
+// ---- connection to the host ----
+
+let started = false;
+
+// Installs the callbacks the window host uses, or opens the event stream of
+// the browser host. Called once at start; safe to call again.
+export function connectBackend(): void {
+  if (started) return;
+  started = true;
+  window.__quarvel = {
+    resolve(id, ok, value) {
+      const p = pending.get(id);
+      if (!p) return;
+      pending.delete(id);
+      if (ok) p.resolve(value);
+      else p.reject(errorText(value));
+    },
+    emit: dispatch,
+  };
+  if (hostKind() === "browser") void loadBrowserOperations();
+  if (hostKind() === "browser" && typeof EventSource !== "undefined") {
+    const source = new EventSource(`events?token=${encodeURIComponent(browserToken())}`);
+    source.onmessage = (m: MessageEvent<string>) => {
+      try {
+        const { event, payload } = JSON.parse(m.data) as { event: string; payload: unknown };
+        dispatch(event, payload);
+      } catch (err) {
+        console.error("bad event from backend", err);
+      }
+    };
+  }
+}

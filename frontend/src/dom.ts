@@ -1,0 +1,86 @@
+// Every element look-up by id lives here. Each area has one function that
+// returns its elements; an area's module receives that record at start.
+// A missing element is a programming error and is reported with its id.
+
+export function byId<T extends HTMLElement = HTMLElement>(id: string): T {
+  const el = document.getElementById(id);
+  if (!el) throw new Error(`element #${id} is missing`);
+  return el as T;
+}
+
+// Elements that may appear later (made by another module); null until then.
+export function maybeById<T extends HTMLElement = HTMLElement>(id: string): T | null {
+  return document.getElementById(id) as T | null;
+}
+
+// ---- frame: menus, toolbar, panes, dialogs, toasts ----
+export function frameElements() {
+  return {
+    body: document.body,
+    menubar: byId("menubar"),
+    menubarRight: byId("menubarRight"),
+    toolbar: byId("top-fixed-bar"),
+    workArea: byId("workArea"),
+    leftPane: byId("leftPane"),
+    rightPane: byId("rightPane"),
+    cardFiles: byId("cardFiles"),
+    cardPages: byId("cardPages"),
+    cardPreview: byId("cardPreview"),
+    cardSettings: byId("cardSettings"),
+    cardAdvanced: byId("cardAdvanced"),
+    advancedHeader: byId("advancedHeader"),
+    splitterCol: byId("splitterCol"),
+    splitterRow: byId("splitterRow"),
+    footer: byId("footer"),
+    lnkHome: byId<HTMLAnchorElement>("lnkHome"),
+    toastStack: byId("toastStack"),
+    backendNotice: byId("backendNotice"),
+    tourLayer: byId("tourLayer"),
+    fileList: byId("fileList"),
+    pageList: byId("pageList"),
+    // menus
+    menuOpenPdf: byId<HTMLButtonElement>("menuOpenPdf"),
+    menuPrintCover: byId<HTMLButtonElement>("menuPrintCover"),
+    menuExit: byId<HTMLButtonElement>("menuExit"),
+    menuSetBulkSettings: byId<HTMLButtonElement>("menuSetBulkSettings"),
+    menuCropMarkSettings: byId<HTMLButtonElement>("menuCropMarkSettings"),
+    menuSaveUISettings: byId<HTMLButtonElement>("menuSaveUISettings"),
+    menuLoadUISettings: byId<HTMLButtonElement>("menuLoadUISettings"),
+    menuUpdate: byId<HTMLButtonElement>("menuUpdate"),
+    menuHelp: byId("menuHelp"),
+    menuUsageTour: byId("menuUsageTour"),
+    // toolbar
+    btnClearAll: byId<HTMLButtonElement>("btnClearAll"),
+    btnSaveUISettings: byId<HTMLButtonElement>("btnSaveUISettings"),
+    btnLoadUISettings: byId<HTMLButtonElement>("btnLoadUISettings"),
+    btnOpenPDFCombiner: byId<HTMLButtonElement>("btnOpenPDFCombiner"),
+    btnPrintCover: byId<HTMLButtonElement>("btnPrintCover"),
+    btnRotateAllFaces: byId<HTMLButtonElement>("btnRotateAllFaces"),
+    btnRotateAllSpines: byId<HTMLButtonElement>("btnRotateAllSpines"),
+    // dialogs (overlays)
+    modalPrintProgress: byId("modalPrintProgress"),
+    modalPrintPreview: byId("modalPrintPreview"),
+    modalSettings: byId("modalSettings"),
+    modalCropMark: byId("modalCropMark"),
+    modalHelp: byId("modalHelp"),
+    btnHelpClose: byId<HTMLButtonElement>("btnHelpClose"),
+    btnHelpOk: byId<HTMLButtonElement>("btnHelpOk"),
+    helpFrame: byId<HTMLIFrameElement>("helpFrame"),
+  };
+}
+export type FrameElements = ReturnType<typeof frameElements>;
+
+// The make-cover button is made by the output area; the guard waits for it.
+export function makeCoverButton(): HTMLButtonElement | null {
+  return maybeById<HTMLButtonElement>("btnMakeCover");
+}
+
+// ---- cards 1 and 2: source files and page list (frontend/src/pages) ----
+
+// ---- card 3: cover sets and preview (frontend/src/sets, frontend/src/preview) ----
+
+// ---- card 4 and section 5: output settings (frontend/src/output) ----
+
+// ---- automatic spine text (frontend/src/spinetext) ----
+
+// ---- set bulk settings dialog (frontend/src/bulk) ----

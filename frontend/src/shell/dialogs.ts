@@ -1,0 +1,68 @@
+// Dialogs are overlays that are shown and hidden, never created. Escape
+// closes exactly one of them, in a fixed order; each area tells what closing
+// its dialog means (the print progress cancels the print, the bulk dialog
+// cancels its edits).
+import { bus } from "../bus";
+
+export const ESCAPE_ORDER = [
+  "tour",
+  "modalPrintProgress",
+  "modalPrintPreview",
+  "modalHelp",
+  "modalSettings",
+  "modalCropMark",
+] as const;
+export type DialogId = (typeof ESCAPE_ORDER)[number];
+
+// The first dialog that Escape closes among those shown, or null.
+export function firstToClose(shown: ReadonlySet<string>): DialogId | null {
+  return ESCAPE_ORDER.find((id) => shown.has(id)) ?? null;
+}
+
+const closers = new Map<DialogId, () => void>();
+
+function overlay(id: string): HTMLElement | null {
+  return document.getElementById(id === "tour" ? "tourLayer" : id);
+}
+
+export function isShown(id: DialogId): boolean {
+  const el = overlay(id);
+  return !!el && !el.classList.contains("hidden");
+}
+
+export function shownDialogs(): Set<DialogId> {
+  return new Set(ESCAPE_ORDER.filter(isShown));
+}
+
+// A dialog counts as open when any overlay or the tour is shown.
+export function anyDialogOpen(): boolean {
+  if (ESCAPE_ORDER.some(isShown)) return true;
+  return [...document.querySelectorAll(".modal-overlay")].some((e) => !e.classList.contains("hidden"));
+}
+
+export function openDialog(id: DialogId): void {
+  overlay(id)?.classList.remove("hidden");
+  if (id === "tour") document.body.classList.add("tour-open");
+  bus.emit("dialog:changed", { id, open: true });
+}
+
+export function closeDialog(id: DialogId): void {
+  overlay(id)?.classList.add("hidden");
+  if (id === "tour") document.body.classList.remove("tour-open");
+  bus.emit("dialog:changed", { id, open: false });
+}
+
+// What Escape does for a dialog; without one the dialog is simply hidden.
+export function setDialogCloser(id: DialogId, close: () => void): void {
+  closers.set(id, close);
+}
+
+// Closes the first shown dialog in the Escape order; false when none is shown.
+export function closeOneOnEscape(): boolean {
+  const id = firstToClose(shownDialogs());
+  if (!id) return false;
+  const close = closers.get(id);
+  if (close) close();
+  else closeDialog(id);
+  return true;
+}

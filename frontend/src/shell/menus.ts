@@ -1,0 +1,61 @@
+// Menu items, toolbar buttons and the footer link run their commands.
+import { registerAction, runAction, type ActionName } from "../actions";
+import { call, quit } from "../backend";
+import type { FrameElements } from "../dom";
+
+export function initMenus(el: FrameElements): void {
+  const bind = (node: HTMLElement, action: ActionName) =>
+    node.addEventListener("click", () => {
+      // leave the menu so that its list closes
+      if (node.classList.contains("menu-item")) node.blur();
+      runAction(action);
+    });
+
+  bind(el.menuOpenPdf, "openPdf");
+  bind(el.menuPrintCover, "printCover");
+  bind(el.menuExit, "quit");
+  bind(el.menuSetBulkSettings, "bulkSettings");
+  bind(el.menuCropMarkSettings, "cropMarkSettings");
+  bind(el.menuSaveUISettings, "saveUISettings");
+  bind(el.menuLoadUISettings, "loadUISettings");
+  bind(el.menuUpdate, "checkUpdate");
+  bind(el.menuHelp, "help");
+  bind(el.menuUsageTour, "usageTour");
+  for (const [node, action] of [
+    [el.menuHelp, "help"],
+    [el.menuUsageTour, "usageTour"],
+  ] as const) {
+    node.addEventListener("keydown", (e) => {
+      if (e.key === "Enter" || e.key === " ") {
+        e.preventDefault();
+        e.stopPropagation();
+        runAction(action);
+      }
+    });
+  }
+
+  bind(el.btnClearAll, "clearAll");
+  bind(el.btnSaveUISettings, "saveUISettings");
+  bind(el.btnLoadUISettings, "loadUISettings");
+  bind(el.btnOpenPDFCombiner, "openCombiner");
+  bind(el.btnPrintCover, "printCover");
+  bind(el.btnRotateAllFaces, "rotateAllFaces");
+  bind(el.btnRotateAllSpines, "rotateAllSpines");
+
+  registerAction("quit", () => quit().catch(() => {}));
+
+  el.lnkHome.addEventListener("click", (e) => {
+    e.preventDefault();
+    call("OpenBlog").catch(() => {});
+  });
+}
+
+// Keeps the web view from opening files dragged onto the window; the
+// page-list area takes dropped files through the host's drop event instead.
+export function blockDefaultFileDrops(): void {
+  for (const type of ["dragover", "drop"] as const) {
+    window.addEventListener(type, (e) => {
+      if (e.dataTransfer?.types.includes("Files")) e.preventDefault();
+    });
+  }
+}

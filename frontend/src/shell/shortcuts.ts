@@ -1,0 +1,47 @@
+// Window-wide keyboard handling (key down) and the blocked Ctrl+wheel zoom.
+import { runAction } from "../actions";
+import type { FrameElements } from "../dom";
+import { anyDialogOpen, closeOneOnEscape, isShown } from "./dialogs";
+import { decideKey, type KeyContext } from "./shortcut_rules";
+import { isStarting } from "./starting";
+
+function isTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  if (target.isContentEditable) return true;
+  return ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName);
+}
+
+function focusArea(el: FrameElements, target: EventTarget | null): KeyContext["focus"] {
+  if (!(target instanceof Node)) return null;
+  if (el.fileList.contains(target)) return "fileList";
+  if (el.pageList.contains(target)) return "pageList";
+  return null;
+}
+
+export function initShortcuts(el: FrameElements): void {
+  window.addEventListener("keydown", (e) => {
+    const decision = decideKey(
+      { key: e.key, ctrl: e.ctrlKey, alt: e.altKey, shift: e.shiftKey, meta: e.metaKey },
+      {
+        inTextField: isTextField(e.target),
+        starting: isStarting(),
+        dialogOpen: anyDialogOpen(),
+        focus: focusArea(el, e.target),
+        printPreviewShown: isShown("modalPrintPreview"),
+        tourShown: isShown("tour"),
+      },
+    );
+    if (decision.preventDefault) e.preventDefault();
+    if (!decision.action) return;
+    if (decision.action === "escape") closeOneOnEscape();
+    else runAction(decision.action);
+  });
+
+  window.addEventListener(
+    "wheel",
+    (e) => {
+      if (e.ctrlKey) e.preventDefault();
+    },
+    { passive: false },
+  );
+}
