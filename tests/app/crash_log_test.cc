@@ -1,0 +1,62 @@
+#include "app/crash_log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "core/files.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+TEST(CrashLog, EntryFormat) {
+  EXPECT_EQ(FormatCrashEntry("2026-12-15 07:08:44", "CreateCover", "x", "frame1\nframe2\n"),
+            "[2026-12-15 07:08:44] CreateCover @ x\nframe1\nframe2\n\n\n");
+}
+
+TEST(CrashLog, AppendsWholeEntries) {
+  testing::TempDirOverride tmp;
+  logCrash("CreateCover", Error("x"));
+  logCrash("prepareAutoSpineParams", std::string_view("second"));
+  auto log = ReadFile(tmp.path() + "/quarvel_crash.log");
+  ASSERT_TRUE(log.ok());
+  std::regex first(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] CreateCover @ x\n)");
+  EXPECT_TRUE(std::regex_search(*log, first)) << *log;
+  auto second = log->find("] prepareAutoSpineParams @ second\n");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(log->substr(log->rfind("\n\n[", second), 2), "\n\n") << "entries end in two line breaks";
+  EXPECT_EQ(log->substr(log->size() - 2), "\n\n");
+}
+
+TEST(CrashLog, ConcurrentEntriesStayWhole) {
+  testing::TempDirOverride tmp;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([i] { logCrash("CreateCover", "failure " + std::to_string(i)); });
+  }
+  for (auto& t : threads) t.join();
+  auto log = ReadFile(tmp.path() + "/quarvel_crash.log");
+  ASSERT_TRUE(log.ok());
+  std::regex header(R"((^|\n\n)\[[^\]]+\] CreateCover @ failure \d\n)");
+  auto n = std::distance(std::sregex_iterator(log->begin(), log->end(), header),
+                         std::sregex_iterator());
+  EXPECT_EQ(n, 8);
+}
+
+TEST(CrashLog, UnwritableTemporaryFolderIsIgnored) {
+  testing::TempDirOverride tmp;
+  setenv("TMPDIR", "/dev/null/not-a-folder", 1);
+  logCrash("CreateCover", "x");  // must return quietly
+  SUCCEED();
+}
+
+TEST(CrashLog, StackTraceIsCutToTheLimit) {
+  EXPECT_LE(CurrentStackTrace(40).size(), 40u);
+  EXPECT_FALSE(CurrentStackTrace().empty());
+}
+
+}  // namespace
+}  // namespace quarvel
