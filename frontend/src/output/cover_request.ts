@@ -1,0 +1,162 @@
+// Builds the cover request that the backend turns into a cover PDF, from
+// the cover sets and the output settings.
+
+import { blankBack } from "../sets/records";
+import type { FrontText, PageRef, SetRecord } from "../sets/types";
+import { readNumberOr } from "./read_number";
+
+/** One page of a cover set, as the backend reads it. */
+export interface CoverPageItem {
+  pageLabel: string;
+  widthMM: number;
+  heightMM: number;
+  rotate: number;
+  filePath: string;
+  autoTitle?: string;
+  autoSubtitle?: string;
+  autoDate?: string;
+  autoOrganization?: string;
+}
+
+export interface CoverParams {
+  coverPages: CoverPageItem[];
+  paperWidth: number;
+  paperHeight: number;
+  topMargin: number;
+  rightMargin: number;
+  bleed: number;
+  thickness: number;
+  thicknesses: number[];
+  cropWidth: number;
+  cropHeight: number;
+  spineOffsetX: number;
+  spineOffsetY: number;
+  cropGap: number;
+  usePaperSize: boolean;
+  useCropMark: boolean;
+  usePageCrop: boolean;
+  rotate1: number;
+  rotate2: number;
+  rotate3: number;
+  cropMarkWidth: number;
+  cropMarkLen: number;
+  cropMarkGap: number;
+  /** Number of sets; read by the print flow only (the backend ignores it). */
+  setCount: number;
+}
+
+/** The output settings as their fields hold them (texts as typed). */
+export interface OutputFieldValues {
+  bleed: string;
+  cropMark: boolean;
+  cropGap: string;
+  paperSize: boolean;
+  paperW: string;
+  paperH: string;
+  topMargin: string;
+  rightMargin: string;
+  spineX: string;
+  spineY: string;
+  pageCrop: boolean;
+  cropW: string;
+  cropH: string;
+}
+
+/** The crop mark look kept in the held configuration. */
+export interface CropMarkConfig {
+  cropMarkWidth?: number;
+  cropMarkLen?: number;
+}
+
+export interface CoverRequestInput {
+  sets: SetRecord[];
+  fields: OutputFieldValues;
+  config: CropMarkConfig | null;
+  /** A set record to use when there are no sets. */
+  freshSet: () => SetRecord;
+  /** The front text of a set's front; called for fronts without stored text. */
+  readFrontText: (set: SetRecord) => Promise<FrontText | null>;
+}
+
+/** A page label as the backend wants it: the page's own, or its number padded to five digits. */
+export function pageLabelOf(p: PageRef): string {
+  if (p.label) return p.label;
+  return String(Math.max(0, Math.trunc(p.pageNo || 0))).padStart(5, "0");
+}
+
+function itemFromPage(p: PageRef | null, angle: number, text: FrontText | null): CoverPageItem {
+  const item: CoverPageItem = p
+    ? {
+        pageLabel: pageLabelOf(p),
+        widthMM: p.widthMM || 210,
+        heightMM: p.heightMM || 297,
+        rotate: angle,
+        filePath: p.filePath || "None",
+      }
+    : { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: angle, filePath: "None" };
+  if (text) {
+    item.autoTitle = text.title ?? "";
+    item.autoSubtitle = text.subtitle ?? "";
+    item.autoDate = text.date ?? "";
+    item.autoOrganization = text.organization ?? "";
+  }
+  return item;
+}
+
+function nonZeroOr(n: number | undefined, fallback: number): number {
+  return typeof n === "number" && Number.isFinite(n) && n !== 0 ? n : fallback;
+}
+
+/**
+ * Builds the request. Fronts without stored front text are read first and
+ * their text stored in the set, so the backend can typeset spines that the
+ * interface did not.
+ */
+export async function buildCoverRequest(input: CoverRequestInput): Promise<CoverParams> {
+  const sets = input.sets.length ? input.sets : [input.freshSet()];
+  const coverPages: CoverPageItem[] = [];
+  const thicknesses: number[] = [];
+  for (const set of sets) {
+    if (set.front && !set.autoSpineFields) {
+      try {
+        set.autoSpineFields = await input.readFrontText(set);
+      } catch (err) {
+        console.warn("[cover] front text not read:", err);
+      }
+    }
+    const text = set.autoSpineFields;
+    const [backAngle, spineAngle, frontAngle] = set.rotate;
+    coverPages.push(itemFromPage(set.front, frontAngle, text));
+    coverPages.push(itemFromPage(set.spine, spineAngle, text));
+    coverPages.push(itemFromPage(set.back ?? blankBack(set.front), backAngle, null));
+    thicknesses.push(set.thickness);
+  }
+  const f = input.fields;
+  const cropGap = readNumberOr(f.cropGap, 3);
+  const first = sets[0];
+  return {
+    coverPages,
+    paperWidth: readNumberOr(f.paperW, 470),
+    paperHeight: readNumberOr(f.paperH, 315),
+    topMargin: readNumberOr(f.topMargin, 3),
+    rightMargin: readNumberOr(f.rightMargin, 5),
+    bleed: readNumberOr(f.bleed, 0),
+    thickness: nonZeroOr(first.thickness, 10),
+    thicknesses,
+    cropWidth: readNumberOr(f.cropW, 210),
+    cropHeight: readNumberOr(f.cropH, 297),
+    spineOffsetX: readNumberOr(f.spineX, 0),
+    spineOffsetY: readNumberOr(f.spineY, 0),
+    cropGap,
+    usePaperSize: f.paperSize,
+    useCropMark: f.cropMark,
+    usePageCrop: f.pageCrop,
+    rotate1: first.rotate[2],
+    rotate2: first.rotate[1],
+    rotate3: first.rotate[0],
+    cropMarkWidth: nonZeroOr(input.config?.cropMarkWidth, 0.5),
+    cropMarkLen: nonZeroOr(input.config?.cropMarkLen, 3),
+    cropMarkGap: cropGap,
+    setCount: sets.length,
+  };
+}

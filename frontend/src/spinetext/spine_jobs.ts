@@ -1,0 +1,126 @@
+// Typeset spines for cover sets: one backend job per set, made from the
+// text on the set's front page, and the automatic pass that runs them for
+// every set before a cover is made or printed.
+
+import { readNumber } from "../output/read_number";
+import { roundTenth } from "../sets/thickness";
+import type { FrontText, PageRef, SetRecord } from "../sets/types";
+import { isBlankPage } from "../sets/types";
+import { hasFrontText } from "./front_text";
+
+/** What the spine jobs need from the rest of the interface. */
+export interface SpineJobHost {
+  /** The live sets list (jobs write into its records). */
+  sets(): SetRecord[];
+  /** The page list. */
+  pages(): readonly PageRef[];
+  freshSet(): SetRecord;
+  /** The bleed field's text. */
+  bleedText(): string;
+  call(name: string, ...args: unknown[]): Promise<unknown>;
+  readFrontText(front: PageRef): Promise<FrontText | null>;
+}
+
+/** The answer of GenerateSpineFromText. */
+interface TypesetSpine {
+  filePath?: string;
+  pageNo?: number;
+  widthMM?: number;
+  heightMM?: number;
+  label?: string;
+}
+
+export const SPINE_MARGIN_MM = 20;
+
+/** A spine placed by hand: a spine page that was not typeset. */
+function hasHandSpine(s: SetRecord): boolean {
+  return !!s.spine && !s.spineAuto && !s.spine.isAutoSpine;
+}
+
+export class SpineJobs {
+  /** Set index → token of the job running for that set. */
+  private readonly running = new Map<number, symbol>();
+
+  constructor(private readonly host: SpineJobHost) {}
+
+  isRunning(index: number): boolean {
+    return this.running.has(index);
+  }
+
+  /** Makes the typeset spine of one set; true when a job ran to its end. */
+  async makeSpine(index: number, force: boolean): Promise<boolean> {
+    const set = this.host.sets()[index];
+    if (!set || !set.front) return false;
+    if (set.spine && !set.spineAuto && !set.spine.isAutoSpine) return false;
+    const width = roundTenth(Number(set.thickness) || 0);
+    if (!(width > 0)) return false;
+    if (this.running.has(index) && !force) return false;
+
+    const token = Symbol(`spine ${index}`);
+    this.running.set(index, token);
+    try {
+      return await this.runJob(set, width);
+    } catch (err) {
+      console.warn("[spine] job failed:", err);
+      return false;
+    } finally {
+      if (this.running.get(index) === token) this.running.delete(index);
+    }
+  }
+
+  private async runJob(set: SetRecord, width: number): Promise<boolean> {
+    const front = set.front!;
+    const text = set.autoSpineFields ?? (await this.host.readFrontText(front));
+    if (!hasFrontText(text)) return false;
+    set.autoSpineFields = text;
+    set.spineAuto = true;
+    set.rotate[1] = 0;
+    const frontHeight = front.heightMM > 0 ? front.heightMM : 297;
+    try {
+      const r = (await this.host.call("GenerateSpineFromText", {
+        title: text.title ?? "",
+        subtitle: text.subtitle ?? "",
+        date: text.date ?? "",
+        organization: text.organization ?? "",
+        widthMM: width,
+        heightMM: frontHeight,
+        bleedMM: readNumber(this.host.bleedText()) ?? 0,
+        marginMM: SPINE_MARGIN_MM,
+      })) as TypesetSpine | null;
+      if (r && r.filePath) {
+        set.spine = {
+          pageNo: r.pageNo || 1,
+          filePath: r.filePath,
+          widthMM: r.widthMM || width,
+          heightMM: r.heightMM || frontHeight,
+          rotate: 0,
+          label: r.label || "00001",
+          isAutoSpine: true,
+        };
+      }
+    } catch (err) {
+      console.warn("[spine] GenerateSpineFromText failed:", err);
+    }
+    return true;
+  }
+
+  /**
+   * Makes the typeset spines of all sets at once. With `expand`, a plain list
+   * of front pages first becomes one set per page. Returns how many jobs ran.
+   */
+  async runPass(expand: boolean, force: boolean): Promise<number> {
+    const sets = this.host.sets();
+    const pages = this.host.pages();
+    if (expand && pages.length > 0) {
+      const handPlaced = sets.some((s) => hasHandSpine(s) || (!!s.back && !isBlankPage(s.back)));
+      if (!handPlaced) while (sets.length < pages.length) sets.push(this.host.freshSet());
+    }
+    if (sets.length > 0 && pages.length > 0) {
+      sets.forEach((s, i) => {
+        if (!s.front && pages[i]) s.front = { ...pages[i] };
+      });
+    }
+    const results = await Promise.all(sets.map((_, i) => this.makeSpine(i, force)));
+    return results.filter(Boolean).length;
+  }
+}

@@ -1,0 +1,172 @@
+import { describe, expect, it, vi } from "vitest";
+import { buildCoverRequest, type OutputFieldValues } from "../../src/output/cover_request";
+import { readNumber, readNumberOr } from "../../src/output/read_number";
+import { freshSet } from "../../src/sets/records";
+import type { FrontText, PageRef, SetRecord } from "../../src/sets/types";
+
+const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
+
+function page(pageNo: number, over: Partial<PageRef> = {}): PageRef {
+  return { pageNo, filePath: "/src/book.pdf", widthMM: 216, heightMM: 303, rotate: 0, label: `${String(pageNo).padStart(5, "0")}`, ...over };
+}
+
+function set(over: Partial<SetRecord> = {}): SetRecord {
+  return { ...freshSet(seed), ...over };
+}
+
+const fields = (over: Partial<OutputFieldValues> = {}): OutputFieldValues => ({
+  bleed: "0.0",
+  cropMark: true,
+  cropGap: "3",
+  paperSize: false,
+  paperW: "470",
+  paperH: "315",
+  topMargin: "3",
+  rightMargin: "5",
+  spineX: "0",
+  spineY: "0",
+  pageCrop: false,
+  cropW: "210",
+  cropH: "297",
+  ...over,
+});
+
+const noText = async (): Promise<FrontText | null> => null;
+
+async function build(sets: SetRecord[], f: Partial<OutputFieldValues> = {}, config: object | null = null, read = noText) {
+  return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => freshSet(seed), readFrontText: read });
+}
+
+describe("reading fields as numbers", () => {
+  it.each([
+    ["12mm", 12],
+    ["2.5mm", 2.5],
+    [" 7 ", 7],
+    ["-2", -2],
+    ["+3", 3],
+    [".5", 0.5],
+    ["3.", 3],
+    ["1e3", 1],
+    ["0.0", 0],
+    ["abc", null],
+    ["", null],
+    ["mm12", null],
+    ["-", null],
+  ])("%j reads %j", (text, expected) => {
+    expect(readNumber(text)).toBe(expected);
+  });
+
+  it("falls back when a field reads no number or 0", () => {
+    expect(readNumberOr("0", 3)).toBe(3);
+    expect(readNumberOr("abc", 5)).toBe(5);
+    expect(readNumberOr("-2", 0)).toBe(-2);
+  });
+});
+
+describe("cover request", () => {
+  it("reads every output field with its default", async () => {
+    const r = await build([set({ front: page(1) })], {
+      topMargin: "0",
+      rightMargin: "0",
+      spineX: "-2",
+      spineY: "1.5mm",
+      cropGap: "2.5mm",
+      paperW: "abc",
+      paperH: "",
+      bleed: "3mm",
+      cropW: "0",
+      cropH: "300",
+      paperSize: true,
+      cropMark: false,
+      pageCrop: true,
+    });
+    expect(r).toMatchObject({
+      paperWidth: 470,
+      paperHeight: 315,
+      topMargin: 3,
+      rightMargin: 5,
+      spineOffsetX: -2,
+      spineOffsetY: 1.5,
+      cropGap: 2.5,
+      cropMarkGap: 2.5,
+      bleed: 3,
+      cropWidth: 210,
+      cropHeight: 300,
+      usePaperSize: true,
+      useCropMark: false,
+      usePageCrop: true,
+      cropMarkWidth: 0.5,
+      cropMarkLen: 3,
+      setCount: 1,
+    });
+  });
+
+  it("takes crop mark width and length from the held configuration, 0 meaning the defaults", async () => {
+    expect(await build([set()], {}, { cropMarkWidth: 1.2, cropMarkLen: 6 })).toMatchObject({ cropMarkWidth: 1.2, cropMarkLen: 6 });
+    expect(await build([set()], {}, { cropMarkWidth: 0, cropMarkLen: 0 })).toMatchObject({ cropMarkWidth: 0.5, cropMarkLen: 3 });
+  });
+
+  it("sends front, spine and back per set; empty slots and missing backs as blank pages", async () => {
+    const r = await build([
+      set({ front: page(7, { label: "" }), spine: page(8), rotate: [90, 180, 270] }),
+      set({ front: null, spine: null, back: page(3, { widthMM: 0, heightMM: 0 }) }),
+    ]);
+    expect(r.coverPages).toEqual([
+      { pageLabel: "00007", widthMM: 216, heightMM: 303, rotate: 270, filePath: "/src/book.pdf" },
+      { pageLabel: "00008", widthMM: 216, heightMM: 303, rotate: 180, filePath: "/src/book.pdf" },
+      { pageLabel: "blank", widthMM: 216, heightMM: 303, rotate: 90, filePath: "None" },
+      { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
+      { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
+      { pageLabel: "00003", widthMM: 210, heightMM: 297, rotate: 0, filePath: "/src/book.pdf" },
+    ]);
+  });
+
+  it("sends per-set thicknesses and the first set's as the common one", async () => {
+    const r = await build([set({ thickness: 4.7 }), set({ thickness: 9.4 })]);
+    expect(r.thickness).toBe(4.7);
+    expect(r.thicknesses).toEqual([4.7, 9.4]);
+    const zero = await build([set({ thickness: 0 }), set({ thickness: 9.4 })]);
+    expect(zero.thickness).toBe(10);
+    expect(zero.thicknesses).toEqual([0, 9.4]);
+  });
+
+  it("takes the set-wide rotations from the first set; other sets send their own angles", async () => {
+    const r = await build([set({ front: page(1), rotate: [0, 0, 90] }), set({ front: page(2), rotate: [0, 0, 0] })]);
+    expect([r.rotate1, r.rotate2, r.rotate3]).toEqual([90, 0, 0]);
+    expect(r.coverPages[3].rotate).toBe(0);
+    expect(r.coverPages[0].rotate).toBe(90);
+  });
+
+  it("uses one fresh set when there are none", async () => {
+    const r = await build([]);
+    expect(r.setCount).toBe(1);
+    expect(r.coverPages.map((p) => p.pageLabel)).toEqual(["blank", "blank", "blank"]);
+    expect(r.thicknesses).toEqual([10]);
+  });
+
+  it("reads front text once, stores it, and sends it with the front and spine only", async () => {
+    const text: FrontText = { title: "제목", subtitle: "-부-", date: "2024.3", organization: "" };
+    const read = vi.fn(async () => text);
+    const withFront = set({ front: page(1) });
+    const stored = set({ front: page(2), autoSpineFields: { title: "저장됨", subtitle: "", date: "", organization: "기관" } });
+    const r = await build([withFront, stored, set()], {}, null, read);
+    expect(read).toHaveBeenCalledTimes(1);
+    expect(withFront.autoSpineFields).toEqual(text);
+    const auto = (i: number) => [r.coverPages[i].autoTitle, r.coverPages[i].autoSubtitle, r.coverPages[i].autoDate, r.coverPages[i].autoOrganization];
+    expect(auto(0)).toEqual(["제목", "-부-", "2024.3", ""]);
+    expect(auto(1)).toEqual(["제목", "-부-", "2024.3", ""]);
+    expect(r.coverPages[2].autoTitle).toBeUndefined();
+    expect(auto(4)).toEqual(["저장됨", "", "", "기관"]);
+    expect(r.coverPages[6].autoTitle).toBeUndefined(); // a set without front reads nothing
+  });
+
+  it("goes on when a front cannot be read", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const r = await build([set({ front: page(1) })], {}, null, async () => {
+      throw new Error("broken");
+    });
+    expect(r.coverPages[0].autoTitle).toBeUndefined();
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+  });
+});

@@ -1,0 +1,143 @@
+import { describe, expect, it, vi } from "vitest";
+import { SpineJobs, type SpineJobHost } from "../../src/spinetext/spine_jobs";
+import { freshSet } from "../../src/sets/records";
+import type { FrontText, PageRef, SetRecord } from "../../src/sets/types";
+
+const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
+const page = (n: number, over: Partial<PageRef> = {}): PageRef => ({
+  pageNo: n,
+  filePath: "/books/fronts.pdf",
+  widthMM: 210,
+  heightMM: 280,
+  rotate: 0,
+  label: String(n).padStart(5, "0"),
+  ...over,
+});
+const text = (title: string): FrontText => ({ title, subtitle: "", date: "", organization: "" });
+
+function host(sets: SetRecord[], pages: PageRef[] = [], over: Partial<SpineJobHost> = {}) {
+  const calls: Record<string, unknown>[] = [];
+  const h: SpineJobHost = {
+    sets: () => sets,
+    pages: () => pages,
+    freshSet: () => freshSet(seed),
+    bleedText: () => "3mm",
+    readFrontText: vi.fn(async (p: PageRef) => text(`제목 ${p.pageNo}`)),
+    call: vi.fn(async (_name: string, spec: unknown) => {
+      calls.push(spec as Record<string, unknown>);
+      return { filePath: `/tmp/spine_${calls.length}.pdf`, pageNo: 1, widthMM: 9.4, heightMM: 280, label: "00001", auto: true };
+    }),
+    ...over,
+  };
+  return { h, calls, jobs: new SpineJobs(h) };
+}
+
+const set = (over: Partial<SetRecord> = {}): SetRecord => ({ ...freshSet(seed), ...over });
+
+describe("typeset spine of one set", () => {
+  it("reads the front, asks the backend and places the typeset page as the spine", async () => {
+    const s = set({ front: page(3), thickness: 9.44, rotate: [0, 90, 0] });
+    const { jobs, calls } = host([s]);
+    expect(await jobs.makeSpine(0, false)).toBe(true);
+    expect(calls).toEqual([
+      { title: "제목 3", subtitle: "", date: "", organization: "", widthMM: 9.4, heightMM: 280, bleedMM: 3, marginMM: 20 },
+    ]);
+    expect(s.spine).toEqual({ pageNo: 1, filePath: "/tmp/spine_1.pdf", widthMM: 9.4, heightMM: 280, rotate: 0, label: "00001", isAutoSpine: true });
+    expect(s).toMatchObject({ spineAuto: true, autoSpineFields: text("제목 3"), rotate: [0, 0, 0] });
+  });
+
+  it("fills what the backend leaves out and reads a bleed that is no number as 0", async () => {
+    const s = set({ front: page(1, { heightMM: 0 }), thickness: 4.7, autoSpineFields: text("저장") });
+    const { jobs, calls, h } = host([s], [], {
+      bleedText: () => "abc",
+      call: vi.fn(async (_n: string, spec: unknown) => (calls.push(spec as Record<string, unknown>), { filePath: "/tmp/x.pdf" })),
+    });
+    expect(await jobs.makeSpine(0, false)).toBe(true);
+    expect(h.readFrontText).not.toHaveBeenCalled();
+    expect(calls[0]).toMatchObject({ title: "저장", bleedMM: 0, heightMM: 297, widthMM: 4.7 });
+    expect(s.spine).toMatchObject({ pageNo: 1, widthMM: 4.7, heightMM: 297, label: "00001" });
+  });
+
+  it.each([
+    ["no front", set({ thickness: 10 })],
+    ["a spine placed by hand", set({ front: page(1), spine: page(2) })],
+    ["thickness 0", set({ front: page(1), thickness: 0 })],
+    ["thickness 0.04", set({ front: page(1), thickness: 0.04 })],
+  ])("does not run for a set with %s", async (_what, s) => {
+    const { jobs, h } = host([s]);
+    expect(await jobs.makeSpine(0, false)).toBe(false);
+    expect(h.call).not.toHaveBeenCalled();
+  });
+
+  it("does not run when the front holds no text", async () => {
+    const s = set({ front: page(1) });
+    const { jobs, h } = host([s], [], { readFrontText: async () => null });
+    expect(await jobs.makeSpine(0, false)).toBe(false);
+    expect(h.call).not.toHaveBeenCalled();
+    expect(s.spineAuto).toBe(false);
+  });
+
+  it("keeps the text and the flag when the backend fails, so the cover request still carries it", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const s = set({ front: page(1), spine: page(9, { isAutoSpine: true }) });
+    const { jobs } = host([s], [], { call: async () => Promise.reject(new Error("글꼴 없음")) });
+    expect(await jobs.makeSpine(0, false)).toBe(true);
+    expect(s).toMatchObject({ spineAuto: true, autoSpineFields: text("제목 1") });
+    expect(s.spine?.pageNo).toBe(9);
+    warn.mockRestore();
+  });
+
+  it("skips a second unforced job while one runs; a forced one replaces it and wins", async () => {
+    const s = set({ front: page(1), autoSpineFields: text("가") });
+    const resolvers: ((v: unknown) => void)[] = [];
+    const { jobs } = host([s], [], { call: () => new Promise((r) => resolvers.push(r)) });
+    const first = jobs.makeSpine(0, false);
+    await Promise.resolve();
+    expect(jobs.isRunning(0)).toBe(true);
+    expect(await jobs.makeSpine(0, false)).toBe(false);
+    const forced = jobs.makeSpine(0, true);
+    await Promise.resolve();
+    expect(resolvers).toHaveLength(2);
+    resolvers[1]({ filePath: "/tmp/new.pdf" });
+    await forced;
+    resolvers[0]({ filePath: "/tmp/old.pdf" });
+    await first;
+    expect(s.spine?.filePath).toBe("/tmp/old.pdf"); // the one finishing last
+    expect(jobs.isRunning(0)).toBe(false);
+  });
+});
+
+describe("automatic spine pass", () => {
+  it("turns twelve listed fronts and one empty set into twelve sets with typeset spines", async () => {
+    const sets = [set()];
+    const pages = Array.from({ length: 12 }, (_, i) => page(i + 1));
+    const { jobs, calls } = host(sets, pages);
+    expect(await jobs.runPass(true, false)).toBe(12);
+    expect(sets).toHaveLength(12);
+    expect(sets.map((s) => s.front?.pageNo)).toEqual(pages.map((p) => p.pageNo));
+    expect(sets.every((s) => s.spine?.isAutoSpine)).toBe(true);
+    expect(calls.map((c) => c.title).sort()).toEqual(pages.map((p) => `제목 ${p.pageNo}`).sort());
+  });
+
+  it("adds no sets when a spine was placed by hand, but still fills empty fronts by position", async () => {
+    const sets = [set(), set({ front: page(7), spine: page(8) }), set()];
+    const pages = Array.from({ length: 12 }, (_, i) => page(i + 1));
+    const { jobs } = host(sets, pages);
+    expect(await jobs.runPass(true, false)).toBe(2);
+    expect(sets.map((s) => s.front?.pageNo)).toEqual([1, 7, 3]);
+    expect(sets[1].spine?.pageNo).toBe(8);
+  });
+
+  it("adds no sets when a set has a real back, nor without expansion", async () => {
+    const pages = [page(1), page(2), page(3)];
+    const withBack = [set({ back: page(5) })];
+    await host(withBack, pages).jobs.runPass(true, false);
+    expect(withBack).toHaveLength(1);
+    const withBlankBack = [set({ back: { ...page(0), filePath: "None", label: "blank", isBlank: true } })];
+    await host(withBlankBack, pages).jobs.runPass(true, false);
+    expect(withBlankBack).toHaveLength(3);
+    const plain = [set()];
+    expect(await host(plain, pages).jobs.runPass(false, false)).toBe(1);
+    expect(plain).toHaveLength(1);
+  });
+});
