@@ -1,0 +1,147 @@
+#include "pdf/page_importer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "pdf/qpdf_util.h"
+
+namespace quarvel::pdf {
+namespace {
+
+// The media box as (llx, lly, urx, ury) with the corners put in order.
+struct Box {
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+  double width() const { return urx - llx; }
+  double height() const { return ury - lly; }
+};
+
+Box ReadMediaBox(QPDFPageObjectHelper& page) {
+  QPDFObjectHandle mb = page.getAttribute("/MediaBox", false);
+  if (!mb.isRectangle()) throw std::runtime_error("page has no media box");
+  QPDFObjectHandle::Rectangle r = mb.getArrayAsRectangle();
+  Box b{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
+        std::max(r.lly, r.ury)};
+  return b;
+}
+
+// The form matrix that maps the media box onto [0 0 W H] of the upright page.
+QPDFObjectHandle::Matrix UprightMatrix(const Box& b, int rotate) {
+  double w = b.width(), h = b.height();
+  switch (rotate) {
+    case 90:  // clockwise quarter turn: (u, v) -> (v, w - u)
+      return {0, -1, 1, 0, -b.lly, w + b.llx};
+    case 180:
+      return {-1, 0, 0, -1, w + b.llx, h + b.lly};
+    case 270:  // counter-clockwise quarter turn: (u, v) -> (h - v, u)
+      return {0, 1, -1, 0, h + b.lly, -b.llx};
+    default:
+      return {1, 0, 0, 1, -b.llx, -b.lly};
+  }
+}
+
+}  // namespace
+
+int NormalizeRotation(long long degrees) {
+  long long r = degrees % 360;
+  if (r < 0) r += 360;
+  if (r % 90 != 0) r = 0;
+  return static_cast<int>(r);
+}
+
+PageImporter::PageImporter(QPDF& output) : out_(output) {}
+
+PageImporter::~PageImporter() = default;
+
+QPDF& PageImporter::source(const std::string& path) {
+  struct stat st {};
+  bool known = ::stat(path.c_str(), &st) == 0;
+  std::pair<unsigned long, unsigned long> key{static_cast<unsigned long>(st.st_dev),
+                                              static_cast<unsigned long>(st.st_ino)};
+  if (known) {
+    auto it = byFile_.find(key);
+    if (it != byFile_.end()) return *it->second;
+  }
+  auto q = OpenQpdf(path);
+  QPDF& ref = *q;
+  if (known) {
+    byFile_.emplace(key, std::move(q));
+  } else {
+    sources_.push_back(std::move(q));
+  }
+  return ref;
+}
+
+PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
+  try {
+    QPDF& src = source(path);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(src).getAllPages();
+    if (pageNo < 1 || static_cast<size_t>(pageNo) > pages.size()) {
+      throw std::runtime_error("page " + std::to_string(pageNo) + " is out of range (" +
+                               std::to_string(pages.size()) + " pages)");
+    }
+    QPDFPageObjectHelper page = pages[static_cast<size_t>(pageNo - 1)];
+    Box box = ReadMediaBox(page);
+    QPDFObjectHandle rot = page.getAttribute("/Rotate", false);
+    int rotate = rot.isNumber() ? NormalizeRotation(static_cast<long long>(rot.getNumericValue()))
+                                : 0;
+
+    Pl_Buffer content("template content");
+    page.pipeContents(&content);
+    std::unique_ptr<Buffer> bytes(content.getBuffer());
+    std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&out_, data);
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                 box.llx, box.lly, box.urx, box.ury)));
+    dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(UprightMatrix(box, rotate)));
+
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    if (resources.isDictionary()) {
+      QPDFObjectHandle local = src.makeIndirectObject(resources.shallowCopy());
+      dict.replaceKey("/Resources", out_.copyForeignObject(local));
+    } else {
+      dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    }
+    QPDFObjectHandle group = page.getObjectHandle().getKey("/Group");
+    if (group.isDictionary()) {
+      QPDFObjectHandle local = src.makeIndirectObject(group.shallowCopy());
+      dict.replaceKey("/Group", out_.copyForeignObject(local));
+    }
+
+    PageTemplate t;
+    t.form = form;
+    t.mediaWidth = box.width();
+    t.mediaHeight = box.height();
+    t.rotate = rotate;
+    bool turned = rotate == 90 || rotate == 270;
+    t.width = turned ? t.mediaHeight : t.mediaWidth;
+    t.height = turned ? t.mediaWidth : t.mediaHeight;
+    return t;
+  } catch (const std::runtime_error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+bool PageImporter::CanOpen(const std::string& path) {
+  try {
+    auto q = OpenQpdf(path);
+    QPDFPageDocumentHelper(*q).getAllPages();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace quarvel::pdf

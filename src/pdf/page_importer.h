@@ -1,0 +1,78 @@
+// The page importer: brings one page of an existing PDF into a document that
+// is being generated, as a reusable form XObject (a "template").
+//
+// Contract:
+// - Import(path, pageNo) opens the source file with qpdf (or reuses a source
+//   already opened for the same file, identified by device and inode), takes
+//   page pageNo (1-based, counted among all pages) and builds a form XObject
+//   in the output document:
+//     /BBox    the page's /MediaBox (inherited through the page tree), as stored;
+//     /Matrix  maps the media box onto [0 0 width height] with the page's own
+//              /Rotate applied (clockwise, as a viewer turns the page), so the
+//              template shows the page upright exactly as a viewer does;
+//     content  the page's content streams, decoded and concatenated;
+//     /Resources and /Group copied with QPDF::copyForeignObject.
+//   The template's width and height are the media box's, exchanged for a
+//   rotation of 90 or 270 degrees. Crop, trim, bleed and art boxes are ignored.
+// - Every failure (unreadable or damaged file, page number out of range, page
+//   without a usable media box) is raised as std::runtime_error (qpdf's own
+//   exceptions are translated). Nothing is written anywhere.
+// - Image and font streams are copied lazily: qpdf reads them from the source
+//   when the output is written, so the importer (which keeps the sources open)
+//   must outlive the writing of the output document. The open source file
+//   stays readable even after its path is removed.
+// - Not thread-safe; one importer belongs to one output document.
+//
+// Drawing a template at a place and size is the sheet writer's job
+// (pdf/sheet_writer.h: SheetWriter::DrawTemplate).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace quarvel::pdf {
+
+// One imported page.
+struct PageTemplate {
+  QPDFObjectHandle form;  // indirect form XObject in the output document
+  double width = 0;       // points, as a viewer shows the page
+  double height = 0;
+  double mediaWidth = 0;  // points, the media box as stored (rotation not applied)
+  double mediaHeight = 0;
+  int rotate = 0;         // the page's own rotation, normalised to 0/90/180/270
+};
+
+class PageImporter {
+ public:
+  // `output` is the document the templates go into; it must outlive the importer.
+  explicit PageImporter(QPDF& output);
+  ~PageImporter();
+  PageImporter(const PageImporter&) = delete;
+  PageImporter& operator=(const PageImporter&) = delete;
+
+  // Imports page `pageNo` (1-based) of the PDF at `path`; raises on failure.
+  PageTemplate Import(const std::string& path, int pageNo);
+
+  // True when the importer can open the file as a PDF source (parses its
+  // structure); never raises.
+  static bool CanOpen(const std::string& path);
+
+ private:
+  QPDF& source(const std::string& path);
+
+  QPDF& out_;
+  std::map<std::pair<unsigned long, unsigned long>, std::unique_ptr<QPDF>> byFile_;
+  std::vector<std::unique_ptr<QPDF>> sources_;
+};
+
+// Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,
+// and 0 for anything that is not a multiple of 90.
+int NormalizeRotation(long long degrees);
+
+}  // namespace quarvel::pdf

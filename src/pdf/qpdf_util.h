@@ -1,0 +1,18 @@
+// Small helpers around qpdf shared by the PDF layer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <qpdf/QPDF.hh>
+
+namespace quarvel::pdf {
+
+// Opens and parses a PDF file with qpdf's default settings (damaged files are
+// recovered where qpdf can); warnings are not printed. Raises on failure.
+std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
+
+// A new, empty document whose warnings are not printed.
+std::unique_ptr<QPDF> NewQpdf();
+
+}  // namespace quarvel::pdf

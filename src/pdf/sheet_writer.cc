@@ -1,0 +1,162 @@
+#include "pdf/sheet_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "pdf/qpdf_util.h"
+
+namespace quarvel::pdf {
+namespace {
+
+std::string Color(int r, int g, int b, const char* op) {
+  auto c = [](int v) { return PdfNumber(std::clamp(v, 0, 255) / 255.0); };
+  return c(r) + " " + c(g) + " " + c(b) + " " + op;
+}
+
+}  // namespace
+
+std::string PdfNumber(double v) {
+  if (std::fabs(v) < 5e-7) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+SheetWriter::SheetWriter() : doc_(NewQpdf()) {}
+
+SheetWriter::~SheetWriter() = default;
+
+SheetWriter::Page* SheetWriter::current() {
+  if (pages_.empty()) {
+    if (!firstFailure_) firstFailure_ = Error("no page to draw on");
+    return nullptr;
+  }
+  return &pages_.back();
+}
+
+void SheetWriter::Emit(const std::string& op) {
+  if (Page* p = current()) {
+    p->content += op;
+    p->content += '\n';
+  }
+}
+
+double SheetWriter::Y(double y) const { return pages_.empty() ? -y : pages_.back().height - y; }
+
+void SheetWriter::AddPage(double width, double height) {
+  Page p;
+  p.width = width;
+  p.height = height;
+  p.xobjects = QPDFObjectHandle::newDictionary();
+  pages_.push_back(std::move(p));
+}
+
+void SheetWriter::SetFillColor(int r, int g, int b) { Emit(Color(r, g, b, "rg")); }
+
+void SheetWriter::SetStrokeColor(int r, int g, int b) { Emit(Color(r, g, b, "RG")); }
+
+void SheetWriter::SetLineWidth(double width) { Emit(PdfNumber(width) + " w"); }
+
+void SheetWriter::FillRect(double x, double y, double w, double h) {
+  Emit(PdfNumber(x) + " " + PdfNumber(Y(y + h)) + " " + PdfNumber(w) + " " + PdfNumber(h) +
+       " re f");
+}
+
+void SheetWriter::Line(double x1, double y1, double x2, double y2) {
+  Emit(PdfNumber(x1) + " " + PdfNumber(Y(y1)) + " m " + PdfNumber(x2) + " " +
+       PdfNumber(Y(y2)) + " l S");
+}
+
+void SheetWriter::ClipRect(double x, double y, double w, double h) {
+  Emit("q " + PdfNumber(x) + " " + PdfNumber(Y(y + h)) + " " + PdfNumber(w) + " " +
+       PdfNumber(h) + " re W n");
+}
+
+void SheetWriter::EndClip() { Emit("Q"); }
+
+void SheetWriter::SaveState() { Emit("q"); }
+
+void SheetWriter::RestoreState() { Emit("Q"); }
+
+void SheetWriter::RotateAbout(double degrees, double x, double y) {
+  // Clockwise on the page is a negative angle in PDF's y-up space.
+  double c = 0, s = 0;
+  double q = std::fmod(degrees, 360.0);
+  if (q < 0) q += 360.0;
+  if (q == 0) {
+    c = 1;
+  } else if (q == 90) {
+    s = -1;
+  } else if (q == 180) {
+    c = -1;
+  } else if (q == 270) {
+    s = 1;
+  } else {
+    double rad = -q * M_PI / 180.0;
+    c = std::cos(rad);
+    s = std::sin(rad);
+  }
+  double px = x, py = Y(y);
+  // translate(p) * rotate * translate(-p)
+  double e = px - c * px + s * py;
+  double f = py - s * px - c * py;
+  Emit(PdfNumber(c) + " " + PdfNumber(s) + " " + PdfNumber(-s) + " " + PdfNumber(c) + " " +
+       PdfNumber(e) + " " + PdfNumber(f) + " cm");
+}
+
+void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double w, double h) {
+  Page* p = current();
+  if (!p) return;
+  if (t.width <= 0 || t.height <= 0 || !QPDFObjectHandle(t.form).isStream()) {
+    if (!firstFailure_) firstFailure_ = Error("template without a size");
+    return;
+  }
+  QPDFObjectHandle form = t.form;
+  std::string id = form.getObjGen().unparse(' ');
+  auto it = p->names.find(id);
+  if (it == p->names.end()) {
+    std::string name = "/T" + std::to_string(p->names.size() + 1);
+    p->xobjects.replaceKey(name, form);
+    it = p->names.emplace(id, name).first;
+  }
+  Emit("q " + PdfNumber(w / t.width) + " 0 0 " + PdfNumber(h / t.height) + " " + PdfNumber(x) +
+       " " + PdfNumber(Y(y + h)) + " cm " + it->second + " Do Q");
+}
+
+Result<std::string> SheetWriter::Serialise() {
+  if (firstFailure_) return *firstFailure_;
+  try {
+    QPDFPageDocumentHelper helper(*doc_);
+    for (Page& p : pages_) {
+      QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+      if (!p.names.empty()) resources.replaceKey("/XObject", p.xobjects);
+      QPDFObjectHandle page = doc_->makeIndirectObject(QPDFObjectHandle::newDictionary());
+      page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+      page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(
+                                       QPDFObjectHandle::Rectangle(0, 0, p.width, p.height)));
+      page.replaceKey("/Resources", resources);
+      page.replaceKey("/Contents", QPDFObjectHandle::newStream(doc_.get(), p.content));
+      helper.addPage(QPDFPageObjectHelper(page), false);
+    }
+    pages_.clear();
+    QPDFWriter w(*doc_);
+    w.setOutputMemory();
+    w.setDecodeLevel(qpdf_dl_none);
+    w.setCompressStreams(true);
+    w.write();
+    std::unique_ptr<Buffer> buf(w.getBuffer());
+    return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+  } catch (const std::exception& e) {
+    return Error(e.what());
+  }
+}
+
+}  // namespace quarvel::pdf

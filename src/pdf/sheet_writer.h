@@ -1,0 +1,90 @@
+// The sheet writer: a small PDF generator on qpdf for cover sheets and crop
+// pages. Positions and lengths are points measured from the current page's
+// top-left corner, x to the right and y downwards; the writer turns them into
+// PDF's bottom-left coordinates. Numbers are written with six decimals, so
+// positions are exact to a millionth of a point.
+//
+// Drawing calls go to the page added last; calling one before the first
+// AddPage is recorded as the document's first failure, which Serialise
+// reports. Templates come from a PageImporter built on document().
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "core/error.h"
+#include "pdf/page_importer.h"
+
+namespace quarvel::pdf {
+
+class SheetWriter {
+ public:
+  SheetWriter();
+  ~SheetWriter();
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  // The output document, for a PageImporter to import into.
+  QPDF& document() { return *doc_; }
+
+  // Adds a page of `width` x `height` points; it becomes the current page.
+  void AddPage(double width, double height);
+  size_t pageCount() const { return pages_.size(); }
+
+  // Colours as red, green, blue from 0 to 255.
+  void SetFillColor(int r, int g, int b);
+  void SetStrokeColor(int r, int g, int b);
+  void SetLineWidth(double width);
+
+  // A filled rectangle with its top-left corner at (x, y).
+  void FillRect(double x, double y, double w, double h);
+  // A stroked straight line.
+  void Line(double x1, double y1, double x2, double y2);
+
+  // Saves the graphics state and clips to the rectangle (nothing is drawn);
+  // EndClip restores the state saved by the matching ClipRect.
+  void ClipRect(double x, double y, double w, double h);
+  void EndClip();
+
+  void SaveState();
+  void RestoreState();
+  // Turns everything drawn afterwards by `degrees` clockwise (as seen on the
+  // page) about (x, y). Quarter turns use exact matrices.
+  void RotateAbout(double degrees, double x, double y);
+
+  // Draws a template so that the upright page fills the box with its top-left
+  // corner at (x, y), `w` wide and `h` high, under the current transformation
+  // and clipping.
+  void DrawTemplate(const PageTemplate& t, double x, double y, double w, double h);
+
+  // Writes the whole document into memory (streams compressed with Flate
+  // where they are not already filtered; source streams are copied as they
+  // are). The first failure of any drawing call, or of writing, is returned.
+  Result<std::string> Serialise();
+
+ private:
+  struct Page {
+    double width = 0, height = 0;
+    std::string content;
+    QPDFObjectHandle xobjects;  // the page's /XObject resource dictionary
+    std::map<std::string, std::string> names;  // form's object id -> resource name
+  };
+  Page* current();
+  void Emit(const std::string& op);
+  double Y(double y) const;  // top-left y to PDF y on the current page
+
+  std::unique_ptr<QPDF> doc_;
+  std::vector<Page> pages_;
+  std::optional<Error> firstFailure_;
+};
+
+// Formats a number for a content stream: six decimals, trailing zeros dropped.
+std::string PdfNumber(double v);
+
+}  // namespace quarvel::pdf

@@ -1,0 +1,67 @@
+// PDF fixtures made by code with qpdf, and a renderer that probes pixels of a
+// rendered page (poppler's pdftoppm), for tests of the PDF layer and covers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// One fixture page: a media box (points) filled with one colour; an optional
+// second colour fills the left half (to see mirroring and turning), and an
+// optional /Rotate.
+struct FixturePage {
+  double width = 595.276;
+  double height = 841.89;
+  Rgb color{255, 0, 0};
+  bool markLeftHalf = false;
+  Rgb leftColor{0, 0, 255};
+  long rotate = 0;
+  bool hasRotate = false;
+  double originX = 0;  // lower-left corner of the media box
+  double originY = 0;
+  bool omitMediaBox = false;  // the page has no media box of its own
+};
+
+struct FixtureOptions {
+  bool ascii85Content = false;        // content streams encoded with ASCII85 (+ Flate)
+  bool indirectContentArrays = false; // /Contents -> indirect array of two streams
+  bool objectStreams = false;         // cross-reference stream and object streams
+};
+
+// Writes a PDF with the given pages to `path`; raises on failure.
+void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pages,
+                     const FixtureOptions& options = {});
+
+// Millimetres to points as the sheet layout converts them.
+constexpr double kMM = 2.8346456693;
+
+// A page rendered to pixels at `dpi`.
+class RenderedPage {
+ public:
+  // Renders page `page` (1-based) of `pdf`; fails the calling test (and
+  // leaves the page empty) when pdftoppm fails.
+  RenderedPage(const std::string& pdf, int page, int dpi);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Colour at a point given in millimetres from the top-left corner.
+  Rgb AtMM(double xmm, double ymm) const;
+  Rgb AtPixel(int x, int y) const;
+  double pxPerMM() const { return dpi_ / 25.4; }
+
+ private:
+  int dpi_ = 0;
+  int width_ = 0, height_ = 0;
+  std::vector<unsigned char> rgb_;
+};
+
+// Close enough for anti-aliased rendering.
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 40);
+std::string ToString(const Rgb& c);
+
+}  // namespace quarvel::testing
