@@ -76,8 +76,35 @@ export function makeCoverButton(): HTMLButtonElement | null {
 }
 
 // ---- cards 1 and 2: source files and page list (frontend/src/pages) ----
+export function pagesElements() {
+  return {
+    fileList: byId("fileList"),
+    pageList: byId("pageList"),
+    btnAddFile: byId<HTMLButtonElement>("btnAddFile"),
+  };
+}
 
 // ---- card 3: cover sets and preview (frontend/src/sets, frontend/src/preview) ----
+export function setsElements() {
+  return {
+    previewArea: byId("previewArea"),
+    btnAddPreviewSet: byId<HTMLButtonElement>("btnAddPreviewSet"),
+    btnRemovePreviewSet: byId<HTMLButtonElement>("btnRemovePreviewSet"),
+    btnMoveSelected: byId<HTMLButtonElement>("btnMoveSelected"),
+    btnMoveAll: byId<HTMLButtonElement>("btnMoveAll"),
+    btnMovePairs: byId<HTMLButtonElement>("btnMovePairs"),
+    btnApplyPageCount: byId<HTMLButtonElement>("btnApplyPageCount"),
+    btnRotateAllFaces: byId<HTMLButtonElement>("btnRotateAllFaces"),
+    btnRotateAllSpines: byId<HTMLButtonElement>("btnRotateAllSpines"),
+    selDefaultPrintSide: byId<HTMLSelectElement>("selDefaultPrintSide"),
+    selDefaultPaper: byId<HTMLSelectElement>("selDefaultPaper"),
+  };
+}
+
+/** The bleed field of the output settings; null until that area has made it. */
+export function bleedField(): HTMLInputElement | null {
+  return maybeById<HTMLInputElement>("txtBleed");
+}
 
 // ---- card 4 and section 5: output settings (frontend/src/output) ----
 

@@ -9,6 +9,14 @@ import { initFrame } from "./shell/frame";
 import { blockDefaultFileDrops } from "./shell/menus";
 import { leaveStartingState } from "./shell/starting";
 import { showToast } from "./toast";
+import "./styles/working_area.css";
+import { pagesElements, setsElements } from "./dom";
+import { initPagesArea, listenForFileDrops, renderFiles, renderPages } from "./pages/pages_area";
+import { drawSets, initSetsArea, initToolbarDefaults } from "./sets/sets_area";
+import { bulkElements, outputElements } from "./dom";
+import { initBulkArea } from "./bulk/bulk_dialog";
+import { initOutputArea } from "./output/output_area";
+import { initSpineText } from "./spinetext/spinetext_area";
 
 async function startUp(): Promise<void> {
   connectBackend();
@@ -17,13 +25,21 @@ async function startUp(): Promise<void> {
 
   // 1. Toolbar defaults and their paper select (sets), the bulk dialog's
   //    paper select (bulk).
+  const setsEls = setsElements();
+  initToolbarDefaults(setsEls.selDefaultPrintSide, setsEls.selDefaultPaper);
 
   // 2. Bind every control, menu command and shortcut of the areas; subscribe
   //    to "print:progress"; register the tour's hooks.
+  initPagesArea(pagesElements());
+  initSetsArea(setsEls);
+  const spineJobs = initSpineText();
+  const output = initOutputArea(outputElements(), bus, spineJobs);
+  initBulkArea(bulkElements(), spineJobs);
 
   // 3. Operating-system file drops (pages); the web view itself never opens
   //    dragged files.
   blockDefaultFileDrops();
+  listenForFileDrops();
 
   // 4. Combiner hand-overs ("pdf-combiner:apply").
 
@@ -31,12 +47,17 @@ async function startUp(): Promise<void> {
   //    target (sets).
 
   // 6. Render the file list, the page list and the cover sets.
+  renderFiles();
+  renderPages();
+  drawSets();
 
   // 7. Load the application configuration into the output controls (output).
+  await output.loadConfig();
 
   // 8. Leave the starting state, then: render the sets again, apply a held
   //    combiner request, start the tour's first-launch check.
   leaveStartingState(bus);
+  drawSets();
 
   // 9. Silent update check.
 }

@@ -1,0 +1,177 @@
+// Card 2: the page grid. Cards with thumbnails, selection by click,
+// Ctrl/Shift-click and rubber band, dragging pages out, double-click.
+
+import { fileNameOf, normalizePath, pagesPayload, sizeText, DRAG_MIME } from "./page_ref";
+import { bandBox, bandSelection, clickSelection, type Box } from "./selection";
+import { selectedPages, type PagesState } from "./state";
+import { ThumbnailPainter } from "./thumbnails";
+import { hint } from "./file_list_view";
+import type { PageRef } from "../sets/types";
+
+export interface PageGridHandlers {
+  /** The selection changed by the user. */
+  selectionChanged(): void;
+  /** A card was double-clicked. */
+  placePage(page: PageRef): void;
+}
+
+export class PageGrid {
+  private painter: ThumbnailPainter;
+  private band: { x0: number; y0: number; el: HTMLElement | null } | null = null;
+
+  constructor(
+    private grid: HTMLElement,
+    private state: PagesState,
+    private on: PageGridHandlers,
+  ) {
+    this.painter = new ThumbnailPainter(grid);
+    grid.addEventListener("mousedown", (e) => this.startBand(e));
+  }
+
+  /** Rebuilds every card from the page list. */
+  render(): void {
+    const { grid, state } = this;
+    this.painter.reset();
+    grid.textContent = "";
+    if (state.pages.length === 0) {
+      grid.classList.add("empty");
+      grid.appendChild(
+        hint(
+          "원고파일을 선택하면 페이지 목록이 표시됩니다. Shift+클릭으로 여러 파일을 이어서 넣을 수 있습니다",
+          "아래 미리보기로 드래그",
+        ),
+      );
+      return;
+    }
+    grid.classList.remove("empty");
+    const multiFile = new Set(state.pages.map((p) => normalizePath(p.filePath))).size > 1;
+    const frag = document.createDocumentFragment();
+    const canvases: [HTMLCanvasElement, PageRef][] = [];
+    state.pages.forEach((page, i) => {
+      const card = this.card(page, i, multiFile);
+      canvases.push([card.querySelector("canvas")!, page]);
+      frag.appendChild(card);
+    });
+    grid.appendChild(frag);
+    for (const [canvas, page] of canvases) this.painter.add(canvas, page);
+    this.renderSelection();
+  }
+
+  /** Marks the selected cards. */
+  renderSelection(): void {
+    const sel = new Set(this.state.selection);
+    this.grid.querySelectorAll<HTMLElement>(".page-card").forEach((card) => {
+      card.classList.toggle("selected", sel.has(Number(card.dataset.index)));
+    });
+  }
+
+  private card(page: PageRef, i: number, multiFile: boolean): HTMLElement {
+    const name = fileNameOf(page.filePath);
+    const card = document.createElement("div");
+    card.className = "page-card";
+    card.draggable = true;
+    card.dataset.index = String(i);
+    card.title = `${name} · ${page.pageNo}페이지\n${page.filePath}`;
+
+    const frame = document.createElement("div");
+    frame.className = "thumb-frame";
+    const canvas = document.createElement("canvas");
+    canvas.width = 60;
+    canvas.height = 80;
+    frame.appendChild(canvas);
+    card.appendChild(frame);
+
+    if (multiFile) {
+      const file = document.createElement("div");
+      file.className = "page-file";
+      file.textContent = name;
+      card.appendChild(file);
+    }
+    const no = document.createElement("div");
+    no.className = "page-no";
+    no.textContent = String(page.pageNo);
+    const size = document.createElement("div");
+    size.className = "page-size";
+    size.textContent = sizeText(page);
+    card.append(no, size);
+
+    card.addEventListener("click", (e) => {
+      this.state.selection = clickSelection(this.state.selection, i, e.ctrlKey || e.metaKey || e.shiftKey);
+      this.renderSelection();
+      this.on.selectionChanged();
+    });
+    card.addEventListener("dblclick", () => this.on.placePage(page));
+    card.addEventListener("dragstart", (e) => {
+      const many = this.state.selection.length > 1 && this.state.selection.includes(i);
+      const pages = many ? selectedPages(this.state) : [page];
+      e.dataTransfer?.setData(DRAG_MIME, pagesPayload(pages));
+      if (e.dataTransfer) e.dataTransfer.effectAllowed = "copyMove";
+      card.classList.add("dragging");
+    });
+    card.addEventListener("dragend", () => card.classList.remove("dragging"));
+    return card;
+  }
+
+  /** Point of a mouse event in the grid's content coordinates. */
+  private contentPoint(e: MouseEvent): { x: number; y: number } {
+    const r = this.grid.getBoundingClientRect();
+    return { x: e.clientX - r.left + this.grid.scrollLeft, y: e.clientY - r.top + this.grid.scrollTop };
+  }
+
+  private cardBoxes(): Box[] {
+    const r = this.grid.getBoundingClientRect();
+    const sx = this.grid.scrollLeft - r.left;
+    const sy = this.grid.scrollTop - r.top;
+    return [...this.grid.querySelectorAll<HTMLElement>(".page-card")].map((c) => {
+      const b = c.getBoundingClientRect();
+      return { left: b.left + sx, top: b.top + sy, right: b.right + sx, bottom: b.bottom + sy };
+    });
+  }
+
+  private startBand(e: MouseEvent): void {
+    if (e.button !== 0) return;
+    const target = e.target as HTMLElement;
+    if (target.closest(".page-card")) return;
+    // Presses on the scroll bar are not on the content.
+    if (e.offsetX > this.grid.clientWidth || e.offsetY > this.grid.clientHeight) return;
+    e.preventDefault();
+    this.grid.focus({ preventScroll: true });
+    const p = this.contentPoint(e);
+    this.band = { x0: p.x, y0: p.y, el: null };
+    if (!(e.ctrlKey || e.metaKey)) {
+      this.state.selection = [];
+      this.renderSelection();
+      this.on.selectionChanged();
+    }
+    const move = (ev: MouseEvent) => this.moveBand(ev);
+    const up = () => {
+      window.removeEventListener("mousemove", move);
+      window.removeEventListener("mouseup", up);
+      this.band?.el?.remove();
+      this.band = null;
+    };
+    window.addEventListener("mousemove", move);
+    window.addEventListener("mouseup", up);
+  }
+
+  private moveBand(e: MouseEvent): void {
+    const band = this.band;
+    if (!band) return;
+    const p = this.contentPoint(e);
+    const box = bandBox(band.x0, band.y0, p.x, p.y);
+    if (!band.el) {
+      band.el = document.createElement("div");
+      band.el.className = "rubber-band";
+      this.grid.appendChild(band.el);
+    }
+    Object.assign(band.el.style, {
+      left: `${box.left}px`,
+      top: `${box.top}px`,
+      width: `${box.right - box.left}px`,
+      height: `${box.bottom - box.top}px`,
+    });
+    this.state.selection = bandSelection(this.cardBoxes(), box);
+    this.renderSelection();
+    this.on.selectionChanged();
+  }
+}

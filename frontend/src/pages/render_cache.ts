@@ -1,0 +1,78 @@
+// Finished page pictures by key, shared by thumbnails and the cover preview.
+// Keys begin with the file path and "#", so a removed file's pictures can be
+// dropped together. Pictures are kept as decoded bitmaps (drawing one is a
+// plain copy) within a memory budget; the least recently used go first and
+// are simply drawn again when needed.
+
+export type CachedPicture = ImageBitmap | HTMLCanvasElement;
+
+const DEFAULT_BUDGET_BYTES = 256 * 1024 * 1024;
+
+export class RenderCache {
+  private entries = new Map<string, CachedPicture>();
+  private bytes = 0;
+
+  constructor(private budget = DEFAULT_BUDGET_BYTES) {}
+
+  get size(): number {
+    return this.entries.size;
+  }
+
+  get usedBytes(): number {
+    return this.bytes;
+  }
+
+  get(key: string): CachedPicture | undefined {
+    const pic = this.entries.get(key);
+    if (pic) {
+      // Most recently used last.
+      this.entries.delete(key);
+      this.entries.set(key, pic);
+    }
+    return pic;
+  }
+
+  set(key: string, pic: CachedPicture): void {
+    this.delete(key);
+    this.entries.set(key, pic);
+    this.bytes += pictureBytes(pic);
+    for (const [k] of this.entries) {
+      if (this.bytes <= this.budget || k === key) break;
+      this.delete(k);
+    }
+  }
+
+  delete(key: string): void {
+    const pic = this.entries.get(key);
+    if (!pic) return;
+    this.entries.delete(key);
+    this.bytes -= pictureBytes(pic);
+    release(pic);
+  }
+
+  /** Drops every picture of a file (keys beginning with the path and "#"). */
+  removeFile(path: string): void {
+    const prefix = `${path}#`;
+    for (const k of [...this.entries.keys()]) if (k.startsWith(prefix)) this.delete(k);
+  }
+
+  clear(): void {
+    for (const k of [...this.entries.keys()]) this.delete(k);
+  }
+}
+
+function pictureBytes(pic: CachedPicture): number {
+  return pic.width * pic.height * 4;
+}
+
+function release(pic: CachedPicture): void {
+  if (typeof ImageBitmap !== "undefined" && pic instanceof ImageBitmap) pic.close();
+}
+
+/** The interface's one render cache. */
+export const renderCache = new RenderCache();
+
+/** Cache key of a page thumbnail drawn at a given width. */
+export function thumbnailKey(filePath: string, pageNo: number, width: number): string {
+  return `${filePath}#${pageNo}#w${width}`;
+}

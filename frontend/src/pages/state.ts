@@ -1,0 +1,37 @@
+// State of cards 1 and 2: the source files, the current file, the page list
+// with its selection, and the load generation. Other areas read it; only the
+// pages area changes it.
+
+import type { PageRef } from "../sets/types";
+
+export interface SourceFile {
+  filePath: string;
+  name: string;
+}
+
+export interface PagesState {
+  files: SourceFile[];
+  /** Index of the highlighted file, -1 for none. */
+  current: number;
+  pages: PageRef[];
+  /** Selected page-list indices. */
+  selection: number[];
+  /** Increases with every page load and removal; stale loads are dropped. */
+  generation: number;
+}
+
+export const pagesState: PagesState = {
+  files: [],
+  current: -1,
+  pages: [],
+  selection: [],
+  generation: 0,
+};
+
+/** Selected pages in page-list order. */
+export function selectedPages(state: PagesState = pagesState): PageRef[] {
+  return [...state.selection]
+    .sort((a, b) => a - b)
+    .map((i) => state.pages[i])
+    .filter((p): p is PageRef => !!p);
+}

@@ -1,0 +1,102 @@
+// Draws one slot of a set card: the page rotated as chosen, the spine cut
+// from the middle of its page to the thickness, the faces trimmed of the
+// bleed on their spine side. Finished drawings are cached per exact size,
+// angle, thickness and bleed.
+
+import { renderCache } from "../pages/render_cache";
+import { pageSize, renderPage, withPage } from "../pages/pdf_service";
+import { isBlankPage, type PageRef, type SlotType } from "../sets/types";
+import { fallbackBox } from "./fit";
+import {
+  drawScale,
+  normalizeAngle,
+  slotCacheKey,
+  slotDrawPlan,
+  slotPixelRatio,
+  stripFraction,
+  totalRotation,
+  trimFraction,
+  visibleWidthMM,
+} from "./slot_geometry";
+
+/** Sizes the canvas to its slot box times the pixel ratio. */
+export function sizeSlotCanvas(canvas: HTMLCanvasElement, box: { w: number; h: number }): void {
+  const q = slotPixelRatio(window.devicePixelRatio);
+  canvas.width = Math.max(2, Math.round(box.w * q));
+  canvas.height = Math.max(2, Math.round(box.h * q));
+}
+
+/** The slot's on-screen size, or the fallback box while it has none. */
+export function slotBox(el: HTMLElement, slot: SlotType, thickness: number): { w: number; h: number } {
+  const w = el.clientWidth;
+  const h = el.clientHeight;
+  return w > 0 && h > 0 ? { w, h } : fallbackBox(slot, thickness || 10);
+}
+
+function fill(canvas: HTMLCanvasElement, colour: string): void {
+  const ctx = canvas.getContext("2d");
+  if (!ctx) return;
+  ctx.fillStyle = colour;
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+}
+
+export interface SlotDrawing {
+  page: PageRef;
+  slotAngle: number;
+  slot: SlotType;
+  /** The set's stored thickness (0 counts as 10). */
+  thickness: number;
+  /** Bleed in mm from the bleed field. */
+  bleed: number;
+}
+
+/** Fills an already sized canvas with the slot's picture; grey when the page cannot be drawn. */
+export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Promise<void> {
+  const { page, slot } = d;
+  if (isBlankPage(page)) {
+    fill(canvas, "#ffffff");
+    return;
+  }
+  const a = normalizeAngle(d.slotAngle);
+  const th = d.thickness === 0 ? 10 : d.thickness;
+  const v = visibleWidthMM(page.widthMM, page.heightMM, a);
+  const m = stripFraction(slot, th, v);
+  const t = trimFraction(slot, d.bleed, v);
+  const cw = canvas.width;
+  const ch = canvas.height;
+  const key = slotCacheKey(page.filePath, page.pageNo, a, page.rotate ?? 0, slot, th, d.bleed, cw, ch);
+  const cached = renderCache.get(key);
+  if (cached) {
+    const ctx = canvas.getContext("2d");
+    if (ctx) {
+      ctx.imageSmoothingQuality = "high";
+      ctx.drawImage(cached, 0, 0, cw, ch);
+    }
+    return;
+  }
+  try {
+    const picture = await withPage(page.filePath, page.pageNo, async (p) => {
+      const rotation = totalRotation(p.rotate, a);
+      const size = pageSize(p, rotation);
+      const s = drawScale(slot, cw, ch, size.width, size.height, m);
+      const rendered = await renderPage(p, s, rotation);
+      const out = document.createElement("canvas");
+      out.width = cw;
+      out.height = ch;
+      const ctx = out.getContext("2d")!;
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, cw, ch);
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = "high";
+      const { src, dst } = slotDrawPlan(slot, rendered.width, rendered.height, cw, ch, m, t);
+      ctx.drawImage(rendered, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
+      return out;
+    });
+    renderCache.set(key, picture);
+    if (canvas.isConnected && canvas.width === cw && canvas.height === ch) {
+      canvas.getContext("2d")?.drawImage(picture, 0, 0);
+    }
+  } catch {
+    if (canvas.isConnected) fill(canvas, "#e8e8f0");
+  }
+}

@@ -1,0 +1,190 @@
+// Card 3's set cards: header, the back | spine | front slot row, the rotation
+// row and the thickness row of each set. This module only builds elements and
+// reports what the user did; the sets area decides what it means.
+
+import { DRAG_MIME, parseDragPayload, slotMovePayload, type DragPayload } from "../pages/page_ref";
+import { paperLabel } from "./paper";
+import { formatThickness } from "./thickness";
+import { isBlankPage, SLOT_TYPES, type SetRecord, type SlotType } from "./types";
+
+const SLOT_TITLES: Record<SlotType, string> = { back: "뒷면", spine: "등", front: "앞면" };
+
+export interface SetCardHandlers {
+  select(setIndex: number): void;
+  remove(setIndex: number): void;
+  emptySlot(setIndex: number, slot: SlotType): void;
+  rotateSlot(setIndex: number, slot: SlotType): void;
+  dropOnSlot(setIndex: number, slot: SlotType, payload: DragPayload): void;
+  pageCountInput(setIndex: number, text: string, thicknessInput: HTMLInputElement): void;
+  pageCountCommit(setIndex: number): void;
+  thicknessInput(setIndex: number, text: string): void;
+  thicknessCommit(setIndex: number, text: string): void;
+}
+
+/** What a slot shows when it has no page. */
+export type EmptySlotLook = "white" | "spineText" | "placeholder";
+
+export function emptySlotLook(set: SetRecord, slot: SlotType): EmptySlotLook {
+  if (slot === "back" && set.front) return "white";
+  if (slot === "spine" && set.autoSpineFields && !set.spine) return "spineText";
+  return "placeholder";
+}
+
+export interface CardOptions {
+  index: number;
+  selected: boolean;
+  /** Paper label and basis shown in the thickness row. */
+  paperKey: string;
+  basis: "세트 일괄 설정값" | "상단 기본값";
+}
+
+function el<K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function blurOnEnter(input: HTMLInputElement): void {
+  input.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") input.blur();
+  });
+}
+
+/** Highlights a drop target while a drag is over it. */
+function acceptDrops(target: HTMLElement, onDrop: (p: DragPayload) => void): void {
+  target.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    target.classList.add("drop-target");
+  });
+  target.addEventListener("dragleave", () => target.classList.remove("drop-target"));
+  target.addEventListener("drop", (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    target.classList.remove("drop-target");
+    const payload = parseDragPayload(e.dataTransfer?.getData(DRAG_MIME));
+    if (payload) onDrop(payload);
+  });
+}
+
+export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandlers): HTMLElement {
+  const i = opt.index;
+  const card = el("div", "set-card");
+  card.dataset.set = String(i);
+  card.classList.toggle("selected", opt.selected);
+  card.addEventListener("click", () => on.select(i));
+
+  const header = el("div", "set-header");
+  const remove = el("button", "set-remove", "✕");
+  remove.type = "button";
+  remove.title = "세트 삭제";
+  remove.setAttribute("aria-label", "세트 삭제");
+  remove.addEventListener("click", (e) => {
+    e.stopPropagation();
+    on.remove(i);
+  });
+  header.append(el("span", "set-title", `세트 ${i + 1}`));
+  if (opt.selected) header.append(el("span", "set-badge", "선택됨"));
+  header.append(el("span", "set-header-fill"), remove);
+
+  const row = el("div", "slot-row");
+  for (const slot of SLOT_TYPES) row.appendChild(buildSlot(set, i, slot, on));
+
+  const rotations = el("div", "rotate-row");
+  rotations.setAttribute("role", "group");
+  rotations.setAttribute("aria-label", "뒷면·세네카·앞면 회전");
+  SLOT_TYPES.forEach((slot, k) => {
+    const cell = el("div", `rotate-cell rotate-${slot}`);
+    const a = set.rotate[k];
+    const btn = el("button", "rotate-btn", `↻ ${a}°`);
+    btn.type = "button";
+    btn.dataset.slot = slot;
+    btn.title =
+      slot === "front" ? `반시계 방향으로 90° 회전 (현재 ${a}°)` : `시계 방향으로 90° 회전 (현재 ${a}°)`;
+    btn.addEventListener("click", (e) => {
+      e.stopPropagation();
+      on.rotateSlot(i, slot);
+    });
+    cell.appendChild(btn);
+    rotations.appendChild(cell);
+  });
+
+  const thick = el("div", "thickness-row");
+  thick.title = `페이지 수 계산 기준: ${opt.basis}`;
+  const chip = el("span", "paper-chip", `용지 ${paperLabel(opt.paperKey)}`);
+  chip.title = opt.basis;
+  const count = el("input", "set-page-count");
+  count.type = "number";
+  count.id = `setPageCount${i}`;
+  count.min = "0";
+  count.step = "1";
+  count.placeholder = "0";
+  count.value = set.pageCount > 0 ? String(set.pageCount) : "";
+  const thickness = el("input", "set-thickness");
+  thickness.type = "number";
+  thickness.id = `setThickness${i}`;
+  thickness.min = "0";
+  thickness.step = "0.1";
+  thickness.value = formatThickness(set.thickness);
+  count.addEventListener("input", () => on.pageCountInput(i, count.value, thickness));
+  count.addEventListener("change", () => on.pageCountCommit(i));
+  thickness.addEventListener("input", () => on.thicknessInput(i, thickness.value));
+  thickness.addEventListener("change", () => on.thicknessCommit(i, thickness.value));
+  blurOnEnter(count);
+  blurOnEnter(thickness);
+  const countLabel = el("label", "thick-label", "페이지 수");
+  countLabel.htmlFor = count.id;
+  const thickLabel = el("label", "thick-label", "📖 책두께");
+  thickLabel.htmlFor = thickness.id;
+  thick.append(
+    chip,
+    el("span", "thick-divider"),
+    countLabel,
+    count,
+    el("span", "thick-unit", "쪽"),
+    el("span", "thick-divider"),
+    thickLabel,
+    thickness,
+    el("span", "thick-unit", "mm"),
+  );
+
+  card.append(header, row, rotations, thick);
+  return card;
+}
+
+function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandlers): HTMLElement {
+  const box = el("div", `slot slot-${slot}`);
+  box.dataset.slot = slot;
+  box.title = SLOT_TITLES[slot];
+  const page = set[slot];
+  if (page) {
+    box.classList.add("filled");
+    if (isBlankPage(page)) box.classList.add("blank");
+    box.appendChild(el("canvas", "slot-canvas"));
+    const clear = el("button", "slot-clear", "×");
+    clear.type = "button";
+    clear.title = "비우기";
+    clear.setAttribute("aria-label", `${SLOT_TITLES[slot]} 비우기`);
+    clear.addEventListener("click", (e) => {
+      e.stopPropagation();
+      on.emptySlot(i, slot);
+    });
+    box.appendChild(clear);
+    box.draggable = true;
+    box.addEventListener("dragstart", (e) => {
+      e.stopPropagation();
+      e.dataTransfer?.setData(DRAG_MIME, slotMovePayload({ setIndex: i, slotType: slot }));
+      if (e.dataTransfer) e.dataTransfer.effectAllowed = "move";
+      box.classList.add("dimmed");
+    });
+    box.addEventListener("dragend", () => box.classList.remove("dimmed"));
+  } else {
+    const look = emptySlotLook(set, slot);
+    box.classList.add(`empty-${look}`);
+    if (look === "spineText") box.appendChild(el("canvas", "slot-canvas spine-text"));
+    else if (look === "placeholder") box.appendChild(el("span", "slot-placeholder", "드롭"));
+  }
+  acceptDrops(box, (p) => on.dropOnSlot(i, slot, p));
+  return box;
+}
