@@ -107,7 +107,53 @@ export function bleedField(): HTMLInputElement | null {
 }
 
 // ---- card 4 and section 5: output settings (frontend/src/output) ----
+export function outputElements() {
+  return {
+    txtBleed: byId<HTMLInputElement>("txtBleed"),
+    chkCropMark: byId<HTMLInputElement>("chkCropMark"),
+    txtCropGap: byId<HTMLInputElement>("txtCropGap"),
+    btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
+    chkPaperSize: byId<HTMLInputElement>("chkPaperSize"),
+    txtPaperW: byId<HTMLInputElement>("txtPaperW"),
+    txtPaperH: byId<HTMLInputElement>("txtPaperH"),
+    txtTopMargin: byId<HTMLInputElement>("txtTopMargin"),
+    txtRightMargin: byId<HTMLInputElement>("txtRightMargin"),
+    txtSpineX: byId<HTMLInputElement>("txtSpineX"),
+    txtSpineY: byId<HTMLInputElement>("txtSpineY"),
+    chkPageCrop: byId<HTMLInputElement>("chkPageCrop"),
+    txtCropW: byId<HTMLInputElement>("txtCropW"),
+    txtCropH: byId<HTMLInputElement>("txtCropH"),
+    // crop mark dialog
+    modalCropMark: byId("modalCropMark"),
+    btnCropMarkClose: byId<HTMLButtonElement>("btnCropMarkClose"),
+    setCropMarkWidth: byId<HTMLInputElement>("setCropMarkWidth"),
+    setCropMarkLen: byId<HTMLInputElement>("setCropMarkLen"),
+    setCropMarkGap: byId<HTMLInputElement>("setCropMarkGap"),
+    btnCropMarkReset: byId<HTMLButtonElement>("btnCropMarkReset"),
+    btnCropMarkSave: byId<HTMLButtonElement>("btnCropMarkSave"),
+  };
+}
+export type OutputElements = ReturnType<typeof outputElements>;
 
 // ---- automatic spine text (frontend/src/spinetext) ----
 
 // ---- set bulk settings dialog (frontend/src/bulk) ----
+export function bulkElements() {
+  return {
+    modalSettings: byId("modalSettings"),
+    btnOpenSettings: byId<HTMLButtonElement>("btnOpenSettings"),
+    btnSettingsClose: byId<HTMLButtonElement>("btnSettingsClose"),
+    settingsSetCount: byId("settingsSetCount"),
+    txtSettingsSetAddCount: byId<HTMLInputElement>("txtSettingsSetAddCount"),
+    btnAddSettingsSet: byId<HTMLButtonElement>("btnAddSettingsSet"),
+    chkSettingsSelectAll: byId<HTMLInputElement>("chkSettingsSelectAll"),
+    selSettingsBulkPrintSide: byId<HTMLSelectElement>("selSettingsBulkPrintSide"),
+    selSettingsBulkPaper: byId<HTMLSelectElement>("selSettingsBulkPaper"),
+    btnApplySettingsBulk: byId<HTMLButtonElement>("btnApplySettingsBulk"),
+    settingsMarkedCount: byId("settingsMarkedCount"),
+    setPaperRows: byId("setPaperRows"),
+    btnCancelSettings: byId<HTMLButtonElement>("btnCancelSettings"),
+    btnConfirmSettings: byId<HTMLButtonElement>("btnConfirmSettings"),
+  };
+}
+export type BulkElements = ReturnType<typeof bulkElements>;

@@ -1,6 +1,6 @@
 // Reads front text from a real PDF through PDF.js (the PDF is written here).
 import { describe, expect, it } from "vitest";
-import { readFrontText, type TextDocument } from "../../src/spinetext/read_front";
+import { readFrontText, type WithPage } from "../../src/spinetext/read_front";
 import type { PageRef } from "../../src/sets/types";
 
 /** A one-page A4 PDF with Helvetica texts at (x, y) and size; rotate is the page's /Rotate. */
@@ -26,17 +26,17 @@ function makePdf(texts: { s: string; x: number; y: number; size: number }[], rot
   return new TextEncoder().encode(out);
 }
 
-async function opener(bytes: Uint8Array, closed: string[]) {
+/** A withPage on PDF.js that opens the bytes afresh and records each close. */
+async function opener(bytes: Uint8Array, closed: string[]): Promise<WithPage> {
   const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
-  return async (path: string): Promise<TextDocument> => {
+  return async (path, pageNo, fn) => {
     const doc = await pdfjs.getDocument({ data: bytes.slice(), verbosity: 0 }).promise;
-    return {
-      getPage: (n) => doc.getPage(n),
-      destroy: async () => {
-        closed.push(path);
-        await doc.destroy();
-      },
-    };
+    try {
+      return await fn(await doc.getPage(pageNo));
+    } finally {
+      closed.push(path);
+      await doc.destroy();
+    }
   };
 }
 
