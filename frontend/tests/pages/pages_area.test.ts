@@ -1,0 +1,189 @@
+// @vitest-environment jsdom
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+// The backend is scripted per test; PDF.js is not needed for the lists.
+const backend = vi.hoisted(() => ({ call: vi.fn() }));
+vi.mock("../../src/backend", () => ({ call: backend.call, onFilesDropped: () => () => undefined }));
+vi.mock("../../src/pages/pdf_service", () => ({
+  forgetDocument: () => undefined,
+  forgetAllDocuments: () => undefined,
+  withPage: () => Promise.reject(new Error("no pdf")),
+  pageSize: () => ({ width: 1, height: 1 }),
+  renderPage: () => Promise.reject(new Error("no pdf")),
+}));
+
+import * as area from "../../src/pages/pages_area";
+import { pagesState } from "../../src/pages/state";
+import type { PageRef } from "../../src/sets/types";
+
+function pages(path: string, n: number): PageRef[] {
+  return Array.from({ length: n }, (_, i) => ({
+    pageNo: i + 1,
+    filePath: path,
+    widthMM: 210,
+    heightMM: 297,
+    rotate: 0,
+    label: String(i + 1).padStart(5, "0"),
+  }));
+}
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((a, b) => {
+    resolve = a;
+    reject = b;
+  });
+  return { promise, resolve, reject };
+}
+
+const toasts = () => [...document.querySelectorAll(".toast")].map((t) => `${t.className.replace("toast ", "")}: ${t.textContent}`);
+const flush = () => new Promise((r) => setTimeout(r, 0));
+const cards = () => document.querySelectorAll("#pageList .page-card").length;
+
+beforeEach(() => {
+  // jsdom has no canvas drawing; thumbnails are not what these tests look at.
+  HTMLCanvasElement.prototype.getContext = (() => null) as never;
+  document.body.innerHTML = `<div id="toastStack"></div><div id="fileList"></div><div id="pageList"></div><button id="btnAddFile"></button>`;
+  Object.assign(pagesState, { files: [], current: -1, pages: [], selection: [], generation: 0 });
+  backend.call.mockReset();
+  area.initPagesArea({
+    fileList: document.getElementById("fileList")!,
+    pageList: document.getElementById("pageList")!,
+    btnAddFile: document.getElementById("btnAddFile") as HTMLButtonElement,
+  });
+});
+
+describe("adding files", () => {
+  it("counts every path handed in but lists a file once, and shows the first file's pages", async () => {
+    backend.call.mockImplementation(async (name: string, path: string) => {
+      if (name === "SelectPdfFiles") return ["/d/a.pdf", "/d/a.pdf"];
+      if (name === "GetPageInfo") return pages(path, 3);
+      throw new Error(name);
+    });
+    await area.addFilesByDialog();
+    await flush();
+    expect(pagesState.files).toEqual([{ filePath: "/d/a.pdf", name: "a.pdf" }]);
+    expect(pagesState.current).toBe(0);
+    expect(cards()).toBe(3);
+    expect(toasts()).toEqual(["success: 2개 파일 추가됨"]);
+  });
+
+  it("a cancelled or failing dialog adds nothing and says nothing", async () => {
+    backend.call.mockResolvedValueOnce([]);
+    await area.addFilesByDialog();
+    backend.call.mockRejectedValueOnce("dialog broke");
+    await area.addFilesByDialog();
+    expect(pagesState.files).toEqual([]);
+    expect(toasts()).toEqual([]);
+  });
+
+  it("takes only dropped paths ending in .pdf in any case", async () => {
+    backend.call.mockResolvedValue(pages("/d/B.PDF", 1));
+    area.addDroppedPaths(["/d/notes.txt", "/d/B.PDF", "/d/pdf"]);
+    expect(pagesState.files.map((f) => f.name)).toEqual(["B.PDF"]);
+    area.addDroppedPaths(["/d/x.png"]);
+    expect(pagesState.files.length).toBe(1);
+  });
+
+  it("an unreadable PDF gives the error toast and leaves the lists unchanged", async () => {
+    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, 2));
+    area.appendFiles(["/d/good.pdf"], false);
+    await flush();
+    backend.call.mockRejectedValue("PDF 파일을 정상적으로 읽지 못했습니다.");
+    area.appendFiles(["/d/bad.pdf"], false);
+    area.chooseFile(1, false);
+    await flush();
+    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/d/good.pdf", "/d/good.pdf"]);
+    expect(pagesState.files.length).toBe(2);
+    expect(toasts()).toEqual(["error: 페이지 읽기 실패: PDF 파일을 정상적으로 읽지 못했습니다."]);
+  });
+});
+
+describe("loading pages", () => {
+  it("the later of two quick clicks wins even when the earlier answer arrives last", async () => {
+    const a = deferred<PageRef[]>();
+    const b = deferred<PageRef[]>();
+    pagesState.files = [
+      { filePath: "/a.pdf", name: "a.pdf" },
+      { filePath: "/b.pdf", name: "b.pdf" },
+    ];
+    backend.call.mockImplementation((_n: string, path: string) => (path === "/a.pdf" ? a.promise : b.promise));
+    area.chooseFile(0, false);
+    area.chooseFile(1, false);
+    b.resolve(pages("/b.pdf", 2));
+    await flush();
+    a.resolve(pages("/a.pdf", 5));
+    await flush();
+    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/b.pdf", "/b.pdf"]);
+  });
+
+  it("Shift appends only new pages, comparing paths without case or slash direction", async () => {
+    pagesState.files = [
+      { filePath: "C:/W/a.pdf", name: "a.pdf" },
+      { filePath: "c:\\w\\A.PDF", name: "A.PDF" },
+      { filePath: "/b.pdf", name: "b.pdf" },
+    ];
+    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, path === "/b.pdf" ? 2 : 3));
+    area.chooseFile(0, false);
+    await flush();
+    area.chooseFile(1, true);
+    await flush();
+    expect(pagesState.pages.length).toBe(3);
+    area.chooseFile(2, true);
+    await flush();
+    expect(pagesState.pages.length).toBe(5);
+    expect(toasts()).toEqual([
+      "info: A.PDF 페이지는 이미 목록에 있습니다.",
+      "success: b.pdf 2페이지를 목록에 추가했습니다.",
+    ]);
+    // Two files in the list: every card names its file.
+    expect(document.querySelectorAll("#pageList .page-file").length).toBe(5);
+  });
+
+  it("a page without a path gets the path of the file it was read from", async () => {
+    pagesState.files = [{ filePath: "/x.pdf", name: "x.pdf" }];
+    backend.call.mockResolvedValue([{ pageNo: 1, filePath: "", widthMM: 210, heightMM: 297, rotate: 0, label: "1" }]);
+    await area.loadPages(0, false);
+    expect(pagesState.pages[0].filePath).toBe("/x.pdf");
+  });
+});
+
+describe("removing", () => {
+  it("removing the current file keeps other files' pages and reports emptied slots", async () => {
+    const cleared: string[] = [];
+    area.setSetsHooks({
+      clearFile: (p) => (cleared.push(p), 2),
+      drawSets: () => undefined,
+      placePage: () => undefined,
+    });
+    pagesState.files = [
+      { filePath: "/a.pdf", name: "a.pdf" },
+      { filePath: "/b.pdf", name: "b.pdf" },
+    ];
+    pagesState.current = 0;
+    pagesState.pages = [...pages("/a.pdf", 2), ...pages("/B.pdf", 1)];
+    area.removeFile(0);
+    expect(cleared).toEqual(["/a.pdf"]);
+    expect(pagesState.files.map((f) => f.name)).toEqual(["b.pdf"]);
+    expect(pagesState.current).toBe(0);
+    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/B.pdf"]);
+    expect(backend.call).not.toHaveBeenCalled();
+    expect(toasts()).toEqual(["success: a.pdf 파일을 목록에서 제거했습니다 · 표지 미리보기 2개 슬롯 정리"]);
+
+    area.removeFile(0);
+    expect(pagesState.current).toBe(-1);
+    expect(pagesState.pages).toEqual([]);
+    expect(document.querySelector("#fileList .list-hint")?.textContent).toContain("여기로 PDF 파일을 드롭하세요");
+  });
+
+  it("Delete removes the selected pages only", () => {
+    pagesState.pages = pages("/a.pdf", 4);
+    pagesState.selection = [3, 1];
+    area.removeSelectedPages();
+    expect(pagesState.pages.map((p) => p.pageNo)).toEqual([1, 3]);
+    expect(pagesState.selection).toEqual([]);
+    area.removeSelectedPages();
+    expect(pagesState.pages.length).toBe(2);
+  });
+});

@@ -1,0 +1,138 @@
+import { describe, expect, it } from "vitest";
+import { fileNameOf, pageKey, pagesPayload, parseDragPayload, sizeText } from "../../src/pages/page_ref";
+import { RenderCache, type CachedPicture } from "../../src/pages/render_cache";
+import { bandBox, bandSelection, clickSelection } from "../../src/pages/selection";
+import { loadToolbarDefaults, storeToolbarDefaults, TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";
+
+describe("page identity", () => {
+  it("ignores letter case and slash direction of the path", () => {
+    expect(pageKey({ filePath: "C:/Work/Book.PDF", pageNo: 3 })).toBe(pageKey({ filePath: "c:\\work\\book.pdf", pageNo: 3 }));
+    expect(pageKey({ filePath: "c:/a.pdf", pageNo: 3 })).not.toBe(pageKey({ filePath: "c:/a.pdf", pageNo: 4 }));
+  });
+
+  it("names files after the last slash of either kind and shows sizes as 210 x297", () => {
+    expect(fileNameOf("D:\\work/sub\\book.pdf")).toBe("book.pdf");
+    expect(fileNameOf("/home/u/a b.pdf")).toBe("a b.pdf");
+    expect(fileNameOf("plain.pdf")).toBe("plain.pdf");
+    expect(sizeText({ widthMM: 209.6, heightMM: 297.2 })).toBe("210 x297");
+  });
+});
+
+describe("drag payloads", () => {
+  it("carries pages with their six members and fills missing rotate and label", () => {
+    const text = pagesPayload([
+      { pageNo: 2, filePath: "/a.pdf", widthMM: 210, heightMM: 297, rotate: 90, label: "00002", isBlank: true },
+    ]);
+    expect(JSON.parse(text)).toEqual({
+      pages: [{ pageNo: 2, filePath: "/a.pdf", widthMM: 210, heightMM: 297, rotate: 90, label: "00002" }],
+    });
+    const parsed = parseDragPayload('{"pages":[{"pageNo":1,"filePath":"/a.pdf","widthMM":210,"heightMM":297}]}');
+    expect(parsed).toEqual({
+      kind: "pages",
+      pages: [{ pageNo: 1, filePath: "/a.pdf", widthMM: 210, heightMM: 297, rotate: 0, label: "" }],
+    });
+  });
+
+  it("reads slot moves", () => {
+    expect(parseDragPayload('{"slotMove":{"setIndex":2,"slotType":"spine"}}')).toEqual({
+      kind: "slotMove",
+      move: { setIndex: 2, slotType: "spine" },
+    });
+  });
+
+  it.each([
+    "",
+    "not json",
+    "null",
+    '{"pages":[]}',
+    '{"pages":[{"pageNo":"1","filePath":"/a.pdf"}]}',
+    '{"pages":[null]}',
+    '{"slotMove":{"setIndex":-1,"slotType":"back"}}',
+    '{"slotMove":{"setIndex":0,"slotType":"cover"}}',
+    '{"other":1}',
+  ])("ignores an unreadable payload: %s", (text) => {
+    expect(parseDragPayload(text)).toBeNull();
+  });
+});
+
+describe("selection", () => {
+  it("a plain click selects one card; Ctrl/Shift toggles", () => {
+    expect(clickSelection([1, 2], 5, false)).toEqual([5]);
+    expect(clickSelection([1, 2], 5, true)).toEqual([1, 2, 5]);
+    expect(clickSelection([1, 2, 5], 2, true)).toEqual([1, 5]);
+  });
+
+  it("the band selects exactly the cards it touches, dragged in any direction", () => {
+    // Three cards in a row, 72 px wide with 5 px gaps, and one below the first.
+    const cards = [
+      { left: 0, top: 0, right: 72, bottom: 100 },
+      { left: 77, top: 0, right: 149, bottom: 100 },
+      { left: 154, top: 0, right: 226, bottom: 100 },
+      { left: 0, top: 105, right: 72, bottom: 205 },
+    ];
+    expect(bandSelection(cards, bandBox(100, 50, 160, 60))).toEqual([1, 2]);
+    expect(bandSelection(cards, bandBox(30, 150, 10, 20))).toEqual([0, 3]);
+    expect(bandSelection(cards, bandBox(73, 101, 76, 104))).toEqual([]);
+  });
+});
+
+describe("render cache", () => {
+  const pic = (w: number, h: number) => ({ width: w, height: h }) as unknown as CachedPicture;
+
+  it("drops the pictures of one file by its path prefix only", () => {
+    const c = new RenderCache();
+    c.set("/a.pdf#1#w120", pic(10, 10));
+    c.set("/a.pdf#2#r0#pr0#front#t10#b0#20x20", pic(10, 10));
+    c.set("/a.pdf.bak#1#w120", pic(10, 10));
+    c.removeFile("/a.pdf");
+    expect(c.get("/a.pdf#1#w120")).toBeUndefined();
+    expect(c.get("/a.pdf.bak#1#w120")).toBeDefined();
+    expect(c.size).toBe(1);
+  });
+
+  it("keeps within its memory budget by dropping the least recently used", () => {
+    const c = new RenderCache(3 * 400); // three 10x10 pictures
+    c.set("a", pic(10, 10));
+    c.set("b", pic(10, 10));
+    c.set("c", pic(10, 10));
+    c.get("a"); // a is now the most recent
+    c.set("d", pic(10, 10));
+    expect(["a", "b", "c", "d"].map((k) => c.get(k) !== undefined)).toEqual([true, false, true, true]);
+    expect(c.usedBytes).toBe(1200);
+    c.set("huge", pic(100, 100)); // larger than the budget: kept alone
+    expect(c.size).toBe(1);
+    c.clear();
+    expect([c.size, c.usedBytes]).toEqual([0, 0]);
+  });
+});
+
+describe("toolbar defaults storage", () => {
+  const store = (init: Record<string, string> = {}) => {
+    const data = new Map(Object.entries(init));
+    return {
+      data,
+      getItem: (k: string) => data.get(k) ?? null,
+      setItem: (k: string, v: string) => void data.set(k, v),
+    };
+  };
+
+  it.each([
+    [undefined, { paperKey: "m80", printSide: "double" }],
+    ["{broken", { paperKey: "m80", printSide: "double" }],
+    ['{"paperKey":"b70","printSide":"single"}', { paperKey: "b70", printSide: "single" }],
+    ['{"paperKey":"j100","printSide":"both"}', { paperKey: "j70", printSide: "double" }],
+    ['{"paperKey":"nope"}', { paperKey: "m80", printSide: "double" }],
+  ])("stored %s reads as %o", (raw, want) => {
+    const s = store(raw === undefined ? {} : { [TOOLBAR_DEFAULTS_KEY]: raw });
+    expect(loadToolbarDefaults(s)).toEqual(want);
+  });
+
+  it("writes the JSON object under its key and survives a failing store", () => {
+    const s = store();
+    storeToolbarDefaults({ paperKey: "b100", printSide: "single" }, s);
+    expect(JSON.parse(s.data.get(TOOLBAR_DEFAULTS_KEY)!)).toEqual({ paperKey: "b100", printSide: "single" });
+    const failing = { getItem: () => { throw new Error("denied"); }, setItem: () => { throw new Error("full"); } };
+    expect(() => storeToolbarDefaults({ paperKey: "m80", printSide: "double" }, failing)).not.toThrow();
+    expect(loadToolbarDefaults(failing)).toEqual({ paperKey: "m80", printSide: "double" });
+  });
+});
