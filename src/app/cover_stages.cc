@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "spine/auto_spine.h"
 
 namespace quarvel {
 
@@ -6,6 +7,7 @@ namespace quarvel {
 CoverStages App::coverStages() const {
   CoverStages s = PassThroughStages();
   if (fileOpener_) s.openFile = fileOpener_;
+  s.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p); };
   return s;
 }
 

@@ -1,0 +1,189 @@
+#include "spine/spine_document.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/format.h"
+#include "spine/spine_text.h"
+
+namespace quarvel {
+namespace {
+
+constexpr double kPointsPerMM = 72.0 / 25.4;
+
+// A FreeType face read from memory, with its own library so that documents
+// on different threads share nothing. cairo owns it through the font face's
+// user data and frees it when the last reference to the face goes, which may
+// be after the document (cairo caches scaled fonts).
+struct OwnedFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string bytes;  // FreeType reads the face from here
+  ~OwnedFace() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+const cairo_user_data_key_t kFaceKey{};
+
+void DeleteFace(void* p) { delete static_cast<OwnedFace*>(p); }
+
+std::string FontKey(const std::string& family, const std::string& style) {
+  return family + "\n" + style;
+}
+
+}  // namespace
+
+SpineDocument::SpineDocument(double widthMM, double heightMM) {
+  surface_ = cairo_pdf_surface_create_for_stream(&SpineDocument::Collect, this,
+                                                 widthMM * kPointsPerMM, heightMM * kPointsPerMM);
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, kPointsPerMM, kPointsPerMM);
+  // Advances as designed, not snapped to a device grid.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr_, options);
+  cairo_font_options_destroy(options);
+}
+
+SpineDocument::~SpineDocument() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) {
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+  }
+  for (auto& [key, face] : fonts_) cairo_font_face_destroy(face);
+}
+
+cairo_status_t SpineDocument::Collect(void* closure, const unsigned char* data,
+                                      unsigned int length) {
+  auto* self = static_cast<SpineDocument*>(closure);
+  self->bytes_.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+Status SpineDocument::AddFont(const std::string& family, const std::string& style,
+                              std::string bytes) {
+  auto owned = std::make_unique<OwnedFace>();
+  owned->bytes = std::move(bytes);
+  if (FT_Init_FreeType(&owned->library) != 0) return Error("FreeType를 시작하지 못했습니다");
+  FT_Error err = FT_New_Memory_Face(owned->library,
+                                    reinterpret_cast<const FT_Byte*>(owned->bytes.data()),
+                                    static_cast<FT_Long>(owned->bytes.size()), 0, &owned->face);
+  if (err != 0 || !owned->face) {
+    owned->face = nullptr;
+    return Errorf("글꼴 파일 형식을 읽을 수 없습니다 (FreeType 오류 %d)", {static_cast<int>(err)});
+  }
+  if (!FT_IS_SCALABLE(owned->face)) return Error("크기를 바꿀 수 없는 글꼴입니다");
+
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(owned->face, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    return Error("글꼴을 PDF에 등록하지 못했습니다");
+  }
+  if (cairo_font_face_set_user_data(face, &kFaceKey, owned.get(), &DeleteFace) !=
+      CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);  // still uses owned->face until here
+    return Error("글꼴을 PDF에 등록하지 못했습니다");
+  }
+  owned.release();  // now cairo's
+
+  std::string key = FontKey(family, style);
+  if (auto it = fonts_.find(key); it != fonts_.end()) cairo_font_face_destroy(it->second);
+  fonts_[key] = face;
+  return Status::Ok();
+}
+
+bool SpineDocument::HasFont(const std::string& family, const std::string& style) const {
+  return fonts_.count(FontKey(family, style)) > 0;
+}
+
+void SpineDocument::SetFont(const std::string& family, const std::string& style, double sizePt) {
+  auto it = fonts_.find(FontKey(family, style));
+  if (it == fonts_.end()) {
+    hasFont_ = false;
+    return;
+  }
+  fontSizeMM_ = std::max(sizePt, 1.0) / kPointsPerMM;
+  cairo_set_font_face(cr_, it->second);
+  cairo_set_font_size(cr_, fontSizeMM_);
+  hasFont_ = true;
+}
+
+double SpineDocument::CharWidth(char32_t c) const {
+  if (!hasFont_ || !Ok()) return 0;
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+  if (!face) return 0;
+  double width = 0;
+  FT_UInt glyph = FT_Get_Char_Index(face, c);
+  FT_Fixed advance = 0;
+  if (glyph != 0 && face->units_per_EM > 0 &&
+      FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
+    width = static_cast<double>(advance) / face->units_per_EM * fontSizeMM_;
+  }
+  cairo_ft_scaled_font_unlock_face(scaled);
+  return width;
+}
+
+void SpineDocument::SetFillColor(int r, int g, int b) {
+  fill_[0] = r / 255.0;
+  fill_[1] = g / 255.0;
+  fill_[2] = b / 255.0;
+}
+
+void SpineDocument::SetTextColor(int r, int g, int b) {
+  text_[0] = r / 255.0;
+  text_[1] = g / 255.0;
+  text_[2] = b / 255.0;
+}
+
+void SpineDocument::FillRect(double x, double y, double w, double h) {
+  cairo_set_source_rgb(cr_, fill_[0], fill_[1], fill_[2]);
+  cairo_rectangle(cr_, x, y, w, h);
+  cairo_fill(cr_);
+}
+
+void SpineDocument::Text(double x, double y, std::u32string_view text) {
+  if (!hasFont_) return;
+  cairo_set_source_rgb(cr_, text_[0], text_[1], text_[2]);
+  cairo_move_to(cr_, x, y);
+  cairo_show_text(cr_, EncodeUtf8(text).c_str());
+}
+
+void SpineDocument::SaveState() { cairo_save(cr_); }
+void SpineDocument::RestoreState() { cairo_restore(cr_); }
+
+void SpineDocument::RotateClockwise(double degrees, double x, double y) {
+  // y grows downwards, so a positive cairo angle turns clockwise on the page.
+  cairo_translate(cr_, x, y);
+  cairo_rotate(cr_, degrees * M_PI / 180.0);
+  cairo_translate(cr_, -x, -y);
+}
+
+bool SpineDocument::Ok() const { return cr_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+
+Result<std::string> SpineDocument::Finish() {
+  cairo_status_t drawn = cairo_status(cr_);
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  cairo_surface_finish(surface_);
+  cairo_status_t written = cairo_surface_status(surface_);
+  cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  if (drawn != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(drawn));
+  if (written != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(written));
+  return std::move(bytes_);
+}
+
+}  // namespace quarvel

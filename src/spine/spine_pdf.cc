@@ -1,0 +1,171 @@
+#include "spine/spine_pdf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/paths.h"
+#include "spine/spine_files.h"
+#include "spine/spine_text.h"
+
+namespace quarvel {
+namespace {
+
+constexpr double kPointsPerMM = 2.8346456692913384;  // 72 / 25.4
+constexpr const char* kFamily = "malgun";
+
+// Dashes are all drawn with the em dash, which reads as a line when turned.
+char32_t SubstituteGlyph(char32_t c) {
+  switch (c) {
+    case U'-':
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2212':
+      return U'\u2014';
+    default:
+      return c;
+  }
+}
+
+bool HasCharacters(const std::vector<spineTextBlock>& blocks) {
+  for (const auto& b : blocks) {
+    if (!b.runes.empty()) return true;
+  }
+  return false;
+}
+
+int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Writes `pdf` into `dir` under a name of its own made from the clock; a name
+// already taken (another spine at the same clock reading) moves to the next
+// number.
+Result<std::string> WriteSpineFile(const std::string& dir, const std::string& pdf) {
+  int64_t stamp = NowNanoseconds();
+  for (int attempt = 0; attempt < 1000; ++attempt, ++stamp) {
+    std::string path = JoinPath(dir, Format("auto-spine-%d.pdf", {static_cast<long long>(stamp)}));
+    bool existed = false;
+    Status st = CreateNewFile(path, pdf, &existed);
+    if (st) return path;
+    if (!existed) return Errorf("책등 PDF 저장 실패: %w", {st.error()});
+  }
+  return Errorf("책등 PDF 저장 실패: %w", {Error("빈 파일 이름을 찾지 못했습니다")});
+}
+
+}  // namespace
+
+Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts) {
+  auto files = fonts.KoreanUIFontFiles();
+  if (!files) return Errorf("한글 글꼴을 읽지 못했습니다: %w", {files.error()});
+  auto regular = ReadFile(files->regular);
+  if (!regular) {
+    return Errorf("한글 글꼴을 읽지 못했습니다: %w",
+                  {Errorf("%s: %w", {files->regular, regular.error()})});
+  }
+  KoreanFontBytes bytes{std::move(regular.value()), ""};
+  if (!files->bold.empty()) {
+    if (auto bold = ReadFile(files->bold)) bytes.bold = std::move(bold.value());
+  }
+  return bytes;
+}
+
+void drawSpineGlyph(SpineDocument& doc, char32_t c, double x, double y, double size) {
+  char32_t d = SubstituteGlyph(c);
+  double w = doc.CharWidth(d);
+  if (w <= 0) w = 0.55 * size;
+  double originX = x - w / 2;
+  double originY = y + 0.35 * size;
+  std::u32string text(1, d);
+  if (!shouldRotateSpineRune(c)) {
+    doc.Text(originX, originY, text);
+    return;
+  }
+  doc.SaveState();
+  doc.RotateClockwise(90, x, y);
+  doc.Text(originX, originY, text);
+  doc.RestoreState();
+}
+
+double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& blocks, double x,
+                        double y, const spineLayout& layout) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    for (char32_t c : blocks[i].runes) {
+      drawSpineGlyph(doc, c, x, y, layout.glyphSize);
+      y += layout.advance;
+    }
+    if (i + 1 < blocks.size()) y += spineBlockGapFactor(blocks[i].kind) * layout.glyphSize;
+  }
+  return y;
+}
+
+void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const std::u32string& orgLeft,
+                     const std::u32string& orgRight, const spineLayout& layout, double H) {
+  if (orgLeft.empty() && orgRight.empty()) return;
+  double last = H - layout.padBottom - 0.5 * layout.orgAdvance;
+  auto column = [&](const std::u32string& runes, double x) {
+    double y = last - static_cast<double>(runes.size() - 1) * layout.orgAdvance;
+    for (char32_t c : runes) {
+      drawSpineGlyph(doc, c, x, y, layout.orgSize);
+      y += layout.orgAdvance;
+    }
+  };
+  if (twoOrgColumns) {
+    if (!orgRight.empty()) column(orgRight, layout.orgRightX);
+    if (!orgLeft.empty()) column(orgLeft, layout.orgLeftX);
+    return;
+  }
+  column(orgRight.empty() ? orgLeft : orgRight, (layout.orgLeftX + layout.orgRightX) / 2);
+}
+
+Result<SpinePdf> createSpineTextPDF(const SpineTextSpec& spec, const FontLocator& fonts) {
+  const double W = std::max(spec.WidthMM, 1.2);
+  const double H = spec.HeightMM > 0 ? spec.HeightMM : 297;
+
+  auto font = findKoreanUIFont(fonts);
+  if (!font) return font.error();
+
+  std::vector<spineTextBlock> blocks = spineTextBlocks(spec);
+  auto [left, right] = spineOrgColumns(spec);
+  if (!HasCharacters(blocks) && left.empty() && right.empty()) {
+    return Error("책등에 넣을 앞면 글자를 찾지 못했습니다");
+  }
+  spineLayout layout = fitSpineLayout(blocks, left, right, W, H, spineEdgePad(spec));
+
+  SpineDocument doc(W, H);
+  if (Status st = doc.AddFont(kFamily, "", std::move(font->regular)); !st) {
+    return Errorf("한글 글꼴을 읽지 못했습니다: %w", {st.error()});
+  }
+  // An unreadable bold face counts as absent, like a missing one.
+  if (!font->bold.empty()) (void)doc.AddFont(kFamily, "B", std::move(font->bold));
+  const std::string style = doc.HasFont(kFamily, "B") ? "B" : "";
+
+  doc.SetFillColor(255, 255, 255);
+  doc.FillRect(0, 0, W, H);
+  doc.SetTextColor(0, 0, 0);
+  if (HasCharacters(blocks)) {
+    doc.SetFont(kFamily, style, layout.glyphSize * kPointsPerMM);
+    writeSpineBlocks(doc, blocks, W * 0.5, layout.startY, layout);
+  }
+  if (!left.empty() || !right.empty()) {
+    doc.SetFont(kFamily, style, layout.orgSize * kPointsPerMM);
+    writeOrgColumns(doc, layout.twoOrgColumns, layout.orgLeft, layout.orgRight, layout, H);
+  }
+
+  auto folder = UserTempDir();
+  if (!folder) return folder.error();
+  std::string dir = JoinPath(folder.value(), "quarvel-spine");
+  if (Status st = MakeDirAll(dir, 0700); !st) return st.error();
+
+  auto pdf = doc.Finish();
+  if (!pdf) return Errorf("책등 PDF 저장 실패: %w", {pdf.error()});
+  auto path = WriteSpineFile(dir, pdf.value());
+  if (!path) return path.error();
+  return SpinePdf{path.value(), W, H};
+}
+
+}  // namespace quarvel

@@ -1,0 +1,61 @@
+// Typesetting a spine: a SpineTextSpec becomes a one-page PDF in the folder
+// "quarvel-spine" of the user's temporary folder, set vertically in the
+// Korean UI font (bold when the bold face exists), one character under the
+// other, Latin letters and line punctuation turned a quarter clockwise.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "platform/fonts.h"
+#include "spine/spine_document.h"
+#include "spine/spine_layout.h"
+#include "spine/spine_text_spec.h"
+
+namespace quarvel {
+
+// A typeset spine: its file and page size in millimetres.
+struct SpinePdf {
+  std::string path;
+  double widthMM = 0;
+  double heightMM = 0;
+};
+
+// The Korean UI font's bytes; `bold` is empty when that face is absent or
+// unreadable.
+struct KoreanFontBytes {
+  std::string regular;
+  std::string bold;
+};
+
+// Reads both faces named by `fonts` anew (nothing is cached). Fails with
+// "한글 글꼴을 읽지 못했습니다: %w" when there is no readable regular face.
+Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts = SystemFontLocator());
+
+// Writes a new spine PDF of W x H mm, W = WidthMM but at least 1.2, H =
+// HeightMM or 297 when that is 0 or less. Each call writes a file of its own
+// ("auto-spine-<nanoseconds>.pdf", the next number when taken) and keeps it.
+// Errors: the font error above; "책등에 넣을 앞면 글자를 찾지 못했습니다"
+// when no character is to be set (nothing is written); the folder's error;
+// "책등 PDF 저장 실패: %w".
+Result<SpinePdf> createSpineTextPDF(const SpineTextSpec& spec,
+                                    const FontLocator& fonts = SystemFontLocator());
+
+// Draws `c` centred on (x, y) in the current font, `size` mm being the size
+// of the character cell. Dashes are drawn as the em dash; characters of
+// shouldRotateSpineRune are turned 90 degrees clockwise about (x, y). A
+// character the font lacks is centred as if it were 0.55 x size wide.
+void drawSpineGlyph(SpineDocument& doc, char32_t c, double x, double y, double size);
+
+// Draws the top blocks downwards from the centre (x, y); gives the y that
+// follows the last character.
+double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& blocks, double x,
+                        double y, const spineLayout& layout);
+
+// Draws the organization columns so that all end on the line half an
+// organization advance above the bottom pad of a page H mm high.
+void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const std::u32string& orgLeft,
+                     const std::u32string& orgRight, const spineLayout& layout, double H);
+
+}  // namespace quarvel

@@ -1,0 +1,183 @@
+#include "spine/spine_text.h"
+
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "core/strings.h"
+
+namespace quarvel {
+namespace {
+
+// A year from 1900 to 2099, some non-digits, then one or two digits. Only the
+// ASCII digits count as digits (ICU's \d would also take other scripts'
+// digits), so the classes are spelled out.
+const icu::RegexPattern* DatePattern() {
+  static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse{};
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(
+        icu::UnicodeString::fromUTF8("(?s)(19[0-9]{2}|20[0-9]{2})[^0-9]+([0-9]{1,2})"), 0,
+        parse, status));
+    return U_SUCCESS(status) ? std::move(p) : nullptr;
+  }();
+  return pattern.get();
+}
+
+std::u32string ToRunes(const icu::UnicodeString& s) {
+  std::u32string out;
+  for (int32_t i = 0; i < s.length();) {
+    UChar32 c = s.char32At(i);
+    out.push_back(static_cast<char32_t>(c));
+    i += U16_LENGTH(c);
+  }
+  return out;
+}
+
+std::u32string WithoutWhiteSpace(std::string_view s) {
+  std::u32string out;
+  for (char32_t c : DecodeUtf8(s)) {
+    if (!IsSpineWhiteSpace(c)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<std::string_view> Lines(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = s.find('\n', start);
+    if (nl == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, nl - start));
+    start = nl + 1;
+  }
+}
+
+bool IsDateSeparator(char32_t c) {
+  return c == U'.' || c == U'\u00B7' || c == U'\u2022' || c == U'\u3002';
+}
+
+}  // namespace
+
+bool IsSpineWhiteSpace(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+std::u32string DecodeUtf8(std::string_view s) {
+  return ToRunes(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))));
+}
+
+std::string EncodeUtf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u32string formatSpineDateRunes(std::string_view date) {
+  std::string trimmed = TrimSpace(date);
+  if (trimmed.empty()) return {};
+
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(trimmed);
+  if (const icu::RegexPattern* pattern = DatePattern()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
+    if (U_SUCCESS(status) && m->find(status) && U_SUCCESS(status)) {
+      std::u32string out = ToRunes(m->group(1, status));
+      out.push_back(kSpineDateSeparator);
+      out += ToRunes(m->group(2, status));
+      if (U_SUCCESS(status)) return out;
+    }
+  }
+
+  std::u32string out;
+  for (char32_t c : ToRunes(text)) {
+    if (IsDateSeparator(c)) {
+      if (out.empty() || out.back() != kSpineDateSeparator) out.push_back(kSpineDateSeparator);
+    } else if (!IsSpineWhiteSpace(c)) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::vector<spineTextBlock> spineTextBlocks(const SpineTextSpec& spec) {
+  std::vector<spineTextBlock> blocks;
+  for (std::string_view line : Lines(spec.Title)) {
+    std::u32string runes = WithoutWhiteSpace(line);
+    if (!runes.empty()) blocks.push_back({std::move(runes), "title"});
+  }
+  if (std::u32string sub = WithoutWhiteSpace(spec.Subtitle); !sub.empty()) {
+    blocks.push_back({std::move(sub), "subtitle"});
+  }
+  if (std::u32string date = formatSpineDateRunes(spec.Date); !date.empty()) {
+    blocks.push_back({std::move(date), "date"});
+  }
+  return blocks;
+}
+
+std::vector<spineTextBlock> spineOrgBlocks(const SpineTextSpec& spec) {
+  std::vector<spineTextBlock> blocks;
+  for (std::string_view line : Lines(spec.Organization)) {
+    std::u32string runes = WithoutWhiteSpace(line);
+    if (!runes.empty()) blocks.push_back({std::move(runes), ""});
+  }
+  return blocks;
+}
+
+std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextSpec& spec) {
+  std::vector<spineTextBlock> lines = spineOrgBlocks(spec);
+  if (lines.empty()) return {};
+  if (lines.size() == 1) return {std::u32string(), lines[0].runes};
+  return {lines[1].runes, lines[0].runes};
+}
+
+double spineEdgePad(const SpineTextSpec& spec) {
+  double margin = spec.MarginMM > 0 ? spec.MarginMM : 20;
+  double bleed = spec.BleedMM > 0 ? spec.BleedMM : 0;
+  return margin + bleed;
+}
+
+bool shouldRotateSpineRune(char32_t c) {
+  switch (c) {
+    case U'"': case U'#':
+    case U'&': case U'\'': case U'(': case U')': case U'*': case U'+':
+    case U'-': case U'/':
+    case U':': case U';': case U'<': case U'=': case U'>':
+    case U'@':
+    case U'[': case U'\\': case U']':
+    case U'`':
+    case U'{': case U'}': case U'~':
+    case U'\u2013': case U'\u2014': case U'\u2212':
+      return true;
+    default:
+      break;
+  }
+  if (c > 0x10FFFF) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+  return U_SUCCESS(status) && script == USCRIPT_LATIN;
+}
+
+}  // namespace quarvel

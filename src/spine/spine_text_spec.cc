@@ -1,0 +1,25 @@
+#include "spine/spine_text_spec.h"
+
+namespace quarvel {
+
+Status DecodeJson(const Json& j, SpineTextSpec& s) {
+  s = SpineTextSpec{};
+  return JsonRecordReader(j, "SpineTextSpec")
+      .Field("title", s.Title)
+      .Field("subtitle", s.Subtitle)
+      .Field("date", s.Date)
+      .Field("organization", s.Organization)
+      .Field("widthMM", s.WidthMM)
+      .Field("heightMM", s.HeightMM)
+      .Field("bleedMM", s.BleedMM)
+      .Field("marginMM", s.MarginMM)
+      .status();
+}
+
+Json EncodeJson(const SpineTextSpec& s) {
+  return Json{{"title", s.Title},         {"subtitle", s.Subtitle}, {"date", s.Date},
+              {"organization", s.Organization}, {"widthMM", s.WidthMM},
+              {"heightMM", s.HeightMM},   {"bleedMM", s.BleedMM},   {"marginMM", s.MarginMM}};
+}
+
+}  // namespace quarvel

@@ -1,0 +1,115 @@
+#include "spine/spine_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel {
+namespace {
+
+TEST(SpineDate, ShortForms) {
+  struct Case {
+    const char* date;
+    const char32_t* want;
+  };
+  const Case cases[] = {
+      {"2024년 3월 15일", U"2024\u318D3"},
+      {"2024.03.15", U"2024\u318D03"},
+      {"2024 . 3", U"2024\u318D3"},
+      {"  1999/12/31 ", U"1999\u318D12"},
+      {"발행 2023년\n11월", U"2023\u318D11"},
+      {"24.3.1", U"24\u318D3\u318D1"},
+      {"2024", U"2024"},
+      {"..2024", U"\u318D2024"},
+      {"3\u00B7\u20221\u30022", U"3\u318D1\u318D2"},
+      {"2 0 2 4", U"2024"},
+      {"1899.5", U"1899\u318D5"},  // not a year of the pattern: separators only
+      {"\uFF12\uFF10\uFF12\uFF14.3", U"\uFF12\uFF10\uFF12\uFF14\u318D3"},  // fullwidth digits are no digits
+      {"   ", U""},
+      {"", U""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatSpineDateRunes(c.date), std::u32string(c.want)) << c.date;
+  }
+}
+
+TEST(SpineBlocks, TitleSubtitleDate) {
+  SpineTextSpec spec;
+  spec.Title = "가 나\n\n다라";
+  spec.Subtitle = "부 제\n목";
+  spec.Date = "2024.03.15";
+  auto blocks = spineTextBlocks(spec);
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[0].runes, U"가나");
+  EXPECT_EQ(blocks[0].kind, "title");
+  EXPECT_EQ(blocks[1].runes, U"다라");
+  EXPECT_EQ(blocks[1].kind, "title");
+  EXPECT_EQ(blocks[2].runes, U"부제목");
+  EXPECT_EQ(blocks[2].kind, "subtitle");
+  EXPECT_EQ(blocks[3].runes, U"2024\u318D03");
+  EXPECT_EQ(blocks[3].kind, "date");
+
+  spec.Organization = "학교";
+  EXPECT_EQ(spineTextBlocks(spec).size(), 4u) << "organization is not a top block";
+
+  SpineTextSpec blank;
+  blank.Title = " \n\u3000\n";
+  blank.Subtitle = "\t";
+  EXPECT_TRUE(spineTextBlocks(blank).empty());
+}
+
+TEST(SpineBlocks, OrganizationColumns) {
+  struct Case {
+    const char* org;
+    const char32_t* left;
+    const char32_t* right;
+  };
+  const Case cases[] = {
+      {"", U"", U""},
+      {"한국 대학교", U"", U"한국대학교"},
+      {"출판사\n연구소\n세번째", U"연구소", U"출판사"},
+      {"\n출판사\n \n연구소", U"연구소", U"출판사"},
+  };
+  for (const auto& c : cases) {
+    SpineTextSpec spec;
+    spec.Organization = c.org;
+    auto [left, right] = spineOrgColumns(spec);
+    EXPECT_EQ(left, std::u32string(c.left)) << c.org;
+    EXPECT_EQ(right, std::u32string(c.right)) << c.org;
+  }
+  SpineTextSpec three;
+  three.Organization = "가\n나\n다";
+  EXPECT_EQ(spineOrgBlocks(three).size(), 3u);
+  EXPECT_EQ(spineOrgBlocks(three)[2].kind, "");
+}
+
+TEST(SpineBlocks, EdgePad) {
+  struct Case {
+    double margin, bleed, want;
+  };
+  const Case cases[] = {{0, 0, 20}, {-5, 0, 20}, {20, -3, 20}, {20, 3, 23}, {12.5, 2, 14.5}};
+  for (const auto& c : cases) {
+    SpineTextSpec spec;
+    spec.MarginMM = c.margin;
+    spec.BleedMM = c.bleed;
+    EXPECT_DOUBLE_EQ(spineEdgePad(spec), c.want) << c.margin << " " << c.bleed;
+  }
+}
+
+TEST(SpineRotation, TurnedAndUpright) {
+  const std::u32string turned =
+      U"AZaz\u00E9\u00C5\uFF21\uFF5A\"#&'()*+-/:;<=>@[\\]`{}~\u2013\u2014\u2212";
+  const std::u32string upright = U"가힣한字0123456789\u318D!$%,.?^_| \u00B7\u3002";
+  for (char32_t c : turned) EXPECT_TRUE(shouldRotateSpineRune(c)) << std::hex << static_cast<uint32_t>(c);
+  for (char32_t c : upright) EXPECT_FALSE(shouldRotateSpineRune(c)) << std::hex << static_cast<uint32_t>(c);
+
+  SpineTextSpec spec;
+  spec.Title = "A-1";
+  auto blocks = spineTextBlocks(spec);
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].runes.size(), 3u);
+  EXPECT_TRUE(shouldRotateSpineRune(blocks[0].runes[0]));
+  EXPECT_TRUE(shouldRotateSpineRune(blocks[0].runes[1]));
+  EXPECT_FALSE(shouldRotateSpineRune(blocks[0].runes[2]));
+}
+
+}  // namespace
+}  // namespace quarvel
