@@ -7,8 +7,10 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/host_options.h"
 #include "app/version.h"
 #include "core/process_setup.h"
+#include "shell/hosts.h"
 
 int main(int argc, char** argv) {
   quarvel::TuneAllocatorForLargeFiles();
@@ -17,12 +19,27 @@ int main(int argc, char** argv) {
     std::cout << "Quarvel " << quarvel::kAppVersion << "\n";
     return 0;
   }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << "사용법:\n"
+              << "  quarvel                      창을 엽니다 (화면이 없으면 브라우저 방식)\n"
+              << "  quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]\n"
+              << "  quarvel call 작업이름 [JSON 인수 배열]\n";
+    return 0;
+  }
   quarvel::App app;
   if (!args.empty() && args[0] == "call") {
     return quarvel::RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   }
-  std::cout << "Quarvel " << quarvel::kAppVersion << "\n"
-            << "사용법: quarvel call 작업이름 [JSON 인수 배열]\n"
-            << "예: quarvel call CalcThickness '[200,94,true]'\n";
-  return 0;
+  auto options = quarvel::ParseHostOptions(args);
+  if (!options) {
+    std::cerr << "Error: " << options.error().message() << "\n";
+    return 2;
+  }
+  if (options->browser) return quarvel::RunBrowserHost(app, *options);
+  if (!quarvel::WindowDisplayAvailable()) {
+    std::cerr << "화면(디스플레이)이 없어 창을 열 수 없습니다. 브라우저 방식으로 시작합니다.\n";
+    options->openBrowser = false;
+    return quarvel::RunBrowserHost(app, *options);
+  }
+  return quarvel::RunWindowHost(app);
 }

@@ -1,0 +1,26 @@
+// Options of the two interactive ways in:
+//   quarvel                         the desktop window (browser host without a display)
+//   quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace quarvel {
+
+struct HostOptions {
+  bool browser = false;      // --browser
+  int port = 0;              // --port N; 0 picks a free port
+  bool openBrowser = true;   // cleared by --no-open
+  std::string token;         // --token T; "" means a random one
+  std::string scriptDialogs; // --script-dialogs FILE
+};
+
+// Parses the arguments after the program name. Unknown options, missing
+// values, ports outside 0..65535 and browser options without --browser are
+// errors.
+Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args);
+
+}  // namespace quarvel

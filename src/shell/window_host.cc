@@ -1,0 +1,488 @@
+// The desktop window: a GTK window with a header bar and one WebKit web view
+// that shows the embedded interface from app://quarvel/. The page calls the
+// backend through the script message handler "quarvel"; every call runs on a
+// thread of its own and its answer is evaluated back into the page on the
+// main thread.
+#include "shell/hosts.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "app/version.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "platform/desktop_open.h"
+#include "platform/title_bar.h"
+#include "shell/assets.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr const char* kStartURL = "app://quarvel/index.html";
+
+std::string toJs(const Json& value) {
+  return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+// Runs `fn` on the GTK main loop.
+void onMainThread(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Runs `fn` on the main loop and waits for its value (from a worker thread),
+// or runs it at once when already there.
+template <class T>
+T onMainThreadSync(std::function<T()> fn) {
+  if (g_main_context_is_owner(g_main_context_default())) return fn();
+  auto promise = std::make_shared<std::promise<T>>();
+  std::future<T> result = promise->get_future();
+  onMainThread([promise, fn = std::move(fn)] { promise->set_value(fn()); });
+  return result.get();
+}
+
+class WindowHost final : public Shell, public TitleBarTarget {
+ public:
+  explicit WindowHost(App& app) : app_(app) {}
+  ~WindowHost() override { setTitleBarTarget(nullptr); }
+
+  int Run();
+
+  // ---- Shell ----
+  void Emit(const std::string& event, const nlohmann::json& payload) override {
+    std::string script = "window.__quarvel && window.__quarvel.emit(" + toJs(event) + "," +
+                         toJs(payload) + ");";
+    onMainThread([this, script] { evaluate(script); });
+  }
+  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options,
+                                                  bool multiple) override {
+    return onMainThreadSync<Result<std::vector<std::string>>>(
+        [&] { return runOpenDialog(options, multiple); });
+  }
+  Result<std::string> SaveFileDialog(const DialogOptions& options) override {
+    return onMainThreadSync<Result<std::string>>([&] { return runSaveDialog(options); });
+  }
+  void ShowWindow() override {
+    onMainThread([this] {
+      if (window_) gtk_window_present(GTK_WINDOW(window_));
+    });
+  }
+  void Quit() override {
+    onMainThread([this] { closeWindow(); });
+  }
+  void LogWarning(const std::string& text) override { LogLine("경고: " + text); }
+
+  // ---- TitleBarTarget ----
+  void ApplyTitleBarStyle(const TitleBarStyle& style) override {
+    onMainThread([this, style] { paintTitleBar(style); });
+  }
+
+ private:
+  void buildWindow();
+  WebKitWebContext* makeContext();
+  void evaluate(const std::string& script) {
+    if (!view_) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+  void answer(int64_t id, const OpResult& r) {
+    std::string script = "window.__quarvel && window.__quarvel.resolve(" + std::to_string(id) +
+                         "," + (r ? "true," + toJs(r.value()) : "false," + toJs(r.error().message())) +
+                         ");";
+    evaluate(script);
+  }
+  void onMessage(const std::string& text);
+  OpResult windowService(const std::string& name, const Json& args);
+  void closeWindow();
+  Result<std::vector<std::string>> runOpenDialog(const DialogOptions& options, bool multiple);
+  Result<std::string> runSaveDialog(const DialogOptions& options);
+  GtkFileChooserNative* makeChooser(const DialogOptions& options, GtkFileChooserAction action);
+  void paintTitleBar(const TitleBarStyle& style);
+  void onDropData(GdkDragContext* context, GtkSelectionData* data);
+  void deliverDrop();
+
+  static void serveScheme(WebKitURISchemeRequest* request, gpointer);
+
+  App& app_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* header_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkCssProvider* titleCss_ = nullptr;
+  std::optional<ColorRef> caption_, text_;
+  bool closing_ = false;
+
+  // Files dragged onto the window: WebKit asks for the data while the drag
+  // moves; the drop itself is delivered once the data of that drag is known.
+  GdkDragContext* dragContext_ = nullptr;
+  std::vector<std::string> dragPaths_;
+  bool dropPending_ = false;
+  int dropX_ = 0, dropY_ = 0;
+};
+
+void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer) {
+  Asset asset;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (!FindAsset(path ? path : "", asset)) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "없는 파일입니다: %s", path);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(asset.bytes.data(), asset.bytes.size(), nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset.bytes.size()));
+  webkit_uri_scheme_response_set_content_type(response, asset.contentType.c_str());
+  // fetch() and WebAssembly.instantiateStreaming read the header, not the
+  // content type above.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset.contentType.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+WebKitWebContext* WindowHost::makeContext() {
+  // Local storage and other site data live in the user's data folder, so the
+  // interface's preferences survive restarts.
+  gchar* data = g_build_filename(g_get_user_data_dir(), "quarvel", "webdata", nullptr);
+  gchar* cache = g_build_filename(g_get_user_cache_dir(), "quarvel", "webcache", nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data, "base-cache-directory", cache, nullptr);
+  g_free(data);
+  g_free(cache);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(context, "app", serveScheme, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+  return context;
+}
+
+void WindowHost::buildWindow() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), kWindowTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 900);
+  GdkGeometry hints{};
+  hints.min_width = 1024;
+  hints.min_height = 600;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  header_ = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header_), kWindowTitle);
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(header_), "quarvel-titlebar");
+  gtk_window_set_titlebar(GTK_WINDOW(window_), header_);
+
+  titleCss_ = gtk_css_provider_new();
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(titleCss_),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  GtkCssProvider* background = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(background, "window { background-color: rgb(240,240,240); }", -1,
+                                  nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_),
+                                 GTK_STYLE_PROVIDER(background),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(background);
+
+  WebKitWebContext* context = makeContext();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(context);
+
+  // The names of the operations, known to the page before its scripts run.
+  std::string names = "window.__quarvelOperations = " + toJs(app_.operations().Names()) + ";";
+  WebKitUserScript* script = webkit_user_script_new(
+      names.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  g_signal_connect(content, "script-message-received::quarvel",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                  gpointer self) {
+                     JSCValue* value = webkit_javascript_result_get_js_value(result);
+                     gchar* text = jsc_value_to_string(value);
+                     static_cast<WindowHost*>(self)->onMessage(text ? text : "");
+                     g_free(text);
+                   }),
+                   this);
+  webkit_user_content_manager_register_script_message_handler(content, "quarvel");
+  g_object_unref(content);
+
+  // The page's background until it paints: light grey, alpha byte 1.
+  GdkRGBA bg{240 / 255.0, 240 / 255.0, 240 / 255.0, 1 / 255.0};
+  webkit_web_view_set_background_color(view_, &bg);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("QUARVEL_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+
+  // Links to other sites open in the default browser, never in the window.
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                       return FALSE;
+                     }
+                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                     WebKitNavigationAction* action =
+                         webkit_navigation_policy_decision_get_navigation_action(nav);
+                     const char* uri =
+                         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     std::string u = uri ? uri : "";
+                     if (u.rfind("app:", 0) == 0 || u.rfind("about:", 0) == 0) {
+                       if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                       }
+                       return FALSE;
+                     }
+                     webkit_policy_decision_ignore(decision);
+                     if (u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0) openURL(u);
+                     return TRUE;
+                   }),
+                   nullptr);
+
+  // Files dropped from the desktop reach the page with their paths.
+  g_signal_connect(view_, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint,
+                                  GtkSelectionData* data, guint, guint, gpointer self) {
+                     static_cast<WindowHost*>(self)->onDropData(context, data);
+                   }),
+                   this);
+  g_signal_connect(view_, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint x, gint y, guint,
+                                  gpointer self) -> gboolean {
+                     auto* host = static_cast<WindowHost*>(self);
+                     host->dropPending_ = true;
+                     host->dropX_ = x;
+                     host->dropY_ = y;
+                     if (host->dragContext_ == context) host->deliverDrop();
+                     return FALSE;  // WebKit goes on and gives the page its drop event
+                   }),
+                   this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* host = static_cast<WindowHost*>(self);
+                     host->closing_ = true;
+                     return host->app_.beforeClose() ? FALSE : TRUE;
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* host = static_cast<WindowHost*>(self);
+                     host->view_ = nullptr;
+                     host->window_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
+}
+
+void WindowHost::onDropData(GdkDragContext* context, GtkSelectionData* data) {
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (!uris) return;
+  dragContext_ = context;
+  dragPaths_.clear();
+  for (gchar** u = uris; *u; ++u) {
+    gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+    if (path) dragPaths_.emplace_back(path);
+    g_free(path);
+  }
+  g_strfreev(uris);
+  if (dropPending_) deliverDrop();
+}
+
+void WindowHost::deliverDrop() {
+  dropPending_ = false;
+  dragContext_ = nullptr;
+  if (dragPaths_.empty()) return;
+  Emit("window:files-dropped", {{"x", dropX_}, {"y", dropY_}, {"paths", dragPaths_}});
+  dragPaths_.clear();
+}
+
+void WindowHost::onMessage(const std::string& text) {
+  Json msg = Json::parse(text, nullptr, false);
+  if (msg.is_discarded() || !msg.is_object() || !msg.contains("id") ||
+      !msg["id"].is_number_integer()) {
+    LogLine("잘못된 호출 메시지를 무시합니다");
+    return;
+  }
+  int64_t id = msg["id"].get<int64_t>();
+  if (!msg.contains("name") || !msg["name"].is_string()) {
+    answer(id, Error("작업 이름이 없습니다"));
+    return;
+  }
+  std::string name = msg["name"].get<std::string>();
+  Json args = msg.contains("args") ? msg["args"] : Json::array();
+  if (!args.is_array()) {
+    answer(id, Errorf("%s: 인수는 배열이어야 합니다", {name}));
+    return;
+  }
+  if (name.rfind("window:", 0) == 0) {
+    answer(id, windowService(name, args));
+    return;
+  }
+  app_.CallAsync(name, std::move(args), [this, id](OpResult r) {
+    auto shared = std::make_shared<OpResult>(std::move(r));
+    onMainThread([this, id, shared] { answer(id, *shared); });
+  });
+}
+
+OpResult WindowHost::windowService(const std::string& name, const Json& args) {
+  if (!window_) return Error("창이 닫혔습니다");
+  if (name == "window:getSize") {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+    return Json{{"width", w}, {"height", h}};
+  }
+  if (name == "window:setSize") {
+    if (args.size() != 2 || !args[0].is_number() || !args[1].is_number()) {
+      return Error("window:setSize: 너비와 높이가 필요합니다");
+    }
+    int w = args[0].get<int>(), h = args[1].get<int>();
+    if (w <= 0 || h <= 0) return Error("window:setSize: 크기가 잘못되었습니다");
+    gtk_window_resize(GTK_WINDOW(window_), w, h);
+    return Json(nullptr);
+  }
+  if (name == "window:quit") {
+    // Answer first, then close once the answer has gone out.
+    onMainThread([this] { closeWindow(); });
+    return Json(nullptr);
+  }
+  return Errorf("알 수 없는 작업입니다: %s", {name});
+}
+
+void WindowHost::closeWindow() {
+  if (!window_ || closing_) return;
+  closing_ = true;
+  if (!app_.beforeClose()) {
+    closing_ = false;
+    return;
+  }
+  gtk_widget_destroy(window_);
+}
+
+GtkFileChooserNative* WindowHost::makeChooser(const DialogOptions& options,
+                                              GtkFileChooserAction action) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      options.title.c_str(), window_ ? GTK_WINDOW(window_) : nullptr, action,
+      action == GTK_FILE_CHOOSER_ACTION_SAVE ? "저장" : "열기", "취소");
+  for (const FileFilter& f : options.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.displayName.c_str());
+    for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes the filter
+  }
+  if (!options.defaultDirectory.empty()) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), options.defaultDirectory.c_str());
+  }
+  return chooser;
+}
+
+Result<std::vector<std::string>> WindowHost::runOpenDialog(const DialogOptions& options,
+                                                           bool multiple) {
+  GtkFileChooserNative* chooser = makeChooser(options, GTK_FILE_CHOOSER_ACTION_OPEN);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+  std::vector<std::string> paths;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+    for (GSList* f = files; f; f = f->next) {
+      paths.emplace_back(static_cast<char*>(f->data));
+      g_free(f->data);
+    }
+    g_slist_free(files);
+  }
+  g_object_unref(chooser);
+  return paths;
+}
+
+Result<std::string> WindowHost::runSaveDialog(const DialogOptions& options) {
+  GtkFileChooserNative* chooser = makeChooser(options, GTK_FILE_CHOOSER_ACTION_SAVE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  if (!options.defaultFilename.empty()) {
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options.defaultFilename.c_str());
+  }
+  std::string path;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (chosen) path = chosen;
+    g_free(chosen);
+  }
+  g_object_unref(chooser);
+  return path;
+}
+
+void WindowHost::paintTitleBar(const TitleBarStyle& style) {
+  if (style.caption) caption_ = style.caption;
+  if (style.text) text_ = style.text;
+  if (style.dark) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *style.dark ? TRUE : FALSE, nullptr);
+  }
+  std::string css;
+  if (caption_) {
+    css += "headerbar.quarvel-titlebar { background-image: none; background-color: " +
+           colorCss(*caption_) + "; box-shadow: none; }\n";
+  }
+  if (text_) {
+    css += "headerbar.quarvel-titlebar, headerbar.quarvel-titlebar .title, "
+           "headerbar.quarvel-titlebar button { color: " + colorCss(*text_) + "; }\n";
+  }
+  gtk_css_provider_load_from_data(titleCss_, css.c_str(), -1, nullptr);
+}
+
+int WindowHost::Run() {
+  buildWindow();
+  setTitleBarTarget(this);
+  app_.setFileOpener([](const std::string& path) { openFile(path); });
+  app_.startup(this);
+  webkit_web_view_load_uri(view_, kStartURL);
+  gtk_widget_show_all(window_);
+  gtk_main();
+  setTitleBarTarget(nullptr);
+  app_.setFileOpener(nullptr);
+  app_.shutdown();
+  if (titleCss_) g_object_unref(titleCss_);
+  return 0;
+}
+
+}  // namespace
+
+bool WindowDisplayAvailable() {
+  static const bool available = gtk_init_check(nullptr, nullptr);
+  return available;
+}
+
+int RunWindowHost(App& app) {
+  if (!WindowDisplayAvailable()) {
+    std::fprintf(stderr, "Error: 화면을 열 수 없습니다 (디스플레이가 없습니다)\n");
+    return 1;
+  }
+  WindowHost host(app);
+  return host.Run();
+}
+
+}  // namespace quarvel
