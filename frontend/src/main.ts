@@ -14,8 +14,8 @@ import { pagesElements, setsElements } from "./dom";
 import { initPagesArea, listenForFileDrops, renderFiles, renderPages } from "./pages/pages_area";
 import { drawSets, initSetsArea, initToolbarDefaults } from "./sets/sets_area";
 import { bulkElements, outputElements } from "./dom";
-import { initBulkArea } from "./bulk/bulk_dialog";
-import { initOutputArea } from "./output/output_area";
+import { initBulkArea } from "./bulk/bulk_wiring";
+import { initOutputArea } from "./output/output_wiring";
 import { initSpineText } from "./spinetext/spinetext_area";
 
 async function startUp(): Promise<void> {

@@ -7,9 +7,6 @@ import { registerAction } from "../actions";
 import type { BulkElements } from "../dom";
 import { fillPaperSelect, paperLabel } from "../sets/paper";
 import type { PaperDefaults } from "../sets/records";
-import { drawSets } from "../sets/sets_area";
-import { setsState } from "../sets/state";
-import type { SpineJobs } from "../spinetext/spine_jobs";
 import { formatThickness, roundTenth } from "../sets/thickness";
 import type { PrintSide, SetRecord } from "../sets/types";
 import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
@@ -63,23 +60,6 @@ export interface BulkDialog {
   isOpen(): boolean;
   /** The working rows while open (for the guided tour). */
   state(): BulkState | null;
-}
-
-/** Starts the dialog on the cover sets of the sets area. */
-export function initBulkArea(el: BulkElements, jobs: SpineJobs): BulkDialog {
-  return initBulkDialog(el, {
-    sets: () => setsState.sets,
-    selected: () => setsState.selected,
-    defaults: () => setsState.defaults,
-    defaultThickness: () => setsState.defaultThickness,
-    commit(sets, selected, defaultThickness) {
-      setsState.sets = sets;
-      setsState.selected = selected;
-      setsState.defaultThickness = defaultThickness;
-    },
-    redrawSets: (keepScroll) => drawSets(keepScroll),
-    runSpinePass: (expand, force) => jobs.runPass(expand, force),
-  });
 }
 
 export function initBulkDialog(el: BulkElements, deps: BulkDeps): BulkDialog {
@@ -295,7 +275,6 @@ export function initBulkDialog(el: BulkElements, deps: BulkDeps): BulkDialog {
     el.txtSettingsSetAddCount.value = String(count);
     st.addRows(count);
     render();
-    rows[st.focused]?.row.scrollIntoView({ block: "nearest" });
     focusField(st.focused, "pageCount");
   }
 

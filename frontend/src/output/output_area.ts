@@ -7,11 +7,7 @@ import { registerAction } from "../actions";
 import { call } from "../backend";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
-import { drawSets } from "../sets/sets_area";
-import { makeFreshSet, setsState } from "../sets/state";
 import type { FrontText, SetRecord } from "../sets/types";
-import type { SpineJobs } from "../spinetext/spine_jobs";
-import { readPageFrontText } from "../spinetext/spinetext_area";
 import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
 import { showToast } from "../toast";
 import {
@@ -59,17 +55,6 @@ let api: OutputApi | null = null;
 export function outputApi(): OutputApi {
   if (!api) throw new Error("output area not started");
   return api;
-}
-
-/** Starts the output area on the cover sets of the sets area. */
-export function initOutputArea(el: OutputElements, bus: Bus, jobs: SpineJobs): OutputApi {
-  return initOutput(el, bus, {
-    sets: () => setsState.sets,
-    freshSet: () => makeFreshSet(),
-    runSpinePass: (expand, force) => jobs.runPass(expand, force),
-    redrawSets: (keepScroll) => drawSets(keepScroll),
-    readFrontText: (set) => readPageFrontText(set.front),
-  });
 }
 
 export function initOutput(el: OutputElements, bus: Bus, deps: OutputDeps): OutputApi {

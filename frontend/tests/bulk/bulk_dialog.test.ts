@@ -1,0 +1,169 @@
+// @vitest-environment jsdom
+// The bulk settings dialog on the real page markup.
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { describe, expect, it, vi } from "vitest";
+import { runAction } from "../../src/actions";
+import { initBulkDialog, type BulkDeps } from "../../src/bulk/bulk_dialog";
+import { bulkElements } from "../../src/dom";
+import { freshSet } from "../../src/sets/records";
+import type { SetRecord } from "../../src/sets/types";
+import { closeOneOnEscape } from "../../src/shell/dialogs";
+
+const html = readFileSync(resolve(__dirname, "../../index.html"), "utf8");
+const defaults = { paperKey: "m80", printSide: "double" as const };
+
+function start(sets: SetRecord[], made = 0) {
+  document.documentElement.innerHTML = html.replace(/<script[\s\S]*?<\/script>/g, "");
+  const committed: { sets?: SetRecord[]; selected?: number; defaultThickness?: number } = {};
+  const deps: BulkDeps = {
+    sets: () => sets,
+    selected: () => 0,
+    defaults: () => defaults,
+    defaultThickness: () => 10,
+    commit(s, selected, defaultThickness) {
+      Object.assign(committed, { sets: s, selected, defaultThickness });
+    },
+    redrawSets: vi.fn(),
+    runSpinePass: vi.fn(async () => made),
+  };
+  const el = bulkElements();
+  const dialog = initBulkDialog(el, deps);
+  return { el, dialog, deps, committed };
+}
+
+const rows = () => [...document.querySelectorAll<HTMLElement>("#setPaperRows .bulk-row")];
+const field = (i: number, kind: "페이지 수" | "책두께 mm") =>
+  document.querySelector<HTMLInputElement>(`[aria-label="세트 ${i + 1} ${kind}"]`)!;
+const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className.replace("toast ", ""), t.textContent]);
+
+function paste(target: HTMLElement, text: string): boolean {
+  const e = new Event("paste", { bubbles: true, cancelable: true }) as ClipboardEvent;
+  Object.defineProperty(e, "clipboardData", { value: { getData: () => text } });
+  target.dispatchEvent(e);
+  return e.defaultPrevented;
+}
+
+function key(target: HTMLElement, k: string) {
+  target.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true }));
+}
+
+function type(input: HTMLInputElement, value: string) {
+  input.value = value;
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+describe("set bulk settings dialog", () => {
+  it("opens on copies, one row per set, focus in the first page count field", () => {
+    const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
+    runAction("bulkSettings");
+    expect(el.modalSettings.classList.contains("hidden")).toBe(false);
+    expect(rows()).toHaveLength(2);
+    expect(el.settingsSetCount.textContent).toBe("2개 세트");
+    expect(document.activeElement).toBe(field(0, "페이지 수"));
+    expect(field(0, "책두께 mm").value).toBe("10.0");
+    expect(field(0, "페이지 수").value).toBe("");
+  });
+
+  it("pastes a list into consecutive rows and reports values left over", () => {
+    const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
+    el.btnOpenSettings.click();
+    expect(paste(field(0, "페이지 수"), "430,377,331")).toBe(true);
+    expect([field(0, "페이지 수").value, field(1, "페이지 수").value]).toEqual(["430", "377"]);
+    expect([field(0, "책두께 mm").value, field(1, "책두께 mm").value]).toEqual(["20.2", "17.7"]);
+    expect(document.activeElement).toBe(field(1, "페이지 수"));
+    expect(toasts()).toContainEqual(["info", "2개 세트의 페이지 수를 순서대로 입력했습니다. (세트 부족으로 1개 제외)"]);
+    expect(paste(field(0, "페이지 수"), "100;200.5")).toBe(true);
+    expect(toasts()).toContainEqual(["error", "페이지 수는 0 이상의 정수로 콤마 구분하여 입력해 주세요."]);
+    expect(field(0, "페이지 수").value).toBe("430");
+    expect(paste(field(0, "페이지 수"), "250")).toBe(false); // a single value pastes normally
+  });
+
+  it("moves with Enter to the next row and from the last row to 확인; typed thickness is kept on Enter", () => {
+    const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
+    el.btnOpenSettings.click();
+    key(field(0, "페이지 수"), "Enter");
+    expect(document.activeElement).toBe(field(1, "페이지 수"));
+    key(field(1, "페이지 수"), "Enter");
+    expect(document.activeElement).toBe(el.btnConfirmSettings);
+    field(0, "책두께 mm").focus();
+    field(0, "책두께 mm").value = "7.25";
+    key(field(0, "책두께 mm"), "Enter");
+    expect(field(0, "책두께 mm").value).toBe("7.3");
+    expect(document.activeElement).toBe(field(1, "책두께 mm"));
+    expect(rows()[1].classList.contains("focused")).toBe(true);
+  });
+
+  it("adds 1..999 rows from the count field and deletes down to one fresh row", () => {
+    const { el } = start([]);
+    el.btnOpenSettings.click();
+    expect(rows()).toHaveLength(1);
+    el.txtSettingsSetAddCount.value = "0";
+    el.btnAddSettingsSet.click();
+    expect(el.txtSettingsSetAddCount.value).toBe("1");
+    expect(rows()).toHaveLength(2);
+    expect(document.activeElement).toBe(field(1, "페이지 수"));
+    el.txtSettingsSetAddCount.value = "1000";
+    key(el.txtSettingsSetAddCount, "Enter");
+    expect(el.txtSettingsSetAddCount.value).toBe("999");
+    expect(rows()).toHaveLength(1001);
+    el.txtSettingsSetAddCount.value = "3";
+    el.btnCancelSettings.click();
+    el.btnOpenSettings.click();
+    document.querySelector<HTMLButtonElement>('[aria-label="세트 1 삭제"]')!.click();
+    expect(rows()).toHaveLength(1);
+  });
+
+  it("applies paper and side to marked rows only", () => {
+    const sets = [0, 1, 2].map(() => freshSet({ ...defaults, defaultThickness: 10 }));
+    const { el } = start(sets);
+    el.btnOpenSettings.click();
+    el.btnApplySettingsBulk.click();
+    expect(toasts()).toContainEqual(["info", "일괄 변경할 세트를 먼저 선택하세요"]);
+    type(field(0, "페이지 수"), "200");
+    type(field(2, "페이지 수"), "200");
+    const mark = (i: number) => document.querySelector<HTMLInputElement>(`[aria-label="세트 ${i + 1} 선택"]`)!;
+    mark(0).click();
+    expect(el.chkSettingsSelectAll.indeterminate).toBe(true);
+    expect(el.settingsMarkedCount.textContent).toBe("1개 선택");
+    el.selSettingsBulkPrintSide.value = "single";
+    el.selSettingsBulkPaper.value = "b80";
+    el.btnApplySettingsBulk.click();
+    expect(toasts()).toContainEqual(["success", "1개 세트에 단면 · 백상지 80g을 적용했습니다"]);
+    expect([field(0, "책두께 mm").value, field(2, "책두께 mm").value]).toEqual(["18.0", "9.4"]);
+    el.chkSettingsSelectAll.click();
+    expect(el.settingsMarkedCount.textContent).toBe("3개 선택");
+  });
+
+  it("confirms copies as the sets, runs the spine pass without expansion and reports it", async () => {
+    const sets = [freshSet({ ...defaults, defaultThickness: 10 })];
+    const { el, committed, deps } = start(sets, 1);
+    el.btnOpenSettings.click();
+    type(field(0, "페이지 수"), "100");
+    el.btnConfirmSettings.click();
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "1개 세트 설정을 적용하고 앞면 글자로 책등 1개를 세로쓰기했습니다"]));
+    expect(committed).toMatchObject({ selected: 0, defaultThickness: 4.7 });
+    expect(committed.sets![0]).toMatchObject({ pageCount: 100, thickness: 4.7, bulkSettingsApplied: true });
+    expect(sets[0].pageCount).toBe(0);
+    expect(deps.runSpinePass).toHaveBeenCalledWith(false, false);
+    expect(el.modalSettings.classList.contains("hidden")).toBe(true);
+  });
+
+  it("discards edits on cancel, ×, backdrop and Escape", () => {
+    const sets = [freshSet({ ...defaults, defaultThickness: 10 })];
+    const { el, committed } = start(sets);
+    for (const close of [
+      () => el.btnCancelSettings.click(),
+      () => el.btnSettingsClose.click(),
+      () => el.modalSettings.dispatchEvent(new MouseEvent("click", { bubbles: true })),
+      () => closeOneOnEscape(),
+    ]) {
+      el.btnOpenSettings.click();
+      type(field(0, "페이지 수"), "300");
+      close();
+      expect(el.modalSettings.classList.contains("hidden")).toBe(true);
+    }
+    expect(committed.sets).toBeUndefined();
+    expect(sets[0].pageCount).toBe(0);
+  });
+});

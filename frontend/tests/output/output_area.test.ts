@@ -1,0 +1,155 @@
+// @vitest-environment jsdom
+// The output controls on the real page markup, with the backend faked.
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const backend = vi.hoisted(() => ({ call: vi.fn() }));
+vi.mock("../../src/backend", () => ({ call: backend.call }));
+
+import { runAction } from "../../src/actions";
+import { Bus } from "../../src/bus";
+import { outputElements } from "../../src/dom";
+import { initOutput, type OutputDeps } from "../../src/output/output_area";
+import { freshSet } from "../../src/sets/records";
+import type { SetRecord } from "../../src/sets/types";
+
+const html = readFileSync(resolve(__dirname, "../../index.html"), "utf8");
+const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
+
+type Answers = Record<string, (...args: unknown[]) => unknown>;
+
+function start(answers: Answers, sets: SetRecord[] = [freshSet(seed)], made = 0) {
+  document.documentElement.innerHTML = html.replace(/<script[\s\S]*?<\/script>/g, "");
+  backend.call.mockReset();
+  backend.call.mockImplementation(async (name: string, ...args: unknown[]) => {
+    const answer = answers[name];
+    if (!answer) throw `no operation ${name}`;
+    return answer(...args);
+  });
+  const deps: OutputDeps = {
+    sets: () => sets,
+    freshSet: () => freshSet(seed),
+    runSpinePass: vi.fn(async () => made),
+    redrawSets: vi.fn(),
+    readFrontText: async () => null,
+  };
+  const el = outputElements();
+  const api = initOutput(el, new Bus(), deps);
+  return { el, api, deps };
+}
+
+const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className.replace("toast ", ""), t.textContent]);
+const calls = (name: string) => backend.call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => {}));
+
+describe("configuration and output controls", () => {
+  it("fills the controls from the loaded configuration, keeping fields whose text is empty", async () => {
+    const { el, api } = start({
+      LoadAppConfig: () => ({ paperWidth: "480", paperHeight: "", topMargin: "4", rightMargin: "6", cropW: "", cropH: "300", chkCropMark: false, chkPaper: true, cropMarkGap: 2.5, winX: 7 }),
+    });
+    await api.loadConfig();
+    expect([el.txtPaperW.value, el.txtPaperH.value, el.txtTopMargin.value, el.txtRightMargin.value, el.txtCropW.value, el.txtCropH.value]).toEqual(["480", "315", "4", "6", "210", "300"]);
+    expect([el.chkCropMark.checked, el.chkPaperSize.checked, el.txtCropGap.value]).toEqual([false, true, "2.5"]);
+    expect(api.heldConfig()).toMatchObject({ winX: 7 });
+  });
+
+  it("leaves every control as it is when loading fails", async () => {
+    const { el, api } = start({ LoadAppConfig: () => Promise.reject("읽기 실패") });
+    await api.loadConfig();
+    expect([el.txtPaperW.value, el.chkCropMark.checked, el.txtCropGap.value]).toEqual(["470", true, "3"]);
+    expect(api.heldConfig()).toBeNull();
+  });
+});
+
+describe("표지 만들기", () => {
+  it("sends the request, reports the path and saves the configuration as typed", async () => {
+    const sets = [freshSet(seed), freshSet(seed)];
+    sets[0].thickness = 4.7;
+    sets[1].thickness = 9.4;
+    const { el, api, deps } = start(
+      { LoadAppConfig: () => ({ winX: 5, winY: 6, cropMarkWidth: 0.8, cropMarkLen: 4 }), MakeCover: () => "/books/a_표지(2세트).pdf", SaveAppConfig: () => null },
+      sets,
+      2,
+    );
+    await api.loadConfig();
+    el.txtCropGap.value = "2.5mm";
+    el.txtTopMargin.value = "0";
+    el.txtPaperW.value = "12mm";
+    el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("SaveAppConfig")).toHaveLength(1));
+    const [request] = calls("MakeCover")[0] as [Record<string, unknown>];
+    expect(request).toMatchObject({ thickness: 4.7, thicknesses: [4.7, 9.4], cropGap: 2.5, cropMarkGap: 2.5, topMargin: 3, paperWidth: 12, cropMarkWidth: 0.8, cropMarkLen: 4, setCount: 2 });
+    expect(deps.redrawSets).toHaveBeenCalledWith(true);
+    expect(toasts()).toContainEqual(["success", "/books/a_표지(2세트).pdf"]);
+    expect(calls("SaveAppConfig")[0][0]).toEqual({
+      winX: 5,
+      winY: 6,
+      cropMarkWidth: 0.8,
+      cropMarkLen: 4,
+      programName: "Quarvel#",
+      paperWidth: "12mm",
+      paperHeight: "315",
+      topMargin: "0",
+      rightMargin: "5",
+      cropW: "210",
+      cropH: "297",
+      chkCropMark: true,
+      chkPaper: false,
+      cropMarkGap: 2.5,
+    });
+  });
+
+  it("says 표지 생성 완료 for an empty path, and Ctrl+P's command makes the cover too", async () => {
+    const { deps } = start({ MakeCover: () => "", SaveAppConfig: () => null });
+    runAction("makeCover");
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "표지 생성 완료"]));
+    expect(deps.redrawSets).not.toHaveBeenCalled();
+  });
+
+  it("reports a failing MakeCover with the backend's text and saves nothing", async () => {
+    start({ MakeCover: () => Promise.reject("파일을 찾을 수 없습니다: /gone.pdf"), SaveAppConfig: () => null });
+    document.getElementById("btnMakeCover")!.click();
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["error", "표지 생성 실패: 파일을 찾을 수 없습니다: /gone.pdf"]));
+    expect(calls("SaveAppConfig")).toHaveLength(0);
+  });
+});
+
+describe("crop mark dialog", () => {
+  it("shows the held values with 0 as the defaults, saves read values and updates the gap field", async () => {
+    const { el, api } = start({ LoadAppConfig: () => ({ cropMarkWidth: 0, cropMarkLen: 6, cropMarkGap: 0 }), SaveAppConfig: () => null });
+    await api.loadConfig();
+    runAction("cropMarkSettings");
+    expect(el.modalCropMark.classList.contains("hidden")).toBe(false);
+    expect([el.setCropMarkWidth.value, el.setCropMarkLen.value, el.setCropMarkGap.value]).toEqual(["0.5", "6", "3"]);
+    el.setCropMarkWidth.value = "0";
+    el.setCropMarkGap.value = "4.5";
+    el.btnCropMarkSave.click();
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "재단선 설정 저장됨"]));
+    expect(calls("SaveAppConfig")[0][0]).toMatchObject({ cropMarkWidth: 0.5, cropMarkLen: 6, cropMarkGap: 4.5 });
+    expect(el.txtCropGap.value).toBe("4.5");
+    expect(el.modalCropMark.classList.contains("hidden")).toBe(true);
+    // the next cover uses the saved look
+    expect(await api.buildRequest()).toMatchObject({ cropMarkWidth: 0.5, cropMarkLen: 6, cropGap: 4.5 });
+  });
+
+  it("restores defaults without saving, reports a failing save, and closes without saving on ×", async () => {
+    const { el } = start({ SaveAppConfig: () => Promise.reject("쓰기 금지") });
+    runAction("cropMarkSettings");
+    expect([el.setCropMarkWidth.value, el.setCropMarkLen.value]).toEqual(["0.5", "3"]); // no held configuration: as shown
+    el.setCropMarkLen.value = "9";
+    el.btnCropMarkReset.click();
+    expect([el.setCropMarkWidth.value, el.setCropMarkLen.value, el.setCropMarkGap.value]).toEqual(["0.5", "3", "3"]);
+    el.btnCropMarkClose.click();
+    await settle();
+    expect(calls("SaveAppConfig")).toHaveLength(0);
+    expect(el.modalCropMark.classList.contains("hidden")).toBe(true);
+    runAction("cropMarkSettings");
+    el.btnCropMarkSave.click();
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["error", "저장 실패: 쓰기 금지"]));
+    expect(el.modalCropMark.classList.contains("hidden")).toBe(true);
+    expect(el.txtCropGap.value).toBe("3");
+  });
+});
