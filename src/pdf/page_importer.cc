@@ -24,7 +24,7 @@ struct Box {
 
 Box ReadMediaBox(QPDFPageObjectHelper& page) {
   QPDFObjectHandle mb = page.getAttribute("/MediaBox", false);
-  if (!mb.isRectangle()) throw std::runtime_error("page has no media box");
+  if (!mb.isRectangle()) return Box{};
   QPDFObjectHandle::Rectangle r = mb.getArrayAsRectangle();
   Box b{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
         std::max(r.lly, r.ury)};

@@ -14,8 +14,10 @@
 //     /Resources and /Group copied with QPDF::copyForeignObject.
 //   The template's width and height are the media box's, exchanged for a
 //   rotation of 90 or 270 degrees. Crop, trim, bleed and art boxes are ignored.
-// - Every failure (unreadable or damaged file, page number out of range, page
-//   without a usable media box) is raised as std::runtime_error (qpdf's own
+// - A page without a media box (none of its own and none inherited) gives a
+//   template of size 0 x 0, which callers do not draw.
+// - Every failure (unreadable or damaged file, page number out of range) is
+//   raised as std::runtime_error (qpdf's own
 //   exceptions are translated). Nothing is written anywhere.
 // - Image and font streams are copied lazily: qpdf reads them from the source
 //   when the output is written, so the importer (which keeps the sources open)

@@ -94,6 +94,10 @@ void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pa
     std::string first = Fill(p.color, p.originX, p.originY, p.width, p.height);
     std::string second =
         p.markLeftHalf ? Fill(p.leftColor, p.originX, p.originY, p.width / 2, p.height) : "";
+    for (const auto& patch : p.patches) {
+      second += Fill(patch.color, p.originX + patch.x, p.originY + p.height - patch.y - patch.h,
+                     patch.w, patch.h);
+    }
     if (options.indirectContentArrays) {
       QPDFObjectHandle arr = QPDFObjectHandle::newArray();
       arr.appendItem(ContentStream(q, first, options.ascii85Content));

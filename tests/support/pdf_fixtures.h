@@ -26,6 +26,13 @@ struct FixturePage {
   double originX = 0;  // lower-left corner of the media box
   double originY = 0;
   bool omitMediaBox = false;  // the page has no media box of its own
+  // Further filled rectangles: x, y, w, h in points from the media box's
+  // top-left corner (y downwards), drawn after the fills above.
+  struct Patch {
+    double x, y, w, h;
+    Rgb color;
+  };
+  std::vector<Patch> patches;
 };
 
 struct FixtureOptions {

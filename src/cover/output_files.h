@@ -1,0 +1,49 @@
+// Where a finished cover is written and how: the default output path beside
+// the first source file (or on the desktop), the write with its numbered
+// fallbacks when the target is held open, and the numbered free names.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "cover/cover_params.h"
+
+namespace quarvel {
+
+// Extension: from the last "." to the end, unless a "/" or "\" follows the
+// dot (then empty). Stem: the path without its extension.
+std::string PathExtension(const std::string& path);
+std::string PathStem(const std::string& path);
+
+// The default output path of a request (which has at least one page):
+// "<name>_(<thickness>mm)_표지.pdf" or "<name>_표지(<n>세트).pdf" beside the
+// first page's file, or "blank_…" in the desktop folder when that page is empty.
+std::string coverOutputFile(const CoverParams& params);
+
+// Writes `bytes` to `path`. When the target is in use, the numbered
+// alternatives 1..20 are tried; the result is the path actually written.
+// `write` does the writing (injectable for tests; by default the whole file
+// is written to a sibling temporary file and renamed over the target).
+using CoverFileWriter = std::function<Status(const std::string& path, std::string_view bytes)>;
+Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
+                                        const CoverFileWriter& write = nullptr);
+
+// The i-th numbered alternative "<stem>_<i><ext>", made free with spaceFixUniquePath.
+std::string nextCoverOutputPath(const std::string& path, int i);
+
+// The path itself when nothing is there, else its first free "<stem>_<n><ext>".
+std::string spaceFixUniquePath(const std::string& path);
+
+// True when the path names an existing entry that is not a folder.
+bool spaceFixFileExists(const std::string& path);
+
+// True when the error (or a cause) says that the file is held by another
+// program: sharing or lock violation, "text file busy", "resource busy".
+bool isFileInUseError(const Error* error);
+
+// The user's desktop folder ("." when it cannot be determined).
+std::string getDesktopPath();
+
+}  // namespace quarvel

@@ -1,0 +1,139 @@
+#include "cover/source_paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "core/format.h"
+#include "core/paths.h"
+#include "core/strings.h"
+#include "cover/output_files.h"
+
+namespace quarvel {
+namespace {
+
+Error OsError() { return Error(std::strerror(errno)); }
+
+// Closes a descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  icu::UnicodeString ua = icu::UnicodeString::fromUTF8(a);
+  icu::UnicodeString ub = icu::UnicodeString::fromUTF8(b);
+  ua.foldCase(U_FOLD_CASE_DEFAULT);
+  ub.foldCase(U_FOLD_CASE_DEFAULT);
+  return ua == ub;
+}
+
+Result<std::string> ensurePdfPathUsable(const std::string& path) {
+  std::string p = TrimSpace(path);
+  if (p.empty() || p == "None") return p;
+  if (spaceFixFileExists(p)) return p;
+  return Errorf("파일을 찾을 수 없습니다: %s", {p});
+}
+
+Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
+  for (const CoverPageItem& item : params.CoverPages) {
+    if (item.FilePath.empty() || item.FilePath == "None") continue;
+    auto checked = ensurePdfPathUsable(item.FilePath);
+    if (!checked) return checked.error();
+  }
+  return params;
+}
+
+Status spaceFixCopyFile(const std::string& source, const std::string& destination) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return OsError();
+  FileDescriptor out(
+      ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.get() < 0) return OsError();
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return OsError();
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out.get(), buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return OsError();
+      }
+      done += w;
+    }
+  }
+  if (::fsync(out.get()) != 0) return OsError();
+  return Status::Ok();
+}
+
+Status spaceFixMoveFile(const std::string& source, const std::string& destination) {
+  if (::rename(source.c_str(), destination.c_str()) == 0) return Status::Ok();
+  Status copied = spaceFixCopyFile(source, destination);
+  if (!copied.ok()) {
+    // A partial copy is not a cover; the original stays where it was.
+    ::unlink(destination.c_str());
+    return copied;
+  }
+  if (::unlink(source.c_str()) != 0) return OsError();
+  return Status::Ok();
+}
+
+std::string restoreCoverOutputLocation(const std::string& written,
+                                       const std::vector<spaceFixPair>& fixes,
+                                       const CoverParams& params) {
+  if (written.empty() || fixes.empty() || params.CoverPages.empty()) return written;
+  const std::string first = params.CoverPages.front().FilePath;
+  if (first.empty() || first == "None") return written;
+
+  std::string cur = first;
+  bool substituted = false;
+  for (size_t round = 0; round < fixes.size(); ++round) {
+    const spaceFixPair* found = nullptr;
+    for (const spaceFixPair& f : fixes) {
+      if (SamePathIgnoringCase(f.Fixed, cur)) {
+        found = &f;
+        break;
+      }
+    }
+    if (!found || found->Original.empty() || SamePathIgnoringCase(found->Original, cur)) break;
+    cur = found->Original;
+    substituted = true;
+  }
+  if (!substituted) return written;
+
+  std::string name = BaseName(written);
+  std::string tmpStem = PathStem(BaseName(first));
+  std::string origStem = PathStem(BaseName(cur));
+  if (!tmpStem.empty()) {
+    auto at = name.find(tmpStem);
+    if (at != std::string::npos) name.replace(at, tmpStem.size(), origStem);
+  }
+  std::string destination = spaceFixUniquePath(JoinPath(DirName(cur), name));
+  if (!spaceFixMoveFile(written, destination).ok()) return written;
+  return destination;
+}
+
+}  // namespace quarvel

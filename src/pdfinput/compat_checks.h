@@ -1,0 +1,33 @@
+// What makes a source PDF unusable for the page importer as this system
+// treats it: unsupported filter tokens in its bytes, page content arrays held
+// in indirect objects, or a structure the importer cannot open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+
+#include "core/error.h"
+
+namespace quarvel {
+
+// "ASCII85Decode", "/A85" in this order.
+const std::vector<std::string>& UnsupportedFilterTokens();
+
+// Streams the file in 64 KiB chunks (with a carry-over so a token that
+// straddles two chunks is found) and stops at the first hit.
+Result<bool> fileContainsAnyToken(const std::string& path, const std::vector<std::string>& tokens);
+
+// True when the page importer can open the file; never fails.
+bool importerSourceCompatible(const std::string& path);
+
+// Writes every page's indirect /Contents array in place in `document`;
+// returns the number of pages changed.
+Result<int> normalizeIndirectPageContentArrays(QPDF& document);
+
+// Reads the file and reports whether any page's /Contents is an indirect
+// reference to an array. Nothing is written.
+Result<bool> pdfHasIndirectPageContentArrays(const std::string& path);
+
+}  // namespace quarvel

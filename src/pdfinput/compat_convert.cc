@@ -1,0 +1,210 @@
+#include "pdfinput/compat_convert.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/paths.h"
+#include "pdf/qpdf_util.h"
+#include "pdfinput/compat_checks.h"
+
+namespace quarvel {
+namespace {
+
+// Classic write: no object streams, so a classic cross-reference table, all
+// objects at top level. The target is opened without following a symbolic link.
+void WriteClassic(QPDF& q, const std::string& target) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
+  FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    throw std::runtime_error(std::strerror(errno));
+  }
+  QPDFWriter w(q);
+  w.setOutputFile(target.c_str(), f, true);
+  w.setObjectStreamMode(qpdf_o_disable);
+  w.write();
+}
+
+// Collects decoded stream data and refuses more than the ceiling.
+class CappedBuffer : public Pipeline {
+ public:
+  CappedBuffer() : Pipeline("capped buffer", nullptr) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (data_.size() + len > kMaxDecodedStreamBytes) {
+      throw std::runtime_error("decoded stream exceeds 512 MiB");
+    }
+    data_.append(reinterpret_cast<const char*>(data), len);
+  }
+  void finish() override {}
+  std::string& data() { return data_; }
+
+ private:
+  std::string data_;
+};
+
+bool HasFilter(QPDFObjectHandle filter, const std::string& name) {
+  if (filter.isName()) return filter.getName() == name;
+  if (filter.isArray()) {
+    for (int i = 0; i < filter.getArrayNItems(); ++i) {
+      QPDFObjectHandle f = filter.getArrayItem(i);
+      if (f.isName() && f.getName() == name) return true;
+    }
+  }
+  return false;
+}
+
+std::string Deflate(const std::string& in) {
+  Pl_Buffer out("flate output");
+  Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
+  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+  flate.finish();
+  std::unique_ptr<Buffer> b(out.getBuffer());
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
+// Opens a document, wrapping a failure in `message`.
+Result<std::unique_ptr<QPDF>> Open(const std::string& path, const char* message) {
+  try {
+    return pdf::OpenQpdf(path);
+  } catch (const std::exception& e) {
+    return Errorf(message, {Error(e.what())});
+  }
+}
+
+Status Write(QPDF& q, const std::string& target, const char* message) {
+  try {
+    WriteClassic(q, target);
+    return Status::Ok();
+  } catch (const std::exception& e) {
+    return Errorf(message, {Error(e.what())});
+  }
+}
+
+}  // namespace
+
+Result<int> normalizeIndirectPageContentArraysFile(const std::string& source,
+                                                   const std::string& target) {
+  auto q = Open(source, "PDF 콘텐츠 구조 호환 변환을 위한 파일 읽기 실패: %w");
+  if (!q) return q.error();
+  auto count = normalizeIndirectPageContentArrays(**q);
+  if (!count) return count.error();
+  if (*count == 0) return Error("간접 콘텐츠 배열을 찾지 못했습니다");
+  Status s = Write(**q, target, "PDF 콘텐츠 구조 호환 파일 저장 실패: %w");
+  if (!s.ok()) return s.error();
+  return *count;
+}
+
+Result<int> normalizeASCII85Streams(const std::string& source, const std::string& target) {
+  auto opened = Open(source, "PDF 호환 변환을 위한 파일 읽기 실패: %w");
+  if (!opened) return opened.error();
+  QPDF& q = **opened;
+  int count = 0;
+  std::vector<QPDFObjectHandle> objects;
+  try {
+    objects = q.getAllObjects();
+  } catch (const std::exception& e) {
+    return Errorf("PDF 호환 변환을 위한 파일 읽기 실패: %w", {Error(e.what())});
+  }
+  for (QPDFObjectHandle& obj : objects) {
+    if (!obj.isStream()) continue;
+    QPDFObjectHandle dict = obj.getDict();
+    if (!HasFilter(dict.getKey("/Filter"), "/ASCII85Decode")) continue;
+    CappedBuffer decoded;
+    try {
+      bool attempted = false;
+      bool ok = obj.pipeStreamData(&decoded, &attempted, 0, qpdf_dl_all, true);
+      if (!ok || !attempted) throw std::runtime_error("stream filters could not be decoded");
+    } catch (const std::exception& e) {
+      return Errorf("ASCII85 스트림 해제 실패: %w", {Error(e.what())});
+    }
+    try {
+      std::string encoded = Deflate(decoded.data());
+      decoded.data().clear();
+      obj.replaceStreamData(encoded, QPDFObjectHandle::newName("/FlateDecode"),
+                            QPDFObjectHandle::newNull());
+      if (dict.hasKey("/DecodeParms")) dict.removeKey("/DecodeParms");
+    } catch (const std::exception& e) {
+      return Errorf("호환 스트림 재압축 실패: %w", {Error(e.what())});
+    }
+    ++count;
+  }
+  if (count == 0) return Error("ASCII85 스트림을 찾지 못했습니다");
+  auto pages = normalizeIndirectPageContentArrays(q);
+  if (!pages) return pages.error();
+  Status s = Write(q, target, "호환 PDF 저장 실패: %w");
+  if (!s.ok()) return s.error();
+  return count;
+}
+
+Status rewritePDFWithClassicXRef(const std::string& source, const std::string& target) {
+  auto q = Open(source, "PDF xref 호환 변환을 위한 파일 읽기 실패: %w");
+  if (!q) return q.error();
+  return Write(**q, target, "PDF xref 호환 파일 저장 실패: %w");
+}
+
+Status extractSinglePageImporterCompatible(const std::string& source, const std::string& target,
+                                           int pageNo) {
+  if (pageNo < 1) return Errorf("PDF 페이지 번호가 올바르지 않습니다: %d", {pageNo});
+  auto dir = UserTempDir();
+  if (!dir) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {dir.error()});
+  auto reserved = CreateUniqueFile(*dir, "Quarvel_PageExtract-", ".pdf");
+  if (!reserved) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {reserved.error()});
+  std::string extracted = *reserved;
+  RemoveQuietly(extracted);
+  struct Remover {
+    std::string path;
+    ~Remover() { RemoveQuietly(path); }
+  } remover{extracted};
+
+  try {
+    auto src = pdf::OpenQpdf(source);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*src).getAllPages();
+    if (static_cast<size_t>(pageNo) > pages.size()) {
+      throw std::runtime_error("page " + std::to_string(pageNo) + " does not exist");
+    }
+    auto out = pdf::NewQpdf();
+    QPDFPageDocumentHelper(*out).addPage(pages[static_cast<size_t>(pageNo - 1)], false);
+    QPDFWriter w(*out, extracted.c_str());
+    w.write();
+  } catch (const std::exception& e) {
+    return Errorf("PDF %d페이지 안전 추출 실패: %w", {pageNo, Error(e.what())});
+  }
+
+  auto tokens = fileContainsAnyToken(extracted, UnsupportedFilterTokens());
+  if (!tokens) return tokens.error();
+  bool hasTokens = *tokens;
+  auto found = pdfHasIndirectPageContentArrays(extracted);
+  if (!found) return found.error();
+  bool indirect = *found;
+  if (hasTokens) {
+    auto n = normalizeASCII85Streams(extracted, target);
+    if (!n) return n.error();
+  } else if (indirect) {
+    auto n = normalizeIndirectPageContentArraysFile(extracted, target);
+    if (!n) return n.error();
+  } else {
+    Status s = rewritePDFWithClassicXRef(extracted, target);
+    if (!s.ok()) return s;
+  }
+  if (!importerSourceCompatible(target)) {
+    return Errorf("PDF %d페이지 추출 후에도 표지 조립 파서가 파일을 읽지 못했습니다", {pageNo});
+  }
+  return Status::Ok();
+}
+
+}  // namespace quarvel

@@ -1,0 +1,108 @@
+#include "pdfinput/importer_compat.h"
+
+#include <map>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/paths.h"
+#include "cover/sheet_layout.h"
+#include "pdfinput/compat_checks.h"
+#include "pdfinput/compat_convert.h"
+
+namespace quarvel {
+namespace {
+
+Result<importerCompatibilityStatus> Examine(const std::string& path) {
+  importerCompatibilityStatus st;
+  auto tokens = fileContainsAnyToken(path, UnsupportedFilterTokens());
+  if (!tokens) return Errorf("PDF 필터 확인 실패: %w", {tokens.error()});
+  st.usesUnsupportedFilter = *tokens;
+  auto indirect = pdfHasIndirectPageContentArrays(path);
+  if (!indirect) return indirect.error();
+  st.hasIndirectContentArrays = *indirect;
+  st.parserCompatible = importerSourceCompatible(path);
+  return st;
+}
+
+// Makes one converted copy; on failure the copy is removed.
+Result<std::string> Convert(const std::string& path, int page,
+                            const importerCompatibilityStatus& st) {
+  auto dir = UserTempDir();
+  if (!dir) return Errorf("호환 PDF 임시 파일 생성 실패: %w", {dir.error()});
+  auto made = CreateUniqueFile(*dir, "Quarvel_FPDICompat-", ".pdf");
+  if (!made) return Errorf("호환 PDF 임시 파일 생성 실패: %w", {made.error()});
+  std::string temp = *made;
+  Status converted;
+  if (!st.parserCompatible) {
+    converted = extractSinglePageImporterCompatible(path, temp, page);
+  } else if (st.usesUnsupportedFilter) {
+    auto n = normalizeASCII85Streams(path, temp);
+    if (!n) converted = n.error();
+  } else {
+    auto n = normalizeIndirectPageContentArraysFile(path, temp);
+    if (!n) converted = n.error();
+  }
+  if (!converted.ok()) {
+    RemoveQuietly(temp);
+    return converted.error();
+  }
+  if (!importerSourceCompatible(temp)) {
+    RemoveQuietly(temp);
+    return Error("PDF 호환 변환 후에도 표지 조립 파서가 파일을 읽지 못했습니다");
+  }
+  return temp;
+}
+
+}  // namespace
+
+void cleanupImporterCompatibleTemps(const std::vector<std::string>& paths) {
+  RemoveAllQuietly(paths);
+}
+
+Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& params) {
+  PreparedSources out{params, {}, {}};
+  std::map<std::string, importerCompatibilityStatus> statuses;
+  std::map<std::string, std::string> conversions;
+  auto fail = [&](const Error& e) -> Result<PreparedSources> {
+    cleanupImporterCompatibleTemps(out.tempFiles);
+    return e;
+  };
+
+  for (CoverPageItem& item : out.params.CoverPages) {
+    if (item.FilePath.empty() || item.FilePath == "None" || item.PageLabel == "blank") continue;
+    const std::string path = item.FilePath;
+    auto known = statuses.find(path);
+    if (known == statuses.end()) {
+      auto st = Examine(path);
+      if (!st) return fail(st.error());
+      known = statuses.emplace(path, *st).first;
+    }
+    const importerCompatibilityStatus st = known->second;
+    int page = parsePageNo(item.PageLabel);
+    if (page < 1) page = 1;
+    std::string key = st.parserCompatible
+                          ? path
+                          : path + std::string(1, '\0') + Format("page:%d", {page});
+
+    auto converted = conversions.find(key);
+    if (converted != conversions.end()) {
+      item.FilePath = converted->second;
+      if (!st.parserCompatible && converted->second != path) item.PageLabel = "1";
+      continue;
+    }
+    if (st.usesUnsupportedFilter || st.hasIndirectContentArrays || !st.parserCompatible) {
+      auto temp = Convert(path, page, st);
+      if (!temp) return fail(temp.error());
+      conversions.emplace(key, *temp);
+      out.tempFiles.push_back(*temp);
+      out.fixes.push_back(spaceFixPair{path, *temp});
+      item.FilePath = *temp;
+      if (!st.parserCompatible) item.PageLabel = "1";
+    } else {
+      conversions.emplace(key, path);
+    }
+  }
+  return out;
+}
+
+}  // namespace quarvel

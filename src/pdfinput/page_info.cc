@@ -1,0 +1,120 @@
+#include "pdfinput/page_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include <openssl/evp.h>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "cover/source_paths.h"
+#include "pdf/page_importer.h"
+#include "pdf/qpdf_util.h"
+
+namespace quarvel {
+
+const char* const kUnreadablePdfMessage =
+    "PDF 파일을 정상적으로 읽지 못했습니다.\nPDF 파일을 다시 저장후 시도해보세요.\n\n"
+    "아래한글의 PDF로 저장했다면 아래한글 관련 한PDF에서\n다른이름으로 다시 저장해보세요.";
+
+double PointsToMM(double points) { return std::round(points * 0.3527777778); }
+
+std::string PageLabel(int pageNo, double widthMM, double heightMM, int rotate,
+                      const std::string& path) {
+  return Format("%05d  %.0f x %.0f  %.0f°  %s",
+                {pageNo, widthMM, heightMM, static_cast<double>(rotate), path});
+}
+
+Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& path) {
+  if (!IsRegularFile(path)) {
+    auto read = ReadFile(path);  // gives the operating system's reason
+    if (!read) return read.error();
+    return Error("not a regular file");
+  }
+  try {
+    auto q = pdf::OpenQpdf(path);
+    std::vector<PdfPageBoundary> out;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+      PdfPageBoundary b;
+      QPDFObjectHandle mb = page.getAttribute("/MediaBox", false);
+      if (mb.isRectangle()) {
+        auto r = mb.getArrayAsRectangle();
+        b.mediaBox = PdfPageBoundary::Box{r.llx, r.lly, r.urx, r.ury};
+      }
+      QPDFObjectHandle rot = page.getAttribute("/Rotate", false);
+      if (rot.isNumber()) b.rotate = static_cast<long long>(rot.getNumericValue());
+      out.push_back(b);
+    }
+    return out;
+  } catch (const std::exception& e) {
+    return Error(e.what());
+  }
+}
+
+Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path) {
+  auto bounds = readPdfPageBoundaries(path);
+  if (!bounds) return Error(kUnreadablePdfMessage);
+  std::vector<PageInfo> out;
+  int i = 0;
+  for (const PdfPageBoundary& b : *bounds) {
+    ++i;
+    if (!b.mediaBox) continue;
+    double w = b.mediaBox->urx - b.mediaBox->llx;
+    double h = b.mediaBox->ury - b.mediaBox->lly;
+    int r = pdf::NormalizeRotation(b.rotate);
+    if (r == 90 || r == 270) std::swap(w, h);
+    double wmm = PointsToMM(w), hmm = PointsToMM(h);
+    out.push_back(PageInfo{i, wmm, hmm, static_cast<double>(r), path,
+                           PageLabel(i, wmm, hmm, r, path)});
+  }
+  if (out.empty()) return Error(kUnreadablePdfMessage);
+  return out;
+}
+
+int pdfPageRotateDegrees(const std::string& path, int pageNo) {
+  auto bounds = readPdfPageBoundaries(path);
+  if (!bounds || pageNo < 1 || static_cast<size_t>(pageNo) > bounds->size()) return 0;
+  return pdf::NormalizeRotation((*bounds)[static_cast<size_t>(pageNo - 1)].rotate);
+}
+
+Result<std::vector<PageInfo>> GetPageInfo(const std::string& path) {
+  auto trimmed = ensurePdfPathUsable(path);
+  if (!trimmed) return trimmed.error();
+  auto pages = ReadPdfPages(*trimmed);
+  if (!pages) return pages.error();
+  for (PageInfo& p : *pages) p.FilePath = path;
+  return pages;
+}
+
+Result<std::string> GetPdfFileData(const std::string& path) {
+  auto trimmed = ensurePdfPathUsable(path);
+  if (!trimmed) return trimmed.error();
+  auto bytes = ReadFile(*trimmed);
+  if (!bytes) return Errorf("파일 읽기 실패: %w", {bytes.error()});
+  // Encoded in slices whose length is a multiple of 3, so the pieces join
+  // into one Base64 text and no slice exceeds the encoder's int length.
+  const std::string& in = *bytes;
+  constexpr size_t kSlice = 3 * (1 << 20);
+  std::string out;
+  out.reserve(4 * ((in.size() + 2) / 3));
+  std::string piece(4 * (kSlice / 3) + 1, '\0');
+  for (size_t at = 0; at < in.size(); at += kSlice) {
+    size_t len = std::min(kSlice, in.size() - at);
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
+                            reinterpret_cast<const unsigned char*>(in.data() + at),
+                            static_cast<int>(len));
+    out.append(piece.data(), static_cast<size_t>(n));
+  }
+  return out;
+}
+
+Json EncodeJson(const std::vector<PageInfo>& pages) {
+  Json out = Json::array();
+  for (const PageInfo& p : pages) out.push_back(EncodeJson(p));
+  return out;
+}
+
+}  // namespace quarvel
