@@ -1,0 +1,161 @@
+#include "spine/spine_crop.h"
+
+#include <sys/stat.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "app/crash_log.h"
+#include "core/format.h"
+#include "core/paths.h"
+#include "core/strings.h"
+#include "pdf/page_importer.h"
+#include "pdf/sheet_writer.h"
+#include "spine/spine_files.h"
+
+namespace quarvel {
+namespace {
+
+constexpr double kPointsPerMM = 72.0 / 25.4;
+
+std::string Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// The page number at the start of a label ("00012  210x297" gives 12), 0
+// when the label does not begin with one.
+int LeadingPageNo(const std::string& label) {
+  std::string s = TrimSpace(label);
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (end == s.c_str() || v > 1000000000L || v < -1000000000L) return 0;
+  return static_cast<int>(v);
+}
+
+double SetThickness(const CoverParams& params, size_t set) {
+  if (set < params.Thicknesses.size() && params.Thicknesses[set] > 0) return params.Thicknesses[set];
+  return params.Thickness;
+}
+
+// Whole degrees of a rotation value reduced into 0..359; -1 when unusable.
+long long RotationDegrees(double rotate) {
+  if (!std::isfinite(rotate) || std::fabs(rotate) > 1e15) return -1;
+  long long r = static_cast<long long>(rotate) % 360;
+  return r < 0 ? r + 360 : r;
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && st.st_size > 0;
+}
+
+// Writes `pdf` under `name` in `folder`, or under the next free numbered
+// variant while the name is taken.
+Result<std::string> WriteCropFile(const std::string& folder, const std::string& name,
+                                  const std::string& pdf) {
+  const std::string stem = name.substr(0, name.size() - 4);  // without ".pdf"
+  for (int n = 1; n <= 100; ++n) {
+    std::string path = JoinPath(folder, n == 1 ? name : Format("%s-%d.pdf", {stem, n}));
+    bool existed = false;
+    Status st = CreateNewFile(path, pdf, &existed);
+    if (st) return path;
+    if (!existed) return st.error();
+  }
+  return Errorf("%s: 같은 이름의 파일이 너무 많습니다", {JoinPath(folder, name)});
+}
+
+}  // namespace
+
+std::string spineCropKey(const std::string& source, int pageNo, double thickness,
+                         double pageWidth, double pageHeight, int setIndex) {
+  return Format("%s|%d|%.4f|%.4f|%.4f|%d",
+                {source, pageNo, thickness, pageWidth, pageHeight, setIndex});
+}
+
+std::string spineCropFileName(int setIndex, const std::string& key) {
+  return Format("spine_%d_%s.pdf", {setIndex, Sha256Hex(key).substr(0, 12)});
+}
+
+Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
+                                      const std::string& folder, int setIndex, double thickness,
+                                      double pageWidth, double pageHeight) {
+  if (Status st = MakeDirAll(folder, 0755); !st) return st.error();
+  std::string name = spineCropFileName(
+      setIndex, spineCropKey(source, pageNo, thickness, pageWidth, pageHeight, setIndex));
+
+  // The importer reads from the output document while it is written, so it
+  // lives until the bytes are made.
+  pdf::SheetWriter writer;
+  pdf::PageImporter importer(writer.document());
+  pdf::PageTemplate page;
+  try {
+    page = importer.Import(source, pageNo);
+  } catch (const std::exception&) {
+    return Errorf("spine page import failed: %s p%d", {source, pageNo});
+  }
+  writer.AddPage(thickness * kPointsPerMM, pageHeight * kPointsPerMM);
+  writer.DrawTemplate(page, -(pageWidth - thickness) / 2 * kPointsPerMM, 0,
+                      pageWidth * kPointsPerMM, pageHeight * kPointsPerMM);
+  auto pdf = writer.Serialise();
+  if (!pdf) return pdf.error();
+  return WriteCropFile(folder, name, pdf.value());
+}
+
+StageOutput prepareSpineCropParams(const CoverParams& params, const SpineCropBuilder& build) {
+  StageOutput out{params, {}, std::nullopt};
+  std::vector<CoverPageItem>& pages = out.params.CoverPages;
+  if (pages.size() <= 2) return out;
+  auto temp = UserTempDir();
+  if (!temp) return out;  // nowhere to write: every spine stays as it is
+  const std::string folder = JoinPath(temp.value(), "Quarvel_SpineCrop");
+
+  for (size_t k = 0; 3 * k + 2 < pages.size(); ++k) {
+    auto step = [&] {
+      double t = SetThickness(out.params, k);
+      if (t <= 0) return;
+      CoverPageItem& spine = pages[3 * k + 1];
+      if (spine.FilePath.empty() || spine.FilePath == "None" || spine.PageLabel == "blank") return;
+      if (RotationDegrees(spine.Rotate) != 0) return;
+      if (spine.WidthMM <= 0 || spine.HeightMM <= 0) return;
+      if (!(t < spine.WidthMM)) return;
+      if (!IsNonEmptyFile(spine.FilePath)) return;
+      int page = std::max(1, LeadingPageNo(spine.PageLabel));
+
+      auto file = build(spine.FilePath, page, folder, static_cast<int>(k), t, spine.WidthMM,
+                        spine.HeightMM);
+      if (!file) return;
+      CoverPageItem cropped;
+      cropped.PageLabel = "1";
+      cropped.WidthMM = t;
+      cropped.HeightMM = spine.HeightMM;
+      cropped.Rotate = 0;
+      cropped.FilePath = file.value();
+      spine = cropped;
+      out.tempFiles.push_back(file.value());
+    };
+    const std::string context = Format("spineCrop set#%d", {static_cast<int>(k)});
+    try {
+      step();
+    } catch (const std::exception& e) {
+      logCrash(context, e);
+    } catch (...) {
+      logCrash(context, "알 수 없는 오류");
+    }
+  }
+  return out;
+}
+
+}  // namespace quarvel

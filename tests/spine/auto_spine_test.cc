@@ -1,0 +1,194 @@
+// Automatic spines: which sets get a typeset spine, from which texts, how
+// wide and high, and what happens when typesetting fails.
+#include "spine/auto_spine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::RunCommand;
+using testing::TempDirOverride;
+
+CoverPageItem Page(const std::string& file, const std::string& label = "1  210x297",
+                   double w = 210, double h = 297) {
+  CoverPageItem p;
+  p.FilePath = file;
+  p.PageLabel = label;
+  p.WidthMM = w;
+  p.HeightMM = h;
+  return p;
+}
+
+CoverPageItem Blank() { return Page("None", "blank", 0, 0); }
+
+CoverPageItem WithTitle(CoverPageItem p, const std::string& title) {
+  p.AutoTitle = title;
+  return p;
+}
+
+std::string TextOf(const std::string& pdf) {
+  auto r = RunCommand({"pdftotext", pdf, "-"});
+  std::string out;
+  for (char c : r.out) {
+    if (c != '\n' && c != ' ' && c != '\f') out += c;
+  }
+  return out;
+}
+
+TEST(AutoSpine, AutoSpineSpec) {
+  CoverPageItem item;
+  item.AutoTitle = "제목";
+  item.AutoSubtitle = "부제";
+  item.AutoDate = "2024";
+  item.AutoOrganization = "기관";
+  auto [spec, has] = autoSpineSpec(item, 12, 250);
+  EXPECT_TRUE(has);
+  EXPECT_EQ(spec.Title, "제목");
+  EXPECT_EQ(spec.Subtitle, "부제");
+  EXPECT_EQ(spec.Date, "2024");
+  EXPECT_EQ(spec.Organization, "기관");
+  EXPECT_EQ(spec.WidthMM, 12);
+  EXPECT_EQ(spec.HeightMM, 250);
+  EXPECT_EQ(spec.BleedMM, 0);
+  EXPECT_EQ(spec.MarginMM, 0);
+
+  CoverPageItem blank;
+  blank.AutoTitle = " \n";
+  blank.AutoDate = "\u3000";
+  EXPECT_FALSE(autoSpineSpec(blank, 10, 297).second);
+  blank.AutoOrganization = "x";
+  EXPECT_TRUE(autoSpineSpec(blank, 10, 297).second);
+}
+
+TEST(AutoSpine, WhichSetsAreTypeset) {
+  TempDirOverride tmp;
+  const std::string art = tmp.path() + "/art.pdf";
+  std::ofstream(art) << "%PDF-1.4 artwork stand-in";
+
+  CoverParams params;
+  params.Thickness = 8;
+  params.Thicknesses = {0, 12};
+  params.Bleed = 3;
+  params.CoverPages = {
+      // Set 1: blank spine, the front has a title; thickness from Thickness.
+      WithTitle(Page(art), "앞표지제목"), Blank(), Page(art),
+      // Set 2: the spine's own texts win over the front's; thickness 12,
+      // front height 0 gives 297.
+      WithTitle(Page(art, "2", 210, 0), "앞표지"), WithTitle(Page("", "1"), "책등글"), Page(art),
+      // Set 3: empty spine, no texts anywhere: stays empty.
+      Page(art), Blank(), Page(art),
+      // Set 4: real spine artwork: left alone even with texts.
+      WithTitle(Page(art), "무시"), Page(art, "3", 20, 297), Page(art),
+      // Trailing items that make no set.
+      WithTitle(Page(art), "없음"), Blank()};
+  const CoverParams before = params;
+
+  StageOutput out = prepareAutoSpineParams(params);
+  ASSERT_FALSE(out.error) << out.error->message();
+  ASSERT_EQ(out.tempFiles.size(), 2u);
+  const auto& pages = out.params.CoverPages;
+  ASSERT_EQ(pages.size(), before.CoverPages.size());
+
+  struct Want {
+    size_t index;
+    double width, height;
+    const char* text;
+  };
+  const Want typeset[] = {{1, 8, 297, "앞표지제목"}, {4, 12, 297, "책등글"}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Want& w = typeset[i];
+    const CoverPageItem& s = pages[w.index];
+    SCOPED_TRACE(w.text);
+    EXPECT_EQ(s.PageLabel, "00001");
+    EXPECT_EQ(s.Rotate, 0);
+    EXPECT_EQ(s.WidthMM, w.width);
+    EXPECT_EQ(s.HeightMM, w.height);
+    EXPECT_EQ(s.FilePath, out.tempFiles[i]);
+    EXPECT_TRUE(s.AutoTitle.empty() && s.AutoSubtitle.empty() && s.AutoDate.empty() &&
+                s.AutoOrganization.empty());
+    EXPECT_EQ(TextOf(s.FilePath), w.text);
+  }
+  // Everything else is as it was.
+  for (size_t i : {0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    EXPECT_EQ(EncodeJson(pages[i]), EncodeJson(before.CoverPages[i])) << "item " << i;
+  }
+
+  // Without any thickness the spine is 10 mm wide.
+  CoverParams plain;
+  plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
+  StageOutput ten = prepareAutoSpineParams(plain);
+  ASSERT_EQ(ten.tempFiles.size(), 1u);
+  EXPECT_EQ(ten.params.CoverPages[1].WidthMM, 10);
+}
+
+// Finds the system's font for the first `good` calls, then nothing.
+class FailingAfter : public FontLocator {
+ public:
+  explicit FailingAfter(int good) : left_(good) {}
+  Result<KoreanFontFiles> KoreanUIFontFiles() const override {
+    if (left_-- > 0) return SystemFontLocator().KoreanUIFontFiles();
+    return Error("글꼴 없음");
+  }
+
+ private:
+  mutable std::atomic<int> left_;
+};
+
+TEST(AutoSpine, StopsAtTheFirstFailingSet) {
+  TempDirOverride tmp;
+  CoverParams params;
+  for (int i = 0; i < 3; ++i) {
+    params.CoverPages.push_back(WithTitle(Page("/x/front.pdf"), "제목"));
+    params.CoverPages.push_back(Blank());
+    params.CoverPages.push_back(Page("/x/back.pdf"));
+  }
+  StageOutput out = prepareAutoSpineParams(params, FailingAfter(1));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.error->message(), "세트 2 책등 생성 실패: 한글 글꼴을 읽지 못했습니다: 글꼴 없음");
+  ASSERT_EQ(out.tempFiles.size(), 1u);
+  EXPECT_EQ(out.params.CoverPages[1].FilePath, out.tempFiles[0]);
+  EXPECT_EQ(out.params.CoverPages[4].PageLabel, "blank");
+  EXPECT_EQ(out.params.CoverPages[7].PageLabel, "blank");
+}
+
+TEST(AutoSpine, GenerateSpineFromTextErrorsAndWidth) {
+  TempDirOverride tmp;
+  SpineTextSpec spec;
+  spec.WidthMM = 0.5;
+  auto blank = GenerateSpineFromText(spec);
+  ASSERT_FALSE(blank.ok());
+  EXPECT_EQ(blank.error().message(), "책등에 넣을 앞면 글자를 찾지 못했습니다");
+
+  spec.Title = "제목";
+  auto narrow = GenerateSpineFromText(spec);
+  ASSERT_TRUE(narrow.ok()) << narrow.error().message();
+  EXPECT_EQ((*narrow)["widthMM"], 1.2);
+  EXPECT_EQ((*narrow)["heightMM"], 297.0);
+
+  class NoFont : public FontLocator {
+    Result<KoreanFontFiles> KoreanUIFontFiles() const override { return Error("없음"); }
+  };
+  auto noFont = GenerateSpineFromText(spec, NoFont());
+  ASSERT_FALSE(noFont.ok());
+  EXPECT_EQ(noFont.error().message(), "한글 글꼴을 읽지 못했습니다: 없음");
+}
+
+TEST(AutoSpine, OperationDecodesTheSpec) {
+  TempDirOverride tmp;
+  auto bad = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", R"([{"widthMM":"wide"}])"});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("widthMM"), std::string::npos) << bad.err;
+  auto blank = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", R"([{"title":"  "}])"});
+  EXPECT_EQ(blank.exitCode, 1);
+  EXPECT_NE(blank.err.find("책등에 넣을 앞면 글자를 찾지 못했습니다"), std::string::npos) << blank.err;
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,209 @@
+// Spine crop pages: which spines are cropped, the crop page as rendered, the
+// file names, and the per-set guard.
+#include "spine/spine_crop.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::Near;
+using testing::RenderedPage;
+using testing::Rgb;
+using testing::RunCommand;
+using testing::ScratchDir;
+using testing::TempDirOverride;
+using testing::ToString;
+
+constexpr double kPt = 72.0 / 25.4;
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+// A page `w` x `h` mm whose left, middle and right thirds are red, green and blue.
+void WriteThirds(const std::string& path, double w, double h) {
+  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), w * kPt, h * kPt);
+  cairo_t* cr = cairo_create(s);
+  const Rgb colours[] = {kRed, kGreen, kBlue};
+  for (int i = 0; i < 3; ++i) {
+    cairo_set_source_rgb(cr, colours[i].r / 255.0, colours[i].g / 255.0, colours[i].b / 255.0);
+    cairo_rectangle(cr, i * w / 3 * kPt, 0, w / 3 * kPt, h * kPt);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  cairo_surface_destroy(s);
+}
+
+CoverPageItem Item(const std::string& file, const std::string& label, double w, double h,
+                   double rotate = 0) {
+  CoverPageItem p;
+  p.FilePath = file;
+  p.PageLabel = label;
+  p.WidthMM = w;
+  p.HeightMM = h;
+  p.Rotate = rotate;
+  return p;
+}
+
+CoverParams OneSet(const CoverPageItem& spine, double thickness) {
+  CoverParams p;
+  p.Thickness = thickness;
+  p.CoverPages = {Item("None", "blank", 0, 0), spine, Item("None", "blank", 0, 0)};
+  return p;
+}
+
+TEST(SpineCrop, MiddleStripOfAWideSpine) {
+  TempDirOverride tmp;
+  const std::string art = tmp.path() + "/thirds.pdf";
+  WriteThirds(art, 30, 297);
+
+  StageOutput out = prepareSpineCropParams(OneSet(Item(art, "1", 30, 297), 10));
+  EXPECT_FALSE(out.error);
+  ASSERT_EQ(out.tempFiles.size(), 1u);
+  const CoverPageItem& s = out.params.CoverPages[1];
+  EXPECT_EQ(s.PageLabel, "1");
+  EXPECT_EQ(s.WidthMM, 10);
+  EXPECT_EQ(s.HeightMM, 297);
+  EXPECT_EQ(s.Rotate, 0);
+  EXPECT_EQ(s.FilePath, out.tempFiles[0]);
+  EXPECT_TRUE(std::regex_match(s.FilePath, std::regex(".*/Quarvel_SpineCrop/spine_0_[0-9a-f]{12}\\.pdf")))
+      << s.FilePath;
+
+  RenderedPage page(s.FilePath, 1, 72);
+  EXPECT_NEAR(page.width() / page.pxPerMM(), 10, 0.5);
+  EXPECT_NEAR(page.height() / page.pxPerMM(), 297, 0.5);
+  // Only the green middle third shows, edge to edge.
+  for (double x : {0.3, 5.0, 9.7}) {
+    for (double y : {1.0, 150.0, 296.0}) {
+      EXPECT_TRUE(Near(page.AtMM(x, y), kGreen)) << x << "," << y << ": " << ToString(page.AtMM(x, y));
+    }
+  }
+}
+
+TEST(SpineCrop, WhichSpinesAreCropped) {
+  TempDirOverride tmp;
+  ScratchDir dir;
+  const std::string art = dir.File("thirds.pdf");
+  WriteThirds(art, 30, 297);
+  std::ofstream(dir.File("empty.pdf")).flush();
+  std::filesystem::create_directory(dir.File("folder.pdf"));
+
+  struct Case {
+    const char* name;
+    CoverPageItem spine;
+    double thickness;
+    std::vector<double> thicknesses;
+    bool cropped;
+  };
+  const Case cases[] = {
+      {"wider than thick", Item(art, "1", 30, 297), 10, {}, true},
+      {"per-set thickness", Item(art, "1", 30, 297), 0, {10}, true},
+      {"per-set 0 falls back", Item(art, "1", 30, 297), 10, {0}, true},
+      {"thickness equals width", Item(art, "1", 12, 297), 12, {}, false},
+      {"no thickness", Item(art, "1", 30, 297), 0, {0}, false},
+      {"rotated 90", Item(art, "1", 30, 297, 90), 10, {}, false},
+      {"rotated 359.5", Item(art, "1", 30, 297, 359.5), 10, {}, false},
+      {"rotated 360", Item(art, "1", 30, 297, 360), 10, {}, true},
+      {"rotated -0.5", Item(art, "1", 30, 297, -0.5), 10, {}, true},
+      {"empty page", Item(art, "blank", 30, 297), 10, {}, false},
+      {"no file", Item("None", "1", 30, 297), 10, {}, false},
+      {"no width", Item(art, "1", 0, 297), 10, {}, false},
+      {"no height", Item(art, "1", 30, 0), 10, {}, false},
+      {"missing file", Item(dir.File("gone.pdf"), "1", 30, 297), 10, {}, false},
+      {"file of 0 bytes", Item(dir.File("empty.pdf"), "1", 30, 297), 10, {}, false},
+      {"folder in place of a file", Item(dir.File("folder.pdf"), "1", 30, 297), 10, {}, false},
+      {"page out of range", Item(art, "2", 30, 297), 10, {}, false},
+      {"label without number reads page 1", Item(art, "표지", 30, 297), 10, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams params = OneSet(c.spine, c.thickness);
+    params.Thicknesses = c.thicknesses;
+    StageOutput out = prepareSpineCropParams(params);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.tempFiles.size(), c.cropped ? 1u : 0u);
+    if (c.cropped) {
+      EXPECT_EQ(out.params.CoverPages[1].WidthMM, 10);
+      EXPECT_EQ(out.params.CoverPages[1].PageLabel, "1");
+    } else {
+      EXPECT_EQ(EncodeJson(out.params.CoverPages[1]), EncodeJson(c.spine));
+    }
+    for (const auto& f : out.tempFiles) std::filesystem::remove(f);
+  }
+}
+
+TEST(SpineCrop, NamesFollowTheInputs) {
+  TempDirOverride tmp;
+  const std::string art = tmp.path() + "/thirds.pdf";
+  WriteThirds(art, 30, 297);
+  EXPECT_EQ(spineCropKey("/a b/c.pdf", 3, 10, 30, 297.25, 1),
+            "/a b/c.pdf|3|10.0000|30.0000|297.2500|1");
+  // sha256("/a b/c.pdf|3|10.0000|30.0000|297.2500|1"), first 12 hex digits.
+  auto digest = RunCommand({"sh", "-c", "printf '%s' '/a b/c.pdf|3|10.0000|30.0000|297.2500|1' | sha256sum"});
+  EXPECT_EQ(spineCropFileName(1, spineCropKey("/a b/c.pdf", 3, 10, 30, 297.25, 1)),
+            "spine_1_" + digest.out.substr(0, 12) + ".pdf");
+
+  CoverParams params = OneSet(Item(art, "1", 30, 297), 10);
+  StageOutput first = prepareSpineCropParams(params);
+  ASSERT_EQ(first.tempFiles.size(), 1u);
+  // While the first call still holds its file, an overlapping call gets a
+  // file of its own; once the first is removed the name is reused.
+  StageOutput overlapping = prepareSpineCropParams(params);
+  ASSERT_EQ(overlapping.tempFiles.size(), 1u);
+  EXPECT_NE(overlapping.tempFiles[0], first.tempFiles[0]);
+  EXPECT_EQ(overlapping.tempFiles[0], first.tempFiles[0].substr(0, first.tempFiles[0].size() - 4) + "-2.pdf");
+  std::filesystem::remove(first.tempFiles[0]);
+  std::filesystem::remove(overlapping.tempFiles[0]);
+  StageOutput again = prepareSpineCropParams(params);
+  ASSERT_EQ(again.tempFiles.size(), 1u);
+  EXPECT_EQ(again.tempFiles[0], first.tempFiles[0]);
+}
+
+TEST(SpineCrop, TwoItemsAreLeftAlone) {
+  TempDirOverride tmp;
+  CoverParams params;
+  params.Thickness = 10;
+  params.CoverPages = {Item("/a.pdf", "1", 30, 297), Item("/b.pdf", "1", 30, 297)};
+  StageOutput out = prepareSpineCropParams(params);
+  EXPECT_TRUE(out.tempFiles.empty());
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+TEST(SpineCrop, EachSetHasItsOwnGuard) {
+  TempDirOverride tmp;
+  const std::string art = tmp.path() + "/thirds.pdf";
+  WriteThirds(art, 30, 297);
+  CoverParams params;
+  params.Thickness = 10;
+  for (int i = 0; i < 2; ++i) {
+    params.CoverPages.push_back(Item("None", "blank", 0, 0));
+    params.CoverPages.push_back(Item(art, "1", 30, 297));
+    params.CoverPages.push_back(Item("None", "blank", 0, 0));
+  }
+  auto build = [](const std::string& source, int pageNo, const std::string& folder, int set,
+                  double t, double w, double h) -> Result<std::string> {
+    if (set == 0) throw std::runtime_error("kaboom");
+    return buildSpineCropPdf(source, pageNo, folder, set, t, w, h);
+  };
+  StageOutput out = prepareSpineCropParams(params, build);
+  ASSERT_EQ(out.tempFiles.size(), 1u);
+  EXPECT_EQ(out.params.CoverPages[1].FilePath, art);
+  EXPECT_EQ(out.params.CoverPages[4].FilePath, out.tempFiles[0]);
+
+  std::ifstream log(tmp.path() + "/quarvel_crash.log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("spineCrop set#0 @ kaboom"), std::string::npos) << text;
+  EXPECT_EQ(text.find("set#1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,137 @@
+// The spine stages inside the cover pipeline: a set without spine artwork
+// gets a typeset spine, wide artwork is cropped, and no spine or crop file
+// outlives the call.
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cover/pipeline.h"
+#include "spine/auto_spine.h"
+#include "spine/spine_crop.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::RunCommand;
+using testing::TempDirOverride;
+
+void WritePage(const std::string& path, double wmm, double hmm) {
+  const double k = 72.0 / 25.4;
+  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), wmm * k, hmm * k);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  cairo_surface_destroy(s);
+}
+
+// Every regular file under `dir`, recursively.
+std::vector<std::string> FilesUnder(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+CoverPageItem Item(const std::string& file, const std::string& label, double w, double h) {
+  CoverPageItem p;
+  p.FilePath = file;
+  p.PageLabel = label;
+  p.WidthMM = w;
+  p.HeightMM = h;
+  return p;
+}
+
+TEST(SpineStages, TypesetAndCropInsideACoverCall) {
+  TempDirOverride tmp;
+  const std::string src = tmp.path() + "/src";
+  std::filesystem::create_directory(src);
+  WritePage(src + "/front.pdf", 210, 297);
+  WritePage(src + "/spine.pdf", 30, 297);
+
+  CoverParams params;
+  params.Thicknesses = {12, 10};
+  CoverPageItem front = Item(src + "/front.pdf", "1", 210, 297);
+  front.AutoTitle = "자동 책등";
+  front.AutoOrganization = "출판사";
+  params.CoverPages = {front, Item("None", "blank", 0, 0), Item(src + "/front.pdf", "1", 210, 297),
+                       Item(src + "/front.pdf", "1", 210, 297), Item(src + "/spine.pdf", "1", 30, 297),
+                       Item(src + "/front.pdf", "1", 210, 297)};
+  const std::vector<std::string> sources = FilesUnder(src);
+
+  CoverStages stages = PassThroughStages();
+  stages.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p); };
+  stages.prepareSpineCrop = [](const CoverParams& p) { return prepareSpineCropParams(p); };
+  std::vector<std::string> crashes;
+  stages.logCrash = [&](std::string_view stage, std::string_view failure) {
+    crashes.push_back(std::string(stage) + ": " + std::string(failure));
+  };
+  CoverParams composed;
+  std::string spineText;
+  stages.createCover = [&](const CoverParams& p) -> Result<std::string> {
+    composed = p;
+    // The typeset spine and the crop page exist while the cover is composed.
+    EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[1].FilePath));
+    EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[4].FilePath));
+    spineText = RunCommand({"pdftotext", p.CoverPages[1].FilePath, "-"}).out;
+    return src + "/cover.pdf";
+  };
+
+  auto result = makeCoverInternal(stages, false, params);
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  EXPECT_TRUE(crashes.empty());
+
+  // Set 1: a typeset spine 12 mm wide.
+  EXPECT_EQ(composed.CoverPages[1].PageLabel, "00001");
+  EXPECT_EQ(composed.CoverPages[1].WidthMM, 12);
+  EXPECT_EQ(composed.CoverPages[1].HeightMM, 297);
+  EXPECT_NE(spineText.find("자"), std::string::npos) << spineText;
+  EXPECT_NE(spineText.find("출"), std::string::npos) << spineText;
+  // Set 2: the 30 mm artwork cropped to 10 mm.
+  EXPECT_EQ(composed.CoverPages[4].PageLabel, "1");
+  EXPECT_EQ(composed.CoverPages[4].WidthMM, 10);
+  EXPECT_NE(composed.CoverPages[4].FilePath, src + "/spine.pdf");
+
+  // Nothing but the sources is left anywhere in the temporary folder.
+  std::vector<std::string> left = FilesUnder(tmp.path());
+  EXPECT_EQ(left, sources);
+}
+
+TEST(SpineStages, FailedTypesettingIsLoggedAndTheCoverStillMade) {
+  TempDirOverride tmp;
+  class NoFont : public FontLocator {
+    Result<KoreanFontFiles> KoreanUIFontFiles() const override { return Error("없음"); }
+  };
+  CoverParams params;
+  CoverPageItem front = Item("/src/front.pdf", "1", 210, 297);
+  front.AutoTitle = "제목";
+  params.CoverPages = {front, Item("None", "blank", 0, 0), Item("/src/back.pdf", "1", 210, 297)};
+
+  CoverStages stages = PassThroughStages();
+  stages.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p, NoFont()); };
+  std::vector<std::string> crashes;
+  stages.logCrash = [&](std::string_view stage, std::string_view failure) {
+    crashes.push_back(std::string(stage) + ": " + std::string(failure));
+  };
+  CoverParams composed;
+  stages.createCover = [&](const CoverParams& p) -> Result<std::string> {
+    composed = p;
+    return std::string("/out/cover.pdf");
+  };
+  auto result = makeCoverInternal(stages, false, params);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(crashes, (std::vector<std::string>{
+                         "prepareAutoSpineParams: 세트 1 책등 생성 실패: 한글 글꼴을 읽지 못했습니다: 없음"}));
+  EXPECT_EQ(composed.CoverPages[1].PageLabel, "blank");
+}
+
+}  // namespace
+}  // namespace quarvel
