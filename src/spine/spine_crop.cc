@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 
 #include "app/crash_log.h"
 #include "core/format.h"
 #include "core/paths.h"
-#include "core/strings.h"
+#include "cover/sheet_layout.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 #include "spine/spine_files.h"
@@ -20,7 +19,7 @@
 namespace quarvel {
 namespace {
 
-constexpr double kPointsPerMM = 72.0 / 25.4;
+constexpr double kCropPointsPerMM = 72.0 / 25.4;  // the generator's millimetre
 
 std::string Sha256Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -33,16 +32,6 @@ std::string Sha256Hex(const std::string& text) {
     hex += kHex[digest[i] & 15];
   }
   return hex;
-}
-
-// The page number at the start of a label ("00012  210x297" gives 12), 0
-// when the label does not begin with one.
-int LeadingPageNo(const std::string& label) {
-  std::string s = TrimSpace(label);
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (end == s.c_str() || v > 1000000000L || v < -1000000000L) return 0;
-  return static_cast<int>(v);
 }
 
 double SetThickness(const CoverParams& params, size_t set) {
@@ -106,9 +95,9 @@ Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
   } catch (const std::exception&) {
     return Errorf("spine page import failed: %s p%d", {source, pageNo});
   }
-  writer.AddPage(thickness * kPointsPerMM, pageHeight * kPointsPerMM);
-  writer.DrawTemplate(page, -(pageWidth - thickness) / 2 * kPointsPerMM, 0,
-                      pageWidth * kPointsPerMM, pageHeight * kPointsPerMM);
+  writer.AddPage(thickness * kCropPointsPerMM, pageHeight * kCropPointsPerMM);
+  writer.DrawTemplate(page, -(pageWidth - thickness) / 2 * kCropPointsPerMM, 0,
+                      pageWidth * kCropPointsPerMM, pageHeight * kCropPointsPerMM);
   auto pdf = writer.Serialise();
   if (!pdf) return pdf.error();
   return WriteCropFile(folder, name, pdf.value());
@@ -132,7 +121,7 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const SpineCropBui
       if (spine.WidthMM <= 0 || spine.HeightMM <= 0) return;
       if (!(t < spine.WidthMM)) return;
       if (!IsNonEmptyFile(spine.FilePath)) return;
-      int page = std::max(1, LeadingPageNo(spine.PageLabel));
+      int page = std::max(1, parsePageNo(spine.PageLabel));
 
       auto file = build(spine.FilePath, page, folder, static_cast<int>(k), t, spine.WidthMM,
                         spine.HeightMM);

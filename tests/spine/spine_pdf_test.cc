@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/json_fields.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -288,6 +289,28 @@ TEST(SpinePdf, SingleOrganizationColumnAndMissingGlyph) {
   // The missing glyph is centred as if it were 0.55 x size wide.
   EXPECT_NEAR(glyphs[2].xMin, 5 - 0.55 * size / 2, 0.05);
   EXPECT_NEAR(glyphs[2].cy, last, 0.2 * size);
+}
+
+TEST(SpinePdf, LatinLettersTurnClockwise) {
+  TempDirOverride tmp;
+  // "L" on a 30 mm strip: glyph size 23.4, cell centre (15, 0.58 x 23.4 + 20).
+  auto r = createSpineTextPDF(TitleSpec("L", 30, 100));
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  testing::RenderedPage page(r->path, 1, 150);
+  const double cx = 15, cy = 0.58 * 23.4 + 20;
+  int upper = 0, lower = 0, left = 0, right = 0;
+  for (double y = cy - 10; y < cy + 10; y += 0.2) {
+    for (double x = cx - 10; x < cx + 10; x += 0.2) {
+      testing::Rgb c = page.AtMM(x, y);
+      if (c.r + c.g + c.b > 300) continue;
+      (y < cy ? upper : lower)++;
+      (x < cx ? left : right)++;
+    }
+  }
+  // Turned clockwise the L's stem lies along the top and its foot points
+  // down on the left; turned the other way both would be bottom right.
+  EXPECT_GT(upper, 2 * lower) << upper << " above, " << lower << " below";
+  EXPECT_GT(left, right) << left << " left, " << right << " right";
 }
 
 TEST(SpinePdf, EveryCallWritesItsOwnFile) {
