@@ -1,0 +1,145 @@
+#include "cover/output_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "core/files.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::ScratchDir;
+
+CoverParams Request(const std::string& firstPath, double thickness, size_t thicknesses) {
+  CoverParams p;
+  CoverPageItem first;
+  first.PageLabel = "1";
+  first.FilePath = firstPath;
+  p.CoverPages = {first, first, first};
+  p.Thickness = thickness;
+  p.Thicknesses.assign(thicknesses, thickness);
+  return p;
+}
+
+TEST(CoverOutputFile, NamesByFirstPageAndSetCount) {
+  setenv("XDG_DESKTOP_DIR", "/home/u/Desktop", 1);
+  struct Case {
+    std::string first;
+    double thickness;
+    size_t entries;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"/work/book.pdf", 12.4, 1, "/work/book_(12mm)_표지.pdf"},
+      {"/work/book.pdf", 12.4, 0, "/work/book_(12mm)_표지.pdf"},
+      {"/work/book.pdf", 12.4, 3, "/work/book_표지(3세트).pdf"},
+      {"/work/cover.final.pdf", 10, 1, "/work/cover.final_(10mm)_표지.pdf"},
+      {"/work/noext", 10, 1, "/work/noext_(10mm)_표지.pdf"},
+      {"/work.d/noext", 10, 1, "/work.d/noext_(10mm)_표지.pdf"},
+      {"/work/b.pdf", 2.5, 1, "/work/b_(2mm)_표지.pdf"},
+      {"/work/b.pdf", 3.5, 1, "/work/b_(4mm)_표지.pdf"},
+      {"None", 10, 1, "/home/u/Desktop/blank_(10mm)_표지.pdf"},
+      {"None", 10, 2, "/home/u/Desktop/blank_표지(2세트).pdf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(coverOutputFile(Request(c.first, c.thickness, c.entries)), c.want) << c.first;
+  }
+  // A "blank" label also counts as an empty first page.
+  CoverParams blank = Request("/work/book.pdf", 10, 1);
+  blank.CoverPages[0].PageLabel = "blank";
+  EXPECT_EQ(coverOutputFile(blank), "/home/u/Desktop/blank_(10mm)_표지.pdf");
+  unsetenv("XDG_DESKTOP_DIR");
+}
+
+TEST(CoverOutputFile, NumberedNamesSkipExistingFilesButNotFolders) {
+  ScratchDir dir;
+  std::string target = dir.File("book_(10mm)_표지.pdf");
+  EXPECT_EQ(spaceFixUniquePath(target), target);
+  ASSERT_TRUE(WriteFileWhole(target, "x").ok());
+  EXPECT_EQ(spaceFixUniquePath(target), dir.File("book_(10mm)_표지_1.pdf"));
+  EXPECT_EQ(nextCoverOutputPath(target, 1), dir.File("book_(10mm)_표지_1.pdf"));
+  ASSERT_TRUE(WriteFileWhole(dir.File("book_(10mm)_표지_1.pdf"), "x").ok());
+  EXPECT_EQ(nextCoverOutputPath(target, 1), dir.File("book_(10mm)_표지_1_1.pdf"));
+  EXPECT_EQ(nextCoverOutputPath(target, 2), dir.File("book_(10mm)_표지_2.pdf"));
+  ASSERT_EQ(mkdir(dir.File("book_(10mm)_표지_2.pdf").c_str(), 0755), 0);
+  EXPECT_FALSE(spaceFixFileExists(dir.File("book_(10mm)_표지_2.pdf")));
+  EXPECT_EQ(nextCoverOutputPath(target, 2), dir.File("book_(10mm)_표지_2.pdf"));
+}
+
+TEST(WriteCoverFileBytes, OverwritesOrFallsBackWhenInUse) {
+  ScratchDir dir;
+  std::string target = dir.File("c.pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "old").ok());
+  auto plain = writeCoverFileBytes(target, "new");
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(*plain, target);
+  EXPECT_EQ(ReadFile(target).value(), "new");
+
+  // The target and the first two candidates are held by another program.
+  std::set<std::string> busy = {target, dir.File("c_1.pdf"), dir.File("c_2.pdf")};
+  CoverFileWriter writer = [&](const std::string& p, std::string_view b) -> Status {
+    if (busy.count(p)) return Error("Text file busy");
+    return WriteFileWhole(p, b);
+  };
+  auto fallback = writeCoverFileBytes(target, "newer", writer);
+  ASSERT_TRUE(fallback.ok()) << fallback.error().message();
+  EXPECT_EQ(*fallback, dir.File("c_3.pdf"));
+  EXPECT_EQ(ReadFile(target).value(), "new");
+
+  // Everything busy: 20 candidates, then the "open" message with the cause.
+  CoverFileWriter allBusy = [](const std::string&, std::string_view) -> Status {
+    return Error("The process cannot access the file because it is being used by another process.");
+  };
+  auto open = writeCoverFileBytes(target, "x", allBusy);
+  ASSERT_FALSE(open.ok());
+  EXPECT_EQ(open.error().message(),
+            "표지로 만들어질 파일이 열려있습니다!\nThe process cannot access the file because it "
+            "is being used by another process.");
+  ASSERT_NE(open.error().cause(), nullptr);
+
+  // A candidate failing for another reason ends the attempts.
+  int calls = 0;
+  CoverFileWriter mixed = [&](const std::string&, std::string_view) -> Status {
+    return ++calls == 1 ? Error("Device or resource busy") : Error("No space left on device");
+  };
+  auto failed = writeCoverFileBytes(target, "x", mixed);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "표지 파일 저장 실패: No space left on device");
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(WriteCoverFileBytes, UnwritableTargetsFailWithTheSystemMessage) {
+  ScratchDir dir;
+  // A folder where the file should go.
+  std::string folderTarget = dir.File("d.pdf");
+  ASSERT_EQ(mkdir(folderTarget.c_str(), 0755), 0);
+  auto r = writeCoverFileBytes(folderTarget, "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message().rfind("표지 파일 저장 실패: ", 0), 0u) << r.error().message();
+  // A folder that does not exist.
+  auto missing = writeCoverFileBytes(dir.File("no/such/c.pdf"), "x");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), std::string("표지 파일 저장 실패: ") + std::strerror(ENOENT));
+  // Nothing half-written is left behind.
+  auto left = testing::RunCommand({"ls", "-A", dir.path()});
+  EXPECT_EQ(left.out, "d.pdf\n");
+}
+
+TEST(IsFileInUseError, RecognisesBusyMessagesInCauses) {
+  EXPECT_FALSE(isFileInUseError(nullptr));
+  Error busy("Text file busy");
+  EXPECT_TRUE(isFileInUseError(&busy));
+  Error wrapped("write failed: Device or resource busy", std::make_shared<Error>(busy));
+  EXPECT_TRUE(isFileInUseError(&wrapped));
+  Error other("Permission denied");
+  EXPECT_FALSE(isFileInUseError(&other));
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,122 @@
+#include "cover/source_paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/files.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::ScratchDir;
+
+CoverParams FirstFrom(const std::string& path) {
+  CoverParams p;
+  CoverPageItem item;
+  item.PageLabel = "1";
+  item.FilePath = path;
+  p.CoverPages = {item, item, item};
+  return p;
+}
+
+TEST(EnsurePdfPathUsable, TrimsAndChecks) {
+  ScratchDir dir;
+  std::string file = dir.File("a.pdf");
+  ASSERT_TRUE(WriteFileWhole(file, "x").ok());
+  EXPECT_EQ(ensurePdfPathUsable("  " + file + "\t").value(), file);
+  EXPECT_EQ(ensurePdfPathUsable("   ").value(), "");
+  EXPECT_EQ(ensurePdfPathUsable(" None ").value(), "None");
+  auto missing = ensurePdfPathUsable(" " + dir.File("b.pdf"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "파일을 찾을 수 없습니다: " + dir.File("b.pdf"));
+  auto folder = ensurePdfPathUsable(dir.path());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().message(), "파일을 찾을 수 없습니다: " + dir.path());
+
+  CoverParams p = FirstFrom(" " + file);
+  p.CoverPages[1].FilePath = "None";
+  auto fixed = fixCoverParamsPaths(p);
+  ASSERT_TRUE(fixed.ok());
+  EXPECT_EQ(fixed->CoverPages[0].FilePath, " " + file);  // not replaced by its trimmed form
+  p.CoverPages[2].FilePath = dir.File("gone.pdf");
+  auto bad = fixCoverParamsPaths(p);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message(), "파일을 찾을 수 없습니다: " + dir.File("gone.pdf"));
+}
+
+TEST(RestoreCoverOutputLocation, MovesCoverBesideTheSource) {
+  ScratchDir books, temp;
+  std::string source = books.File("novel.pdf");
+  std::string substitute = temp.File("s123.pdf");
+  auto writeCover = [&] {
+    std::string written = temp.File("s123_(10mm)_표지.pdf");
+    EXPECT_TRUE(WriteFileWhole(written, "cover").ok());
+    return written;
+  };
+  std::vector<spaceFixPair> fixes = {{source, substitute}};
+
+  std::string written = writeCover();
+  std::string moved = restoreCoverOutputLocation(written, fixes, FirstFrom(substitute));
+  EXPECT_EQ(moved, books.File("novel_(10mm)_표지.pdf"));
+  EXPECT_EQ(ReadFile(moved).value(), "cover");
+  EXPECT_FALSE(FileExists(written));
+
+  // An existing cover beside the source is never overwritten.
+  written = writeCover();
+  EXPECT_EQ(restoreCoverOutputLocation(written, fixes, FirstFrom(substitute)),
+            books.File("novel_(10mm)_표지_1.pdf"));
+
+  // Paths that differ only in letter case still match.
+  written = writeCover();
+  std::vector<spaceFixPair> upper = {{source, temp.File("S123.PDF")}};
+  EXPECT_EQ(restoreCoverOutputLocation(written, upper, FirstFrom(substitute)),
+            books.File("novel_(10mm)_표지_2.pdf"));
+
+  // A substitution of another page does not move the cover.
+  written = writeCover();
+  std::vector<spaceFixPair> otherPage = {{books.File("spine.pdf"), temp.File("s999.pdf")}};
+  EXPECT_EQ(restoreCoverOutputLocation(written, otherPage, FirstFrom(substitute)), written);
+  EXPECT_EQ(restoreCoverOutputLocation(written, {}, FirstFrom(substitute)), written);
+  EXPECT_EQ(restoreCoverOutputLocation("", fixes, FirstFrom(substitute)), "");
+}
+
+TEST(RestoreCoverOutputLocation, FollowsChainsAndStaysPutWhenTheMoveFails) {
+  ScratchDir books, temp;
+  std::string written = temp.File("b_(10mm)_표지.pdf");
+  ASSERT_TRUE(WriteFileWhole(written, "cover").ok());
+  // novel.pdf -> a.pdf -> b.pdf: the cover goes beside novel.pdf.
+  std::vector<spaceFixPair> chain = {{temp.File("a.pdf"), temp.File("b.pdf")},
+                                     {books.File("novel.pdf"), temp.File("a.pdf")}};
+  std::string moved = restoreCoverOutputLocation(written, chain, FirstFrom(temp.File("b.pdf")));
+  EXPECT_EQ(moved, books.File("novel_(10mm)_표지.pdf"));
+
+  // A folder that cannot take the cover (here: gone; read-only folders do not
+  // stop root): the cover stays where it was written and that path comes back.
+  ASSERT_TRUE(WriteFileWhole(written, "cover").ok());
+  std::vector<spaceFixPair> lost = {{books.File("gone/novel.pdf"), temp.File("b.pdf")}};
+  EXPECT_EQ(restoreCoverOutputLocation(written, lost, FirstFrom(temp.File("b.pdf"))), written);
+  EXPECT_TRUE(FileExists(written));
+}
+
+TEST(SpaceFixMoveFile, CopiesWhenRenameFailsAndRemovesTheSource) {
+  ScratchDir a;
+  std::string src = a.File("c.pdf");
+  ASSERT_TRUE(WriteFileWhole(src, "bytes").ok());
+  // /dev/shm is another file system than the scratch folder on this machine
+  // (when it exists), so rename fails with EXDEV and the copy path runs.
+  std::string other = "/dev/shm/quarvel-move-test-" + std::to_string(getpid()) + ".pdf";
+  if (!IsDirectory("/dev/shm")) GTEST_SKIP() << "no second file system";
+  ASSERT_TRUE(spaceFixMoveFile(src, other).ok());
+  EXPECT_EQ(ReadFile(other).value(), "bytes");
+  EXPECT_FALSE(FileExists(src));
+  RemoveQuietly(other);
+  // A copy that cannot be made leaves the source and no partial target.
+  ASSERT_TRUE(WriteFileWhole(src, "bytes").ok());
+  EXPECT_FALSE(spaceFixMoveFile(src, a.File("no/such/dir/c.pdf")).ok());
+  EXPECT_TRUE(FileExists(src));
+}
+
+}  // namespace
+}  // namespace quarvel
