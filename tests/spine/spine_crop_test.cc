@@ -207,3 +207,53 @@ TEST(SpineCrop, EachSetHasItsOwnGuard) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+// The whole road through the program's own stages: MakeCoverQuiet with a
+// 30 mm spine in a 10 mm set and a set with only spine texts.
+TEST(SpineCover, CroppedAndTypesetSpinesInAFinishedCover) {
+  ScratchDir src;  // outside the temporary folder under watch
+  TempDirOverride tmp;
+  const std::string thirds = src.File("thirds.pdf"), front = src.File("front.pdf");
+  WriteThirds(thirds, 30, 297);
+  testing::WriteFixturePdf(front, {testing::FixturePage{210 * kPt, 297 * kPt, {255, 255, 0}}});
+
+  auto page = [](const std::string& file, double w) {
+    return Json{{"pageLabel", "1"}, {"filePath", file}, {"widthMM", w}, {"heightMM", 297}};
+  };
+  Json titled = page(front, 210);
+  titled["autoTitle"] = "둘째 책";
+  titled["autoOrganization"] = "출판사";
+  Json request = {{"thickness", 10},
+                  {"coverPages",
+                   {page(front, 210), page(thirds, 30), page(front, 210), titled,
+                    {{"pageLabel", "blank"}, {"filePath", "None"}}, page(front, 210)}}};
+  auto r = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet", Json::array({request}).dump()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string cover = Json::parse(r.out).get<std::string>();
+
+  // Set 1: back 0..210, spine 210..220, front 220..430; only the green
+  // middle of the artwork shows in the spine.
+  RenderedPage sheet(cover, 1, 72);
+  EXPECT_NEAR(sheet.width() / sheet.pxPerMM(), 430, 1);
+  for (double x : {210.6, 215.0, 219.4}) {
+    EXPECT_TRUE(Near(sheet.AtMM(x, 150), kGreen)) << x << ": " << ToString(sheet.AtMM(x, 150));
+  }
+  for (double x : {209.0, 221.0}) {
+    EXPECT_TRUE(Near(sheet.AtMM(x, 150), Rgb{255, 255, 0})) << x << ": " << ToString(sheet.AtMM(x, 150));
+  }
+  // Set 2: a typeset spine from the front's texts.
+  auto text = RunCommand({"pdftotext", "-f", "2", "-l", "2", cover, "-"});
+  EXPECT_NE(text.out.find("둘"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("출"), std::string::npos) << text.out;
+
+  // No spine or crop file is left behind.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.path())) {
+    EXPECT_FALSE(e.is_regular_file()) << e.path();
+  }
+}
+
+}  // namespace
+}  // namespace quarvel
