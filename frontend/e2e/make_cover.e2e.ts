@@ -1,0 +1,206 @@
+// The main road in the browser host: PDFs are added through the (scripted)
+// file dialog, sets are made, "표지 만들기" is pressed, and the cover PDF that
+// the backend wrote is checked as a printer would see it (poppler's pdfinfo
+// and pdftotext).
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, startHost, type Host } from "./harness";
+
+const MM = 2.8346456693; // points per millimetre in the cover sheets
+const MARKS = 2 * (3 + 3); // crop mark length and gap on both sides, mm
+
+/** Operations the backend offers (the host lists them). */
+async function operations(host: Host): Promise<Set<string>> {
+  const r = await fetch(`${host.origin}/operations?token=${encodeURIComponent(host.token)}`);
+  return new Set((await r.json()) as string[]);
+}
+
+/** A PDF of A4-like pages, each with a Korean title near the top and an organization near the bottom. */
+async function makeFrontsPdf(browser: Browser, path: string, titles: string[]): Promise<void> {
+  const page = await browser.newPage();
+  const pages = titles
+    .map((t) => `<div class="pg"><div class="t">${t}</div><div class="o">한국출판연구소</div></div>`)
+    .join("");
+  await page.setContent(
+    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
+     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
+     .t{position:absolute;top:40mm;left:20mm;font-size:30pt} .o{position:absolute;top:260mm;left:20mm;font-size:16pt}</style>${pages}`,
+  );
+  await page.pdf({ path, width: "210mm", height: "297mm" });
+  await page.close();
+}
+
+/** Page sizes in points, in page order. */
+function pageSizes(path: string): { w: number; h: number }[] {
+  const info = execFileSync("pdfinfo", ["-f", "1", "-l", "9999", path], { encoding: "utf8" });
+  return [...info.matchAll(/Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/g)].map((m) => ({ w: Number(m[1]), h: Number(m[2]) }));
+}
+
+/** The text inside a vertical strip of one sheet (points from the left edge). */
+function stripText(path: string, sheet: number, x: number, w: number, h: number): string {
+  return execFileSync(
+    "pdftotext",
+    ["-f", String(sheet), "-l", String(sheet), "-r", "72", "-x", String(Math.floor(x)), "-y", "0", "-W", String(Math.ceil(w)), "-H", String(Math.ceil(h)), path, "-"],
+    { encoding: "utf8" },
+  ).replace(/[\s\u0000-\u001f]+/g, "");
+}
+
+const pages: Page[] = [];
+
+async function openInterface(browser: Browser, host: Host): Promise<Page> {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  pages.push(page);
+  await page.goto(host.url);
+  await page.waitForSelector("body:not(.starting)");
+  return page;
+}
+
+/** Adds the files of the next dialog answer and waits for `pages` page cards. */
+async function addFiles(page: Page, pages: number): Promise<void> {
+  await page.click("#btnAddFile");
+  await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, { timeout: 20000 });
+}
+
+/** Presses "표지 만들기" and returns the text of the toast that answers it. */
+async function makeCover(page: Page): Promise<{ kind: string; text: string }> {
+  await page.click("#btnMakeCover");
+  const toast = page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성/ }).last();
+  await toast.waitFor({ timeout: 120000 });
+  const cls = (await toast.getAttribute("class")) ?? "";
+  return { kind: cls.replace("toast", "").trim(), text: (await toast.textContent()) ?? "" };
+}
+
+let browser: Browser;
+const hosts: Host[] = [];
+const dirs: string[] = [];
+
+function workDir(): string {
+  const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-cover-"));
+  dirs.push(dir);
+  return dir;
+}
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+
+afterEach(async () => {
+  for (const p of pages.splice(0)) await p.close();
+  for (const h of hosts.splice(0)) await h.stop();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  for (const d of dirs) rmSync(d, { recursive: true, force: true });
+});
+
+describe("making covers from the window", () => {
+  it("turns twelve front pages into twelve sets with spines typeset from their front text", async (ctx) => {
+    const dir = workDir();
+    const source = join(dir, "fronts.pdf");
+    const titles = Array.from({ length: 12 }, (_, i) => `책 제목 ${i + 1}`);
+    await makeFrontsPdf(browser, source, titles);
+    const host = await startHost({ dialogs: [[source]] });
+    hosts.push(host);
+    const ops = await operations(host);
+    if (!ops.has("MakeCover") || !ops.has("GenerateSpineFromText")) {
+      ctx.skip(); // the cover engine or spine typesetting is not in this build
+      return;
+    }
+    const page = await openInterface(browser, host);
+    await addFiles(page, 12);
+
+    const toast = await makeCover(page);
+    const cover = join(dir, "fronts_표지(12세트).pdf");
+    expect(toast).toEqual({ kind: "success", text: cover });
+
+    // The preview now shows twelve sets, each with its front and a typeset spine page.
+    await expect.poll(() => page.locator(".set-card").count()).toBe(12);
+    expect(await page.locator('.set-card .slot-spine.filled').count()).toBe(12);
+    expect(await page.locator('.set-card .slot-front.filled').count()).toBe(12);
+
+    const [front] = pageSizes(source);
+    const sheets = pageSizes(cover);
+    expect(sheets).toHaveLength(12);
+    for (const s of sheets) {
+      expect(s.w).toBeCloseTo(front.w + (210 + 10 + MARKS) * MM, 1);
+      expect(s.h).toBeCloseTo(front.h + MARKS * MM, 1);
+    }
+    // The spine strip (10 mm right of the 210 mm blank back) carries the set's own title, vertically.
+    for (const n of [1, 7, 12]) {
+      const spine = stripText(cover, n, (6 + 210) * MM, 10 * MM, sheets[n - 1].h);
+      expect(spine).toContain(`책제목${n}`);
+      expect(spine).toContain("한국출판연구소");
+    }
+  }, 180000);
+
+  it("makes a three-set job from the bulk dialog with 4.7, 9.4 and 11.8 mm spines", async (ctx) => {
+    const dir = workDir();
+    const source = join(dir, "three.pdf");
+    await makeFrontsPdf(browser, source, ["첫째 권", "둘째 권", "셋째 권"]);
+    const host = await startHost({ dialogs: [[source]] });
+    hosts.push(host);
+    const ops = await operations(host);
+    if (!ops.has("MakeCover") || !ops.has("GenerateSpineFromText")) {
+      ctx.skip(); // the cover engine or spine typesetting is not in this build
+      return;
+    }
+    const page = await openInterface(browser, host);
+    await addFiles(page, 3);
+
+    await page.click("#btnOpenSettings");
+    await page.fill("#txtSettingsSetAddCount", "2");
+    await page.click("#btnAddSettingsSet");
+    await expect.poll(() => page.locator("#setPaperRows .bulk-row").count()).toBe(3);
+    await page.locator('[aria-label="세트 1 페이지 수"]').evaluate((input) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "100, 200, 250");
+      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    const thick = (n: number) => page.locator(`[aria-label="세트 ${n} 책두께 mm"]`).inputValue();
+    expect([await thick(1), await thick(2), await thick(3)]).toEqual(["4.7", "9.4", "11.8"]);
+    await page.click("#btnConfirmSettings");
+    await page
+      .locator(".toast", { hasText: "3개 세트 설정을 적용하고 앞면 글자로 책등 3개를 세로쓰기했습니다" })
+      .waitFor({ timeout: 60000 });
+    expect(await page.locator(".set-card").count()).toBe(3);
+    expect(await page.locator("#setThickness2").inputValue()).toBe("11.8");
+
+    const toast = await makeCover(page);
+    const cover = join(dir, "three_표지(3세트).pdf");
+    expect(toast).toEqual({ kind: "success", text: cover });
+    const [front] = pageSizes(source);
+    const sheets = pageSizes(cover);
+    expect(sheets).toHaveLength(3);
+    [4.7, 9.4, 11.8].forEach((t, i) => {
+      expect(sheets[i].w).toBeCloseTo(front.w + (210 + t + MARKS) * MM, 1);
+    });
+    expect(stripText(cover, 3, (6 + 210) * MM, 11.8 * MM, sheets[2].h)).toContain("셋째권");
+  }, 180000);
+
+  it("reports a cover that cannot be made and keeps the sets", async (ctx) => {
+    const dir = workDir();
+    const source = join(dir, "gone.pdf");
+    await makeFrontsPdf(browser, source, ["사라질 책"]);
+    const host = await startHost({ dialogs: [[source]] });
+    hosts.push(host);
+    if (!(await operations(host)).has("MakeCover")) {
+      ctx.skip(); // the cover engine is not in this build
+      return;
+    }
+    const page = await openInterface(browser, host);
+    await addFiles(page, 1);
+    await page.fill("#txtBleed", "abc");
+    rmSync(source);
+    const toast = await makeCover(page);
+    expect(toast.kind).toBe("error");
+    expect(toast.text.startsWith("표지 생성 실패: ")).toBe(true);
+    expect(toast.text).toContain(source);
+    expect(await page.locator(".set-card").count()).toBe(1);
+    expect(existsSync(join(dir, "gone_(10mm)_표지.pdf"))).toBe(false);
+  }, 120000);
+});
