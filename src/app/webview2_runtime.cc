@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <glib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
 
 #include "core/format.h"
 #include "core/paths.h"
@@ -102,14 +105,16 @@ Result<std::string> installWebView2Runtime(const std::string& url) {
     return Errorf("WebView2 설치 파일을 마무리하지 못했습니다: %w", {errnoError()});
   }
 
-  // Started directly (argument vector, no shell); GLib reaps it.
-  gchar* argv[] = {const_cast<gchar*>(path.c_str()), nullptr};
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    Error e(error ? error->message : "알 수 없는 오류");
-    g_clear_error(&error);
-    return Errorf("WebView2 설치 프로그램을 실행하지 못했습니다: %w", {e});
+  // Started directly from its argument vector. posix_spawn never hands a
+  // file the kernel cannot run to /bin/sh (GLib's spawn and execvp do).
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    return Errorf("WebView2 설치 프로그램을 실행하지 못했습니다: %w", {Error(std::strerror(rc))});
   }
+  // Not waited for; a thread collects its exit so that no zombie stays.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return std::string(
       "Microsoft WebView2 설치 프로그램을 실행했습니다. 설치가 끝나면 프로그램을 다시 시작하세요.");
 }
