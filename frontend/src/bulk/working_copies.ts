@@ -6,6 +6,7 @@ import { normalizePaperKey } from "../sets/paper";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../sets/records";
 import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../sets/thickness";
 import type { PageRef, PrintSide, SetRecord } from "../sets/types";
+import { copyFrontText } from "../spinetext/front_text_owner";
 
 export const MAX_ADD_COUNT = 999;
 
@@ -25,7 +26,7 @@ export function workingCopy(s: SetRecord): SetRecord {
     thicknessManual: !!s.thicknessManual,
     rotate: [s.rotate?.[0] ?? 0, s.rotate?.[1] ?? 0, s.rotate?.[2] ?? 0],
     spineAuto: !!s.spineAuto || !!s.spine?.isAutoSpine,
-    autoSpineFields: s.autoSpineFields ? { ...s.autoSpineFields } : null,
+    autoSpineFields: s.autoSpineFields ? copyFrontText(s.autoSpineFields) : null,
   };
 }
 

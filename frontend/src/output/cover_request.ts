@@ -3,6 +3,7 @@
 
 import { blankBack } from "../sets/records";
 import type { FrontText, PageRef, SetRecord } from "../sets/types";
+import { currentFrontText, rememberFrontText } from "../spinetext/front_text_owner";
 import { readNumberOr } from "./read_number";
 
 /** One page of a cover set, as the backend reads it. */
@@ -117,14 +118,15 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   const coverPages: CoverPageItem[] = [];
   const thicknesses: number[] = [];
   for (const set of sets) {
-    if (set.front && !set.autoSpineFields) {
+    if (set.front && !currentFrontText(set)) {
       try {
-        set.autoSpineFields = await input.readFrontText(set);
+        const read = await input.readFrontText(set);
+        set.autoSpineFields = read ? rememberFrontText(read, set.front) : null;
       } catch (err) {
         console.warn("[cover] front text not read:", err);
       }
     }
-    const text = set.autoSpineFields;
+    const text = currentFrontText(set);
     const [backAngle, spineAngle, frontAngle] = set.rotate;
     coverPages.push(itemFromPage(set.front, frontAngle, text));
     coverPages.push(itemFromPage(set.spine, spineAngle, text));

@@ -7,6 +7,7 @@ import { roundTenth } from "../sets/thickness";
 import type { FrontText, PageRef, SetRecord } from "../sets/types";
 import { isBlankPage } from "../sets/types";
 import { hasFrontText } from "./front_text";
+import { currentFrontText, rememberFrontText } from "./front_text_owner";
 
 /** What the spine jobs need from the rest of the interface. */
 export interface SpineJobHost {
@@ -70,7 +71,11 @@ export class SpineJobs {
 
   private async runJob(set: SetRecord, width: number): Promise<boolean> {
     const front = set.front!;
-    const text = set.autoSpineFields ?? (await this.host.readFrontText(front));
+    let text = currentFrontText(set);
+    if (!text) {
+      const read = await this.host.readFrontText(front);
+      if (read) text = rememberFrontText(read, front);
+    }
     if (!hasFrontText(text)) return false;
     set.autoSpineFields = text;
     set.spineAuto = true;

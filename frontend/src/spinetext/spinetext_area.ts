@@ -8,6 +8,7 @@ import { pagesState } from "../pages/state";
 import { setSpineHooks } from "../sets/sets_area";
 import { makeFreshSet, setsState } from "../sets/state";
 import type { FrontText, PageRef } from "../sets/types";
+import { currentFrontText } from "./front_text_owner";
 import { readFrontText, type WithPage } from "./read_front";
 import { SpineJobs } from "./spine_jobs";
 import { paintSpineTextPreview } from "./spine_preview";
@@ -33,7 +34,8 @@ export function initSpineText(): SpineJobs {
   setSpineHooks({
     makeSpine: (index, forced) => started.makeSpine(index, forced),
     drawSpineText: (canvas, set, bleed) => {
-      if (set.autoSpineFields) paintSpineTextPreview(canvas, set.autoSpineFields, set.front?.heightMM, bleed);
+      const text = currentFrontText(set);
+      if (text) paintSpineTextPreview(canvas, text, set.front?.heightMM, bleed);
     },
   });
   return jobs;

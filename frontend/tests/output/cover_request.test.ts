@@ -160,6 +160,19 @@ describe("cover request", () => {
     expect(r.coverPages[6].autoTitle).toBeUndefined(); // a set without front reads nothing
   });
 
+  it("reads the front again when it was replaced since its text was read", async () => {
+    let n = 0;
+    const read = vi.fn(async (): Promise<FrontText | null> => ({ title: `제목 ${++n}`, subtitle: "", date: "", organization: "" }));
+    const s = set({ front: page(1) });
+    expect((await build([s], {}, null, read)).coverPages[0].autoTitle).toBe("제목 1");
+    expect((await build([s], {}, null, read)).coverPages[0].autoTitle).toBe("제목 1");
+    s.front = page(5);
+    expect((await build([s], {}, null, read)).coverPages[1].autoTitle).toBe("제목 2");
+    s.front = null;
+    expect((await build([s], {}, null, read)).coverPages[1].autoTitle).toBeUndefined();
+    expect(read).toHaveBeenCalledTimes(2);
+  });
+
   it("goes on when a front cannot be read", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const r = await build([set({ front: page(1) })], {}, null, async () => {

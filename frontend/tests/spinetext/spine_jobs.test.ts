@@ -1,5 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { SpineJobs, type SpineJobHost } from "../../src/spinetext/spine_jobs";
+import { currentFrontText } from "../../src/spinetext/front_text_owner";
+import { workingCopy } from "../../src/bulk/working_copies";
 import { freshSet } from "../../src/sets/records";
 import type { FrontText, PageRef, SetRecord } from "../../src/sets/types";
 
@@ -104,6 +106,37 @@ describe("typeset spine of one set", () => {
     await first;
     expect(s.spine?.filePath).toBe("/tmp/old.pdf"); // the one finishing last
     expect(jobs.isRunning(0)).toBe(false);
+  });
+});
+
+describe("front text of a replaced front", () => {
+  it("is read again for the new front; a copy made by the bulk dialog keeps the text it has", async () => {
+    const s = set({ front: page(1) });
+    const { jobs, h, calls } = host([s]);
+    await jobs.makeSpine(0, false);
+    s.front = page(2);
+    await jobs.makeSpine(0, true);
+    expect(h.readFrontText).toHaveBeenCalledTimes(2);
+    expect(calls.map((c) => c.title)).toEqual(["제목 1", "제목 2"]);
+    const copy = workingCopy(s);
+    const other = host([copy]);
+    await other.jobs.makeSpine(0, false);
+    expect(other.h.readFrontText).not.toHaveBeenCalled();
+    expect(other.calls[0].title).toBe("제목 2");
+  });
+
+  it("is dropped when the front is emptied, so the set no longer shows or sends it", async () => {
+    const s = set({ front: page(1) });
+    const { jobs } = host([s]);
+    await jobs.makeSpine(0, false);
+    s.front = null;
+    expect(currentFrontText(s)).toBeNull();
+    expect(s.autoSpineFields).toBeNull();
+  });
+
+  it("keeps text of unknown origin (a set restored with its text)", () => {
+    const s = set({ front: page(4), autoSpineFields: text("복원") });
+    expect(currentFrontText(s)).toEqual(text("복원"));
   });
 });
 
