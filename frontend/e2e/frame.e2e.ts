@@ -2,17 +2,19 @@
 // shortcuts, splitters, dialogs and Escape, toasts, title bar colours, and
 // the host's refusal of requests without the token or with a foreign Host.
 import { request as httpRequest } from "node:http";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { launchChromium, startHost, waitForExit, type Host } from "./harness";
 
 let host: Host;
 let browser: Browser;
+let context: BrowserContext;
 let page: Page;
 const titleBarCalls: unknown[][] = [];
 
+// Pages of one browser context share their local storage.
 async function openPage(): Promise<Page> {
-  const p = await browser.newPage({ viewport: { width: 1200, height: 860 } });
+  const p = await context.newPage();
   p.on("request", (r) => {
     if (r.url().endsWith("/rpc/SetTitleBarColors")) titleBarCalls.push(JSON.parse(r.postData() ?? "[]"));
   });
@@ -25,6 +27,7 @@ beforeAll(async () => {
   // The second dialog answer names a file that does not exist: adding it fails.
   host = await startHost({ dialogs: [["/nonexistent/없는 원고.pdf"]] });
   browser = await launchChromium();
+  context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
   page = await openPage();
 });
 
@@ -72,8 +75,10 @@ describe("menus", () => {
   });
 
   it("open on keyboard focus; help items answer Enter", async () => {
-    await page.focus("#menuHelp");
+    await page.focus("#menuHelpMenu .menu-title");
     expect(await page.isVisible("#menuUsageTour")).toBe(true);
+    await page.keyboard.press("Tab");
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe("menuHelp");
     await page.keyboard.press("Enter");
     expect(await page.isVisible("#modalHelp")).toBe(true);
     await page.keyboard.press("Escape");
@@ -108,7 +113,7 @@ describe("shortcuts and dialogs", () => {
     await page.keyboard.press("Escape"); // nothing left: no error
   });
 
-  it("an open dialog blocks Ctrl+O; Ctrl+wheel zoom is suppressed", async () => {
+  it("Ctrl+wheel zoom is suppressed", async () => {
     const prevented = await page.evaluate(() => {
       const e = new WheelEvent("wheel", { ctrlKey: true, deltaY: -100, cancelable: true, bubbles: true });
       return !document.body.dispatchEvent(e);
@@ -117,9 +122,21 @@ describe("shortcuts and dialogs", () => {
   });
 
   it("Ctrl+O adds files by dialog; a failing file shows an error toast that goes away", async () => {
+    // The dialog script holds one answer: neither of these may use it.
+    await page.evaluate(() => document.getElementById("modalCropMark")!.classList.remove("hidden"));
+    await page.keyboard.press("Control+o"); // a dialog is open
+    await page.keyboard.press("Escape");
+    await page.click("#advancedHeader");
+    await page.locator("#workArea input[type=text], #workArea input:not([type])").first().focus();
+    await page.keyboard.press("Control+o"); // inside a text field
+    await page.click("#advancedHeader");
+    await page.waitForTimeout(300);
+    expect(await page.locator("#toastStack .toast").count()).toBe(0);
+
     await page.keyboard.press("Control+o");
     const toast = page.locator("#toastStack .toast.error").first();
     await toast.waitFor({ timeout: 10_000 });
+    await page.waitForTimeout(400); // after the slide-in
     const style = await toast.evaluate((el) => {
       const s = getComputedStyle(el);
       const r = el.getBoundingClientRect();

@@ -12,8 +12,9 @@ export function initHelpWindow(el: FrameElements): void {
   };
   const close = () => {
     closeDialog("modalHelp");
+    // The item sits in a hidden list: focusing its menu's title shows the list.
+    el.menuHelp.closest(".menu")?.querySelector<HTMLElement>(".menu-title")?.focus();
     el.menuHelp.focus();
-    el.menuHelp.blur();
   };
   registerAction("help", open);
   setDialogCloser("modalHelp", close);
