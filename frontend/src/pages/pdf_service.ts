@@ -21,6 +21,9 @@ const PDFJS_DIR = "pdfjs-wasm/";
 /** Open documents kept while nobody uses them. */
 const MAX_IDLE_DOCUMENTS = 3;
 
+/** Bytes per range read: about one page of picture-heavy artwork. */
+const RANGE_CHUNK = 256 * 1024;
+
 interface DocEntry {
   path: string;
   promise: Promise<PDFDocumentProxy>;
@@ -43,7 +46,7 @@ function configure(): void {
   GlobalWorkerOptions.workerSrc = pdfjsUrl("pdf.worker.min.mjs");
 }
 
-async function load(path: string): Promise<PDFDocumentProxy> {
+async function load(path: string, onBroken: () => void): Promise<PDFDocumentProxy> {
   configure();
   const src = await pdfBytes(path);
   const common = {
@@ -51,18 +54,16 @@ async function load(path: string): Promise<PDFDocumentProxy> {
     iccUrl: pdfjsUrl(""),
     useSystemFonts: true,
     isEvalSupported: false,
+    // Decode JPEG pictures with the browser's own decoder: several times
+    // faster than the script decoder for scanned or photographic artwork.
+    isImageDecoderSupported: true,
   };
-  const task =
-    src.kind === "data"
-      ? getDocument({ ...common, data: src.data })
-      : getDocument({
-          ...common,
-          url: src.url,
-          httpHeaders: src.httpHeaders,
-          disableAutoFetch: true,
-          disableStream: true,
-          rangeChunkSize: 256 * 1024,
-        });
+  if (src.kind === "data") return getDocument({ ...common, data: src.data }).promise;
+  const task = getDocument({ ...common, range: src.transport, disableAutoFetch: true, rangeChunkSize: RANGE_CHUNK });
+  src.transport.onFailure = () => {
+    onBroken();
+    void task.destroy();
+  };
   return task.promise;
 }
 
@@ -88,7 +89,12 @@ function evictIdle(): void {
 export async function withDocument<T>(path: string, fn: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
   let entry = documents.get(path);
   if (!entry) {
-    const fresh: DocEntry = { path, promise: load(path), users: 0, lastUsed: 0, closed: false };
+    const fresh: DocEntry = { path, promise: Promise.resolve(null as never), users: 0, lastUsed: 0, closed: false };
+    // A document whose bytes can no longer be read is dropped; the next
+    // request opens it anew.
+    fresh.promise = load(path, () => {
+      if (documents.get(path) === fresh) documents.delete(path);
+    });
     fresh.promise.catch(() => {
       if (documents.get(path) === fresh) documents.delete(path);
     });

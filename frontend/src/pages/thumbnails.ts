@@ -28,6 +28,7 @@ export async function renderThumbnail(page: PageRef): Promise<CachedPicture> {
 
 /** Draws a picture onto a thumbnail canvas at the picture's own size. */
 export function paintPicture(canvas: HTMLCanvasElement, pic: CachedPicture): void {
+  canvas.dataset.thumb = "drawn";
   canvas.width = pic.width;
   canvas.height = pic.height;
   canvas.getContext("2d")?.drawImage(pic, 0, 0);
@@ -35,6 +36,7 @@ export function paintPicture(canvas: HTMLCanvasElement, pic: CachedPicture): voi
 
 /** The grey placeholder of a page that could not be drawn. */
 export function paintPlaceholder(canvas: HTMLCanvasElement, pageNo: number): void {
+  canvas.dataset.thumb = "failed";
   const ctx = canvas.getContext("2d");
   if (!ctx) return;
   ctx.fillStyle = "#e8e8f0";

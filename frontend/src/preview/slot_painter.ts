@@ -55,6 +55,7 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
   const { page, slot } = d;
   if (isBlankPage(page)) {
     fill(canvas, "#ffffff");
+    canvas.dataset.paint = "blank";
     return;
   }
   const a = normalizeAngle(d.slotAngle);
@@ -72,6 +73,7 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
       ctx.imageSmoothingQuality = "high";
       ctx.drawImage(cached, 0, 0, cw, ch);
     }
+    canvas.dataset.paint = "drawn";
     return;
   }
   try {
@@ -95,8 +97,12 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
     renderCache.set(key, picture);
     if (canvas.isConnected && canvas.width === cw && canvas.height === ch) {
       canvas.getContext("2d")?.drawImage(picture, 0, 0);
+      canvas.dataset.paint = "drawn";
     }
   } catch {
-    if (canvas.isConnected) fill(canvas, "#e8e8f0");
+    if (canvas.isConnected) {
+      fill(canvas, "#e8e8f0");
+      canvas.dataset.paint = "failed";
+    }
   }
 }

@@ -1,0 +1,131 @@
+// Thumbnail speed of the page list with a large file, in a real browser
+// against the browser host. Run by hand:
+//
+//   node bench/thumbnails/run.mjs [--quarvel build/quarvel] [--pages 500] [--url URL]
+//
+// It makes a PDF of PAGES pages, each with its own JPEG picture (about
+// 330 KB a page), adds it through the scripted file dialog and reports:
+//   - time from the click on "＋" to the first 20 thumbnails drawn,
+//   - time until every thumbnail is drawn while the list is scrolled down
+//     a screen at a time (thumbnails are drawn as cards come into view),
+//   - the page's JavaScript heap and the browser's total resident memory.
+
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { jpegSize, makePdf } from "./make_pdf.mjs";
+
+const root = resolve(new URL("../..", import.meta.url).pathname);
+const require = createRequire(join(root, "frontend/package.json"));
+const { chromium } = require("playwright-core");
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith("--") ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+const pages = Number(args.pages ?? 500);
+const work = mkdtempSync(join(tmpdir(), "quarvel-bench-"));
+
+// One picture, embedded anew in every page.
+const jpegPath = join(work, "art.jpg");
+execFileSync("convert", ["-size", "1240x1754", "plasma:fractal", "-quality", "85", jpegPath]);
+const jpeg = readFileSync(jpegPath);
+const pdfPath = join(work, `bench${pages}.pdf`);
+writeFileSync(pdfPath, makePdf({ pages, jpeg, jpegSize: jpegSize(jpeg) }));
+const pdfMB = readFileSync(pdfPath).length / 1e6;
+
+let host = null;
+let url = args.url;
+if (!url) {
+  const dialogs = join(work, "dialogs.json");
+  writeFileSync(dialogs, JSON.stringify([[pdfPath]]));
+  const bin = resolve(args.quarvel ?? join(root, "build/quarvel"));
+  host = spawn(bin, ["--browser", "--no-open", "--port", "0", "--token", "bench", "--script-dialogs", dialogs], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  url = await new Promise((ok, fail) => {
+    let out = "";
+    host.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/\S*/);
+      if (m) ok(m[0]);
+    });
+    host.on("exit", (code) => fail(new Error(`host exited with ${code}`)));
+  });
+}
+
+function browserRssMB(pid) {
+  // The browser and all its child processes.
+  const kids = new Map();
+  for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      kids.set(Number(d), ppid);
+    } catch {}
+  }
+  const tree = new Set([pid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const [p, pp] of kids) if (!tree.has(p) && tree.has(pp)) (tree.add(p), (grew = true));
+  }
+  let kb = 0;
+  for (const p of tree) {
+    try {
+      kb += Number(readFileSync(`/proc/${p}/status`, "utf8").match(/VmRSS:\s+(\d+)/)?.[1] ?? 0);
+    } catch {}
+  }
+  return kb / 1024;
+}
+
+const browser = await chromium.launch({
+  executablePath: "/usr/lib/chromium/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  page.on("crash", () => console.error("page crashed"));
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  await page.goto(url);
+  await page.waitForSelector("body:not(.starting)");
+  const drawn = () => page.locator('#pageList canvas[data-thumb="drawn"]').count();
+
+  const t0 = Date.now();
+  await page.click("#btnAddFile");
+  await page.waitForFunction(
+    (n) => document.querySelectorAll('#pageList canvas[data-thumb="drawn"]').length >= n,
+    Math.min(20, pages),
+    { timeout: 120000, polling: 20 },
+  );
+  const first20 = Date.now() - t0;
+
+  // Scroll down a screen at a time until every card has its thumbnail.
+  while ((await drawn()) < pages) {
+    await page.evaluate(() => {
+      const g = document.getElementById("pageList");
+      g.scrollTop += g.clientHeight;
+    });
+    await page.waitForTimeout(30);
+    if (Date.now() - t0 > 600000) throw new Error("thumbnails not finished in 10 minutes");
+  }
+  const all = Date.now() - t0;
+
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  const { metrics } = await cdp.send("Performance.getMetrics").catch(() => ({ metrics: [] }));
+  await cdp.send("Performance.enable");
+  const m2 = (await cdp.send("Performance.getMetrics")).metrics;
+  const heap = (m2.length ? m2 : metrics).find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
+  const rss = browserRssMB(browser.process()?.pid ?? 0);
+
+  console.log(`file: ${pages} pages, ${pdfMB.toFixed(0)} MB`);
+  console.log(`first 20 thumbnails: ${first20} ms`);
+  console.log(`all ${pages} thumbnails (scrolling): ${all} ms`);
+  console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
+  console.log(`browser resident memory (all processes): ${rss.toFixed(0)} MB`);
+} finally {
+  await browser.close();
+  host?.kill();
+}
