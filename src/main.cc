@@ -37,9 +37,13 @@ int main(int argc, char** argv) {
   }
   if (options->browser) return quarvel::RunBrowserHost(app, *options);
   if (!quarvel::WindowDisplayAvailable()) {
+    if (options->selfCheck) {
+      std::cerr << "Error: 화면(디스플레이)이 없어 창을 열 수 없습니다\n";
+      return 1;
+    }
     std::cerr << "화면(디스플레이)이 없어 창을 열 수 없습니다. 브라우저 방식으로 시작합니다.\n";
     options->openBrowser = false;
     return quarvel::RunBrowserHost(app, *options);
   }
-  return quarvel::RunWindowHost(app);
+  return quarvel::RunWindowHost(app, options->selfCheck);
 }

@@ -19,6 +19,8 @@ Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args) {
     std::string v;
     if (a == "--browser") {
       o.browser = true;
+    } else if (a == "--self-check") {
+      o.selfCheck = true;
     } else if (a == "--no-open") {
       o.openBrowser = false;
       browserOnly = true;
@@ -43,6 +45,7 @@ Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args) {
     }
   }
   if (browserOnly && !o.browser) return Error("이 옵션은 --browser와 함께만 쓸 수 있습니다");
+  if (o.selfCheck && o.browser) return Error("--self-check는 창 방식에서만 쓸 수 있습니다");
   return o;
 }
 

@@ -1,6 +1,9 @@
 // Options of the two interactive ways in:
 //   quarvel                         the desktop window (browser host without a display)
 //   quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]
+//   quarvel --self-check            opens the window, makes one backend call from
+//                                   the page once it is ready, prints the outcome,
+//                                   and closes (for the desktop smoke test)
 #pragma once
 
 #include <string>
@@ -16,6 +19,7 @@ struct HostOptions {
   bool openBrowser = true;   // cleared by --no-open
   std::string token;         // --token T; "" means a random one
   std::string scriptDialogs; // --script-dialogs FILE
+  bool selfCheck = false;    // --self-check (window only)
 };
 
 // Parses the arguments after the program name. Unknown options, missing

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/served_files.h"
 #include "app/version.h"
 #include "core/format.h"
 #include "core/log.h"
@@ -57,7 +59,7 @@ T onMainThreadSync(std::function<T()> fn) {
 
 class WindowHost final : public Shell, public TitleBarTarget {
  public:
-  explicit WindowHost(App& app) : app_(app) {}
+  WindowHost(App& app, bool selfCheck) : app_(app), selfCheck_(selfCheck) {}
   ~WindowHost() override { setTitleBarTarget(nullptr); }
 
   int Run();
@@ -116,14 +118,20 @@ class WindowHost final : public Shell, public TitleBarTarget {
   void deliverDrop();
 
   static void serveScheme(WebKitURISchemeRequest* request, gpointer);
+  void servePdfFile(WebKitURISchemeRequest* request, const std::string& path);
+  void startSelfCheck();
 
   App& app_;
+  ServedFiles served_;  // files the page may read by range
   GtkWidget* window_ = nullptr;
   GtkWidget* header_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkCssProvider* titleCss_ = nullptr;
   std::optional<ColorRef> caption_, text_;
   bool closing_ = false;
+  bool selfCheck_ = false;
+  bool selfCheckStarted_ = false;
+  int exitCode_ = 0;
 
   // Files dragged onto the window: WebKit asks for the data while the drag
   // moves; the drop itself is delivered once the data of that drag is known.
@@ -133,9 +141,13 @@ class WindowHost final : public Shell, public TitleBarTarget {
   int dropX_ = 0, dropY_ = 0;
 };
 
-void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer) {
+void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
   Asset asset;
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && g_str_has_prefix(path, "/pdf-file/")) {
+    static_cast<WindowHost*>(self)->servePdfFile(request, path);
+    return;
+  }
   if (!FindAsset(path ? path : "", asset)) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "없는 파일입니다: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
@@ -154,6 +166,42 @@ void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer) {
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// Pieces of source PDFs the backend has read (see app/served_files.h).
+void WindowHost::servePdfFile(WebKitURISchemeRequest* request, const std::string& path) {
+  std::string file, start, end;
+  if (GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr)) {
+    if (const char* query = g_uri_get_query(uri)) {
+      if (GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr)) {
+        auto param = [params](const char* key) {
+          auto* v = static_cast<const char*>(g_hash_table_lookup(params, key));
+          return std::string(v ? v : "");
+        };
+        file = param("path");
+        start = param("start");
+        end = param("end");
+        g_hash_table_unref(params);
+      }
+    }
+    g_uri_unref(uri);
+  }
+  ServedFiles::Reply reply =
+      path == "/pdf-file/size" ? served_.Size(file) : served_.Bytes(file, start, end);
+  auto* body = new std::string(std::move(reply.body));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      body->data(), static_cast<gssize>(body->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "body", body, [](gpointer b) { delete static_cast<std::string*>(b); });
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", reply.contentType.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_content_type(response, reply.contentType.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_status(response, reply.status, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -345,7 +393,9 @@ void WindowHost::onMessage(const std::string& text) {
     answer(id, windowService(name, args));
     return;
   }
-  app_.CallAsync(name, std::move(args), [this, id](OpResult r) {
+  Json noted = name == "GetPageInfo" ? args : Json();
+  app_.CallAsync(name, std::move(args), [this, id, name, noted](OpResult r) {
+    served_.NoteCall(name, noted, static_cast<bool>(r));
     auto shared = std::make_shared<OpResult>(std::move(r));
     onMainThread([this, id, shared] { answer(id, *shared); });
   });
@@ -454,11 +504,73 @@ void WindowHost::paintTitleBar(const TitleBarStyle& style) {
   gtk_css_provider_load_from_data(titleCss_, css.c_str(), -1, nullptr);
 }
 
+// The page's side of the self-check: wait for the ready state, then send one
+// call through the same channel the interface uses and wait for its answer.
+constexpr const char* kSelfCheckScript = R"JS(
+for (let i = 0; i < 150 && document.body?.dataset.state !== "ready"; i++) {
+  await new Promise((r) => setTimeout(r, 200));
+}
+if (document.body?.dataset.state !== "ready") throw new Error("interface not ready");
+const id = -424242;
+const hooks = window.__quarvel;
+const version = await new Promise((ok, fail) => {
+  const resolve = hooks.resolve;
+  hooks.resolve = (i, good, value) => {
+    if (i !== id) return resolve(i, good, value);
+    hooks.resolve = resolve;
+    good ? ok(value) : fail(new Error(String(value)));
+  };
+  window.webkit.messageHandlers.quarvel.postMessage(JSON.stringify({ id, name: "GetAppVersion", args: [] }));
+  setTimeout(() => fail(new Error("no answer from the backend")), 10000);
+});
+// Local storage must outlive the process: count the checks made so far.
+const runs = Number(localStorage.getItem("quarvel_self_check_runs") ?? "0");
+localStorage.setItem("quarvel_self_check_runs", String(runs + 1));
+return JSON.stringify({ state: document.body.dataset.state, version, earlierRuns: runs });
+)JS";
+
+void WindowHost::startSelfCheck() {
+  webkit_web_view_call_async_javascript_function(
+      view_, kSelfCheckScript, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer self) {
+        auto* host = static_cast<WindowHost*>(self);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          gchar* text = jsc_value_to_string(value);
+          std::printf("self-check: ok %s\n", text ? text : "");
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          std::printf("self-check: failed: %s\n", error ? error->message : "?");
+          host->exitCode_ = 1;
+          g_clear_error(&error);
+        }
+        std::fflush(stdout);
+        g_timeout_add_seconds(3, +[](gpointer self) -> gboolean {
+          static_cast<WindowHost*>(self)->closeWindow();
+          return G_SOURCE_REMOVE;
+        }, self);
+      },
+      this);
+}
+
 int WindowHost::Run() {
   buildWindow();
   setTitleBarTarget(this);
   app_.setFileOpener([](const std::string& path) { openFile(path); });
   app_.startup(this);
+  if (selfCheck_) {
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       auto* host = static_cast<WindowHost*>(self);
+                       if (event != WEBKIT_LOAD_FINISHED || host->selfCheckStarted_) return;
+                       host->selfCheckStarted_ = true;
+                       host->startSelfCheck();
+                     }),
+                     this);
+  }
   webkit_web_view_load_uri(view_, kStartURL);
   gtk_widget_show_all(window_);
   gtk_main();
@@ -466,7 +578,7 @@ int WindowHost::Run() {
   app_.setFileOpener(nullptr);
   app_.shutdown();
   if (titleCss_) g_object_unref(titleCss_);
-  return 0;
+  return exitCode_;
 }
 
 }  // namespace
@@ -476,12 +588,12 @@ bool WindowDisplayAvailable() {
   return available;
 }
 
-int RunWindowHost(App& app) {
+int RunWindowHost(App& app, bool selfCheck) {
   if (!WindowDisplayAvailable()) {
     std::fprintf(stderr, "Error: 화면을 열 수 없습니다 (디스플레이가 없습니다)\n");
     return 1;
   }
-  WindowHost host(app);
+  WindowHost host(app, selfCheck);
   return host.Run();
 }
 

@@ -32,6 +32,7 @@ TEST(HostOptions, RejectsBadLines) {
       {"--browser", "--what"},            // unknown option
       {"--no-open"},                      // browser option without --browser
       {"--token", "x"},
+      {"--browser", "--self-check"},      // the self-check is the window's
   };
   for (const auto& args : bad) {
     auto o = ParseHostOptions(args);
