@@ -46,7 +46,7 @@ function stripText(path: string, sheet: number, x: number, w: number, h: number)
     "pdftotext",
     ["-f", String(sheet), "-l", String(sheet), "-r", "72", "-x", String(Math.floor(x)), "-y", "0", "-W", String(Math.ceil(w)), "-H", String(Math.ceil(h)), path, "-"],
     { encoding: "utf8" },
-  ).replace(/[\s\u0000-\u001f]+/g, "");
+  ).replace(/\s+/g, "");
 }
 
 const pages: Page[] = [];

@@ -175,7 +175,10 @@ export function initBulkDialog(el: BulkElements, deps: BulkDeps): BulkDialog {
     const unit = (input: HTMLElement, text: string) => {
       const span = document.createElement("span");
       span.className = "bulk-unit";
-      span.append(input, text);
+      const label = document.createElement("span");
+      label.className = "bulk-unit-label";
+      label.textContent = text;
+      span.append(input, label);
       return span;
     };
     row.append(mark, name, side, paper, unit(pageCount, "페이지"), unit(thickness, "mm"), remove);

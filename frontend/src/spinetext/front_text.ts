@@ -42,13 +42,15 @@ const DASH = "[-–—−]";
 const DATE_LINE = /^(19|20)\d{2}\s*[.·ㆍ]\s*\d{1,2}\s*[.·ㆍ]?$/;
 const SUBTITLE_LINE = new RegExp(`^${DASH}.*${DASH}$`, "s");
 const USABLE = /[\uAC00-\uD7A3A-Za-z0-9]/;
+const CONTROL = /[\u0000-\u001f\u007f]/g;
 
 /** Keeps the first item of each (text, y ÷ 2, x ÷ 3) cell: PDFs often draw text twice for a bold look. */
 function dedupe(items: readonly TextItemLike[]): Placed[] {
   const seen = new Set<string>();
   const out: Placed[] = [];
   for (const item of items) {
-    const text = String(item.str ?? "").trim();
+    // Fonts without a Unicode map for their space glyph give control characters.
+    const text = String(item.str ?? "").replace(CONTROL, " ").trim();
     if (!text) continue;
     const t = item.transform ?? [];
     const x = Number(t[4]) || 0;

@@ -104,10 +104,11 @@ describe("set bulk settings dialog", () => {
     expect(rows()).toHaveLength(2);
     expect(document.activeElement).toBe(field(1, "페이지 수"));
     el.txtSettingsSetAddCount.value = "1000";
-    key(el.txtSettingsSetAddCount, "Enter");
-    expect(el.txtSettingsSetAddCount.value).toBe("999");
-    expect(rows()).toHaveLength(1001);
+    el.txtSettingsSetAddCount.dispatchEvent(new Event("change"));
+    expect(el.txtSettingsSetAddCount.value).toBe("999"); // leaving the field writes the clamped count back
     el.txtSettingsSetAddCount.value = "3";
+    key(el.txtSettingsSetAddCount, "Enter");
+    expect(rows()).toHaveLength(5);
     el.btnCancelSettings.click();
     el.btnOpenSettings.click();
     document.querySelector<HTMLButtonElement>('[aria-label="세트 1 삭제"]')!.click();

@@ -99,6 +99,11 @@ describe("front text of a cover page", () => {
     expect(lines.map((l) => l.text)).toEqual(["2024년", "제 3권", "총서 시리즈 ABC"]);
   });
 
+  it("reads control characters (space glyphs without a Unicode map) as white space", () => {
+    const lines = classifyLines([item("책", 50, 700), item("\u0001", 80, 700), item("제목\u00011", 90, 700)], H);
+    expect(lines.map((l) => l.text)).toEqual(["책 제목 1"]);
+  });
+
   it("uses the item height when the matrix has no vertical scale", () => {
     const flat: TextItemLike = { str: "가", transform: [1, 0, 0, 0, 100, 700], width: 10, height: 30 };
     const lines = classifyLines([flat, item("나", 200, 689, 1)], H);
