@@ -255,7 +255,8 @@ Result<std::string> CreateCover(const CoverParams& params) {
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
-  auto bytes = sheet.Serialise();
+  // The imported streams make up nearly all of the output.
+  auto bytes = sheet.Serialise(importer.sourceBytes() + (1 << 20));
   if (!bytes) {
     LogLine(Format("[CreateCover] PDF 생성 오류: %v", {bytes.error()}));
     return Errorf("표지 PDF 생성 실패: %w", {bytes.error()});

@@ -61,6 +61,10 @@ class PageImporter {
   // Imports page `pageNo` (1-based) of the PDF at `path`; raises on failure.
   PageTemplate Import(const std::string& path, int pageNo);
 
+  // Total size in bytes of the source files opened so far: a hint for the
+  // size of the output, whose imported streams come from these files.
+  size_t sourceBytes() const { return sourceBytes_; }
+
   // True when the importer can open the file as a PDF source (parses its
   // structure); never raises.
   static bool CanOpen(const std::string& path);
@@ -71,6 +75,7 @@ class PageImporter {
   QPDF& out_;
   std::map<std::pair<unsigned long, unsigned long>, std::unique_ptr<QPDF>> byFile_;
   std::vector<std::unique_ptr<QPDF>> sources_;
+  size_t sourceBytes_ = 0;
 };
 
 // Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,

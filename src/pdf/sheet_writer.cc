@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -131,7 +131,7 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
        " " + PdfNumber(Y(y + h)) + " cm " + it->second + " Do Q");
 }
 
-Result<std::string> SheetWriter::Serialise() {
+Result<std::string> SheetWriter::Serialise(size_t sizeHint) {
   if (firstFailure_) return *firstFailure_;
   try {
     QPDFPageDocumentHelper helper(*doc_);
@@ -147,13 +147,18 @@ Result<std::string> SheetWriter::Serialise() {
       helper.addPage(QPDFPageObjectHelper(page), false);
     }
     pages_.clear();
+    // Streams are written as they are: source streams keep their own
+    // encoding (nothing is decoded or recompressed) and the sheet's content
+    // streams stay uncompressed.
+    std::string bytes;
+    bytes.reserve(sizeHint);
+    Pl_String sink("serialised cover", nullptr, bytes);
     QPDFWriter w(*doc_);
-    w.setOutputMemory();
+    w.setOutputPipeline(&sink);
     w.setDecodeLevel(qpdf_dl_none);
-    w.setCompressStreams(true);
+    w.setCompressStreams(false);
     w.write();
-    std::unique_ptr<Buffer> buf(w.getBuffer());
-    return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+    return bytes;
   } catch (const std::exception& e) {
     return Error(e.what());
   }

@@ -63,10 +63,11 @@ class SheetWriter {
   // and clipping.
   void DrawTemplate(const PageTemplate& t, double x, double y, double w, double h);
 
-  // Writes the whole document into memory (streams compressed with Flate
-  // where they are not already filtered; source streams are copied as they
-  // are). The first failure of any drawing call, or of writing, is returned.
-  Result<std::string> Serialise();
+  // Writes the whole document into memory (every stream as it is: imported
+  // streams keep their encoding, content streams are not compressed). The
+  // first failure of any drawing call, or of writing, is returned.
+  // `sizeHint` is the expected size in bytes (room is reserved for it up front).
+  Result<std::string> Serialise(size_t sizeHint = 0);
 
  private:
   struct Page {

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "core/paths.h"
-#include "pdfinput/page_info.h"
 
 namespace quarvel {
 namespace {
@@ -116,10 +115,10 @@ pdf::PageTemplate importPageIsolated(pdf::PageImporter& importer, const std::str
     t.width = t.height = 0;
     return t;
   }
-  // The rotation as the page list reports it, read from the file the request
-  // names; it decides which way round the size is given.
-  int rotate = pdfPageRotateDegrees(path, pageNo);
-  bool turned = rotate == 90 || rotate == 270;
+  // The importer resolved the page's rotation (inherited /Rotate, normalised)
+  // from the alias, which holds the same bytes as `path`; reading the whole
+  // file again for that one number would cost a full parse per page.
+  bool turned = t.rotate == 90 || t.rotate == 270;
   t.width = turned ? t.mediaHeight : t.mediaWidth;
   t.height = turned ? t.mediaWidth : t.mediaHeight;
   return t;
