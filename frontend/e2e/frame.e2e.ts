@@ -185,6 +185,31 @@ describe("splitters", () => {
   });
 });
 
+describe("make-cover guard", () => {
+  it("stops the click and tells the user when the backend cannot make covers", async () => {
+    const p = await context.newPage();
+    // A backend that offers no operations at all.
+    await p.route("**/operations?*", (r) => r.fulfill({ body: "[]", contentType: "application/json" }));
+    const makeCalls: string[] = [];
+    p.on("request", (r) => {
+      if (r.url().includes("/rpc/MakeCover")) makeCalls.push(r.url());
+    });
+    await p.goto(host.url);
+    await p.waitForSelector("body[data-state=ready]");
+    await p.waitForSelector("#btnMakeCover");
+    await p.waitForTimeout(400); // the guard attaches within 150 ms of the button
+    await p.click("#btnMakeCover");
+    const notice = p.locator("#backendNotice.shown");
+    await notice.waitFor({ timeout: 2_000 });
+    expect(await notice.textContent()).toContain("다시 시작");
+    await p.waitForTimeout(300);
+    expect(makeCalls).toEqual([]);
+    await notice.waitFor({ state: "detached", timeout: 7_000 }).catch(() => {});
+    expect(await p.locator("#backendNotice.shown").count()).toBe(0); // gone after 5 s
+    await p.close();
+  });
+});
+
 // Raw HTTP, so that the Host header can be anything.
 function raw(path: string, headers: Record<string, string>, method = "GET"): Promise<number> {
   return new Promise((ok, fail) => {
