@@ -3,7 +3,8 @@
 # with an uncompressed 400 x 400 RGB noise image, about 290 MB), makes a cover
 # of 200 sets from it with `quarvel call MakeCoverQuiet`, and compares wall
 # time and peak memory with `qpdf --empty --pages SRC 1-600 -- out.pdf`, which
-# copies the same pages. The cover is also made with the allocator tuning
+# copies the same pages (by default qpdf also Flate-compresses the uncompressed
+# images; with --stream-data=preserve it copies them as they are). The cover is also made with the allocator tuning
 # switched off (mallopt preloaded as a no-op).
 #
 # Usage: bench/cover/run.sh [BUILD_DIR=build] [WORK_DIR=/var/tmp/quarvel-bench]
@@ -75,6 +76,9 @@ measure() {
 out_name="$work/source_표지(${sets}세트).pdf"
 for ((r = 1; r <= runs; r++)); do
   measure "qpdf-pages" qpdf --empty --pages "$src" "1-$pages" -- "$work/qpdf-out.pdf"
+  # The cover keeps streams as they are; so does qpdf with --stream-data=preserve.
+  measure "qpdf-pages-preserve" qpdf --empty --stream-data=preserve --pages "$src" "1-$pages" \
+    -- "$work/qpdf-out-preserve.pdf"
   measure "quarvel-cover" env TMPDIR="$work" "$quarvel" call MakeCoverQuiet "$(cat "$request")"
   measure "quarvel-cover-no-mallopt" env TMPDIR="$work" LD_PRELOAD="$shim" \
     "$quarvel" call MakeCoverQuiet "$(cat "$request")"
