@@ -44,7 +44,9 @@ declare global {
 
 const handlers = new Map<string, Set<EventHandler>>();
 const pending = new Map<number, Pending>();
-let nextId = 1;
+// Call ids start at a random point, so that a late answer to a page that was
+// reloaded cannot settle a call of the new page.
+let nextId = 1 + Math.floor(Math.random() * 2 ** 30);
 
 function dispatch(event: string, payload: unknown): void {
   for (const h of [...(handlers.get(event) ?? [])]) {

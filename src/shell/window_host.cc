@@ -6,6 +6,8 @@
 #include "shell/hosts.h"
 
 #include <gtk/gtk.h>
+#include <glib-unix.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -573,6 +575,13 @@ int WindowHost::Run() {
   }
   webkit_web_view_load_uri(view_, kStartURL);
   gtk_widget_show_all(window_);
+  // SIGINT and SIGTERM close the window in order, so that the hooks run.
+  for (int sig : {SIGINT, SIGTERM}) {
+    g_unix_signal_add(sig, +[](gpointer self) -> gboolean {
+      static_cast<WindowHost*>(self)->closeWindow();
+      return G_SOURCE_CONTINUE;
+    }, this);
+  }
   gtk_main();
   setTitleBarTarget(nullptr);
   app_.setFileOpener(nullptr);
