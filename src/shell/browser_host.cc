@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/served_files.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/desktop_open.h"
@@ -138,6 +139,7 @@ class BrowserHost final : public Shell {
   int port_ = 0;
   std::mutex queuesMu_;
   std::set<std::shared_ptr<EventQueue>> queues_;
+  ServedFiles served_;  // files the page may read by range
 };
 
 bool BrowserHost::allowed(const httplib::Request& req, bool& setCookie) const {
@@ -180,6 +182,7 @@ void BrowserHost::routes() {
       stopSoon();
     } else {
       OpResult r = app_.Call(name, args);
+      served_.NoteCall(name, args, static_cast<bool>(r));
       reply = r ? Json{{"ok", true}, {"result", r.value()}}
                 : Json{{"ok", false}, {"error", r.error().message()}};
     }
@@ -222,6 +225,20 @@ void BrowserHost::routes() {
           std::lock_guard<std::mutex> lock(queuesMu_);
           queues_.erase(queue);
         });
+  });
+
+  // Pieces of source PDFs the backend has read (see app/served_files.h).
+  auto sendServed = [](httplib::Response& res, const ServedFiles::Reply& r) {
+    res.status = r.status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(r.body, r.contentType.c_str());
+  };
+  server_.Get("/pdf-file/size", [this, sendServed](const httplib::Request& req, httplib::Response& res) {
+    sendServed(res, served_.Size(req.get_param_value("path")));
+  });
+  server_.Get("/pdf-file/bytes", [this, sendServed](const httplib::Request& req, httplib::Response& res) {
+    sendServed(res, served_.Bytes(req.get_param_value("path"), req.get_param_value("start"),
+                                  req.get_param_value("end")));
   });
 
   server_.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {

@@ -1,0 +1,90 @@
+#include "app/served_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/strings.h"
+
+namespace quarvel {
+
+namespace {
+
+ServedFiles::Reply text(int status, const std::string& message) {
+  return {status, "text/plain; charset=utf-8", message + "\n"};
+}
+
+// A whole decimal number without sign or other characters.
+bool parseOffset(const std::string& s, uint64_t& out) {
+  if (s.empty() || s.size() > 19) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  out = std::strtoull(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// Size of a regular file (the path trimmed as the page operations read it).
+bool regularFileSize(const std::string& path, uint64_t& size) {
+  struct stat st {};
+  if (::stat(TrimSpace(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+void ServedFiles::Allow(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mu_);
+  paths_.insert(path);
+}
+
+bool ServedFiles::Allowed(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return paths_.count(path) > 0;
+}
+
+void ServedFiles::NoteCall(const std::string& operation, const Json& args, bool succeeded) {
+  if (succeeded && operation == "GetPageInfo" && args.is_array() && !args.empty() && args[0].is_string()) {
+    Allow(args[0].get<std::string>());
+  }
+}
+
+ServedFiles::Reply ServedFiles::Size(const std::string& path) const {
+  if (!Allowed(path)) return text(403, "not served");
+  uint64_t size = 0;
+  if (!regularFileSize(path, size)) return text(404, "cannot read");
+  return {200, "application/json; charset=utf-8", Json{{"size", size}}.dump()};
+}
+
+ServedFiles::Reply ServedFiles::Bytes(const std::string& path, const std::string& startText,
+                                      const std::string& endText) const {
+  if (!Allowed(path)) return text(403, "not served");
+  uint64_t start = 0, end = 0, size = 0;
+  if (!parseOffset(startText, start) || !parseOffset(endText, end) || end < start ||
+      end - start > kMaxRangeBytes) {
+    return text(400, "bad range");
+  }
+  if (!regularFileSize(path, size)) return text(404, "cannot read");
+  if (end > size) end = size;
+  if (start > end) start = end;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(TrimSpace(path).c_str(), "rb"));
+  if (!file) return text(404, "cannot read");
+  std::string body(end - start, '\0');
+  if (!body.empty()) {
+    if (fseeko(file.get(), static_cast<off_t>(start), SEEK_SET) != 0 ||
+        std::fread(body.data(), 1, body.size(), file.get()) != body.size()) {
+      return text(404, "cannot read");
+    }
+  }
+  return {200, "application/octet-stream", std::move(body)};
+}
+
+}  // namespace quarvel
