@@ -94,8 +94,6 @@ export function setsElements() {
     btnMoveAll: byId<HTMLButtonElement>("btnMoveAll"),
     btnMovePairs: byId<HTMLButtonElement>("btnMovePairs"),
     btnApplyPageCount: byId<HTMLButtonElement>("btnApplyPageCount"),
-    btnRotateAllFaces: byId<HTMLButtonElement>("btnRotateAllFaces"),
-    btnRotateAllSpines: byId<HTMLButtonElement>("btnRotateAllSpines"),
     selDefaultPrintSide: byId<HTMLSelectElement>("selDefaultPrintSide"),
     selDefaultPaper: byId<HTMLSelectElement>("selDefaultPaper"),
   };

@@ -160,6 +160,7 @@ function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandler
   const page = set[slot];
   if (page) {
     box.classList.add("filled");
+    box.dataset.page = String(page.pageNo);
     if (isBlankPage(page)) box.classList.add("blank");
     box.appendChild(el("canvas", "slot-canvas"));
     const clear = el("button", "slot-clear", "×");

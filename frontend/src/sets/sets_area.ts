@@ -53,8 +53,6 @@ export interface SetsElements {
   btnMoveAll: HTMLButtonElement;
   btnMovePairs: HTMLButtonElement;
   btnApplyPageCount: HTMLButtonElement;
-  btnRotateAllFaces: HTMLButtonElement;
-  btnRotateAllSpines: HTMLButtonElement;
   selDefaultPrintSide: HTMLSelectElement;
   selDefaultPaper: HTMLSelectElement;
 }
@@ -427,8 +425,7 @@ export function initSetsArea(elements: SetsElements): void {
   elements.btnMoveAll.addEventListener("click", () => void applyAllThreePages());
   elements.btnMovePairs.addEventListener("click", () => void applyAllTwoPages());
   elements.btnApplyPageCount.addEventListener("click", applyPageCount);
-  elements.btnRotateAllFaces.addEventListener("click", rotateAllFacesCommand);
-  elements.btnRotateAllSpines.addEventListener("click", rotateAllSpinesCommand);
+  // The toolbar's rotate buttons run these commands through the frame.
   registerAction("rotateAllFaces", rotateAllFacesCommand);
   registerAction("rotateAllSpines", rotateAllSpinesCommand);
 
