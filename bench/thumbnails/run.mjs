@@ -56,7 +56,7 @@ if (!url) {
 }
 
 function browserRssMB(pid) {
-  // The browser and all its child processes.
+  // The browser's processes below this script.
   const kids = new Map();
   for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
     try {
@@ -73,6 +73,12 @@ function browserRssMB(pid) {
   }
   let kb = 0;
   for (const p of tree) {
+    // Only the browser's processes, not this script or the host.
+    try {
+      if (!/chrom/.test(readFileSync(`/proc/${p}/comm`, "utf8"))) continue;
+    } catch {
+      continue;
+    }
     try {
       kb += Number(readFileSync(`/proc/${p}/status`, "utf8").match(/VmRSS:\s+(\d+)/)?.[1] ?? 0);
     } catch {}
@@ -94,6 +100,15 @@ try {
 
   const t0 = Date.now();
   await page.click("#btnAddFile");
+  await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, {
+    timeout: 120000,
+    polling: 20,
+  });
+  const listed = Date.now() - t0;
+  let rangeReads = 0;
+  page.on("request", (r) => {
+    if (r.url().includes("/pdf-file/bytes")) rangeReads++;
+  });
   await page.waitForFunction(
     (n) => document.querySelectorAll('#pageList canvas[data-thumb="drawn"]').length >= n,
     Math.min(20, pages),
@@ -101,13 +116,17 @@ try {
   );
   const first20 = Date.now() - t0;
 
-  // Scroll down a screen at a time until every card has its thumbnail.
+  // Scroll down a screen at a time, as a reader would, then back to any card
+  // that was passed before its turn, until every card has its thumbnail.
   while ((await drawn()) < pages) {
     await page.evaluate(() => {
       const g = document.getElementById("pageList");
-      g.scrollTop += g.clientHeight;
+      const waiting = document.querySelector('#pageList canvas:not([data-thumb])');
+      const atBottom = g.scrollTop + g.clientHeight >= g.scrollHeight - 2;
+      if (atBottom && waiting) waiting.scrollIntoView({ block: "start" });
+      else g.scrollTop += g.clientHeight;
     });
-    await page.waitForTimeout(30);
+    await page.waitForTimeout(100);
     if (Date.now() - t0 > 600000) throw new Error("thumbnails not finished in 10 minutes");
   }
   const all = Date.now() - t0;
@@ -118,11 +137,13 @@ try {
   await cdp.send("Performance.enable");
   const m2 = (await cdp.send("Performance.getMetrics")).metrics;
   const heap = (m2.length ? m2 : metrics).find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-  const rss = browserRssMB(browser.process()?.pid ?? 0);
+  const rss = browserRssMB(process.pid);
 
   console.log(`file: ${pages} pages, ${pdfMB.toFixed(0)} MB`);
+  console.log(`page cards listed (GetPageInfo): ${listed} ms`);
   console.log(`first 20 thumbnails: ${first20} ms`);
   console.log(`all ${pages} thumbnails (scrolling): ${all} ms`);
+  console.log(`range reads of the file: ${rangeReads}`);
   console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
   console.log(`browser resident memory (all processes): ${rss.toFixed(0)} MB`);
 } finally {

@@ -1,0 +1,80 @@
+#include "app/served_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+class ServedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File("book.pdf");
+    std::ofstream(path_, std::ios::binary) << "0123456789";
+  }
+  testing::ScratchDir dir_;
+  std::string path_;
+  ServedFiles served_;
+};
+
+TEST_F(ServedFilesTest, ServesOnlyFilesReadAsPdfsByGetPageInfo) {
+  EXPECT_EQ(served_.Size(path_).status, 403);
+  EXPECT_EQ(served_.Bytes(path_, "0", "4").status, 403);
+
+  // Other operations, failed reads and odd arguments allow nothing.
+  served_.NoteCall("GetPdfFileData", Json::array({path_}), true);
+  served_.NoteCall("GetPageInfo", Json::array({path_}), false);
+  served_.NoteCall("GetPageInfo", Json::array({42}), true);
+  served_.NoteCall("GetPageInfo", Json::object(), true);
+  EXPECT_FALSE(served_.Allowed(path_));
+
+  served_.NoteCall("GetPageInfo", Json::array({path_}), true);
+  ServedFiles::Reply size = served_.Size(path_);
+  EXPECT_EQ(size.status, 200);
+  EXPECT_EQ(Json::parse(size.body)["size"], 10);
+  // The exact path text only: another spelling of the same file is refused.
+  EXPECT_EQ(served_.Size(dir_.path() + "//book.pdf").status, 403);
+  EXPECT_EQ(served_.Size(dir_.File("other.pdf")).status, 403);
+}
+
+TEST_F(ServedFilesTest, GivesTheAskedBytesClippedToTheFile) {
+  served_.Allow(path_);
+  struct Case {
+    const char* start;
+    const char* end;
+    int status;
+    std::string body;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"0", "4", 200, "0123"},
+           {"6", "10", 200, "6789"},
+           {"8", "64", 200, "89"},  // end past the file
+           {"12", "20", 200, ""},   // start past the file
+           {"5", "5", 200, ""},
+           {"5", "4", 400, ""},
+           {"-1", "4", 400, ""},
+           {"0x1", "4", 400, ""},
+           {"", "4", 400, ""},
+           {"0", "99999999999", 400, ""},  // more than one range may carry
+       }) {
+    ServedFiles::Reply r = served_.Bytes(path_, c.start, c.end);
+    EXPECT_EQ(r.status, c.status) << c.start << ".." << c.end;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.body) << c.start << ".." << c.end;
+      EXPECT_EQ(r.contentType, "application/octet-stream");
+    }
+  }
+}
+
+TEST_F(ServedFilesTest, AFileThatIsGoneOrAFolderIsNotFound) {
+  served_.Allow(dir_.path());
+  EXPECT_EQ(served_.Size(dir_.path()).status, 404);
+  served_.Allow(dir_.File("gone.pdf"));
+  EXPECT_EQ(served_.Bytes(dir_.File("gone.pdf"), "0", "1").status, 404);
+}
+
+}  // namespace
+}  // namespace quarvel
