@@ -9,7 +9,7 @@ import type { PageRef } from "../sets/types";
 import { renderFileList, renderFileMarks } from "./file_list_view";
 import { PageGrid } from "./page_grid";
 import { fileNameOf, pageKey, samePath } from "./page_ref";
-import { forgetAllDocuments, forgetDocument } from "./pdf_service";
+import { forgetAllDocuments, forgetDocument, prewarmPdfWorkers } from "./pdf_service";
 import { renderCache } from "./render_cache";
 import { withoutSelected } from "./selection";
 import { pagesState as state } from "./state";
@@ -206,6 +206,7 @@ export function initPagesArea(elements: PagesElements): void {
   registerAction("openPdf", addFilesByDialog);
   registerAction("removeCurrentFile", removeCurrentFile);
   registerAction("removeSelectedPages", removeSelectedPages);
+  prewarmPdfWorkers();
 }
 
 /** Operating-system file drops onto the window (start-up step 3). */

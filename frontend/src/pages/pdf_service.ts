@@ -10,6 +10,7 @@
 import {
   getDocument,
   GlobalWorkerOptions,
+  PDFWorker,
   type PDFDocumentProxy,
   type PDFPageProxy,
 } from "pdfjs-dist";
@@ -19,7 +20,7 @@ import { pdfBytes } from "./pdf_bytes";
 const PDFJS_DIR = "pdfjs-wasm/";
 
 /** Open documents kept while nobody uses them. */
-const MAX_IDLE_DOCUMENTS = 3;
+const MAX_IDLE_DOCUMENTS = 4;
 
 /** Bytes per range read: about one page of picture-heavy artwork. */
 const RANGE_CHUNK = 256 * 1024;
@@ -27,10 +28,22 @@ const RANGE_CHUNK = 256 * 1024;
 interface DocEntry {
   path: string;
   promise: Promise<PDFDocumentProxy>;
+  /** Map key: lane and path. */
+  key: string;
+  lane: number;
   users: number;
   lastUsed: number;
   closed: boolean;
+  /** Read by range from the host (cheap to open a second time). */
+  ranged: boolean;
 }
+
+/**
+ * A file read by range may be open twice, each copy with its own PDF.js
+ * worker, so that pages render on both processor cores.
+ */
+const LANES = 2;
+const laneKey = (lane: number, path: string) => `${lane}\u0000${path}`;
 
 const documents = new Map<string, DocEntry>();
 let clock = 0;
@@ -40,16 +53,30 @@ function pdfjsUrl(name: string): string {
   return new URL(PDFJS_DIR + name, document.baseURI).href;
 }
 
+/** One PDF.js worker per lane, started once and shared by all documents. */
+const workers: PDFWorker[] = [];
+
 function configure(): void {
   if (configured) return;
   configured = true;
   GlobalWorkerOptions.workerSrc = pdfjsUrl("pdf.worker.min.mjs");
+  for (let lane = 0; lane < LANES; lane++) workers.push(new PDFWorker());
 }
 
-async function load(path: string, onBroken: () => void): Promise<PDFDocumentProxy> {
+/**
+ * Starts the PDF.js workers ahead of the first file, so that opening it does
+ * not wait for them (about two seconds on a busy machine).
+ */
+export function prewarmPdfWorkers(): void {
   configure();
-  const src = await pdfBytes(path);
+}
+
+async function load(entry: DocEntry, onBroken: () => void): Promise<PDFDocumentProxy> {
+  configure();
+  const src = await pdfBytes(entry.path);
+  entry.ranged = src.kind === "range";
   const common = {
+    worker: workers[entry.lane],
     wasmUrl: pdfjsUrl(""),
     iccUrl: pdfjsUrl(""),
     useSystemFonts: true,
@@ -70,7 +97,7 @@ async function load(path: string, onBroken: () => void): Promise<PDFDocumentProx
 function closeEntry(entry: DocEntry): void {
   if (entry.closed) return;
   entry.closed = true;
-  if (documents.get(entry.path) === entry) documents.delete(entry.path);
+  if (documents.get(entry.key) === entry) documents.delete(entry.key);
   entry.promise.then(
     (doc) => doc.destroy(),
     () => undefined,
@@ -87,20 +114,7 @@ function evictIdle(): void {
  * fn runs; a document that failed to open is not kept.
  */
 export async function withDocument<T>(path: string, fn: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
-  let entry = documents.get(path);
-  if (!entry) {
-    const fresh: DocEntry = { path, promise: Promise.resolve(null as never), users: 0, lastUsed: 0, closed: false };
-    // A document whose bytes can no longer be read is dropped; the next
-    // request opens it anew.
-    fresh.promise = load(path, () => {
-      if (documents.get(path) === fresh) documents.delete(path);
-    });
-    fresh.promise.catch(() => {
-      if (documents.get(path) === fresh) documents.delete(path);
-    });
-    documents.set(path, fresh);
-    entry = fresh;
-  }
+  const entry = pickEntry(path);
   entry.users++;
   entry.lastUsed = ++clock;
   try {
@@ -108,9 +122,47 @@ export async function withDocument<T>(path: string, fn: (doc: PDFDocumentProxy) 
   } finally {
     entry.users--;
     entry.lastUsed = ++clock;
-    if (entry.users === 0 && documents.get(path) !== entry) closeEntry(entry);
+    if (entry.users === 0 && documents.get(entry.key) !== entry) closeEntry(entry);
     evictIdle();
   }
+}
+
+function openEntry(path: string, lane: number): DocEntry {
+  const key = laneKey(lane, path);
+  const fresh: DocEntry = {
+    path,
+    key,
+    lane,
+    promise: Promise.resolve(null as never),
+    users: 0,
+    lastUsed: 0,
+    closed: false,
+    ranged: false,
+  };
+  // A document whose bytes can no longer be read is dropped; the next
+  // request opens it anew.
+  const drop = () => {
+    if (documents.get(key) === fresh) documents.delete(key);
+  };
+  fresh.promise = load(fresh, drop);
+  fresh.promise.catch(drop);
+  documents.set(key, fresh);
+  return fresh;
+}
+
+/** The open copy of a file with the fewest users; a second copy when the first is busy. */
+function pickEntry(path: string): DocEntry {
+  const first = documents.get(laneKey(0, path)) ?? openEntry(path, 0);
+  let best = first;
+  for (let lane = 1; lane < LANES; lane++) {
+    const other = documents.get(laneKey(lane, path));
+    if (other) {
+      if (other.users < best.users) best = other;
+    } else if (first.ranged && first.users > 0 && best.users > 0) {
+      return openEntry(path, lane);
+    }
+  }
+  return best;
 }
 
 /** Fetches a page by its 1-based number, checking the number first. */
@@ -154,12 +206,14 @@ export async function renderPage(page: PDFPageProxy, scale: number, rotation: nu
   return canvas;
 }
 
-/** Closes a file's document (its file was removed from the list). */
+/** Closes a file's documents (its file was removed from the list). */
 export function forgetDocument(path: string): void {
-  const entry = documents.get(path);
-  if (!entry) return;
-  documents.delete(path);
-  if (entry.users === 0) closeEntry(entry); // otherwise its last user closes it
+  for (let lane = 0; lane < LANES; lane++) {
+    const entry = documents.get(laneKey(lane, path));
+    if (!entry) continue;
+    documents.delete(entry.key);
+    if (entry.users === 0) closeEntry(entry); // otherwise its last user closes it
+  }
 }
 
 /** Closes every idle document. */

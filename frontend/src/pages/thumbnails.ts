@@ -9,7 +9,7 @@ import { pageSize, renderPage, withPage } from "./pdf_service";
 import type { PageRef } from "../sets/types";
 
 export const THUMB_WIDTH = 120;
-const PARALLEL_RENDERS = 3;
+const PARALLEL_RENDERS = 4;
 
 interface Job {
   canvas: HTMLCanvasElement;

@@ -7,6 +7,7 @@ vi.mock("../../src/backend", () => ({ call: backend.call, onFilesDropped: () => 
 vi.mock("../../src/pages/pdf_service", () => ({
   forgetDocument: () => undefined,
   forgetAllDocuments: () => undefined,
+  prewarmPdfWorkers: () => undefined,
   withPage: () => Promise.reject(new Error("no pdf")),
   pageSize: () => ({ width: 1, height: 1 }),
   renderPage: () => Promise.reject(new Error("no pdf")),
