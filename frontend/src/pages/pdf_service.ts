@@ -86,7 +86,7 @@ async function load(entry: DocEntry, onBroken: () => void): Promise<PDFDocumentP
     isImageDecoderSupported: true,
   };
   if (src.kind === "data") return getDocument({ ...common, data: src.data }).promise;
-  const task = getDocument({ ...common, range: src.transport, disableAutoFetch: true, rangeChunkSize: RANGE_CHUNK });
+  const task = getDocument({ ...common, range: src.transport, disableAutoFetch: true, disableStream: true, rangeChunkSize: RANGE_CHUNK });
   src.transport.onFailure = () => {
     onBroken();
     void task.destroy();
