@@ -81,9 +81,10 @@ async function load(entry: DocEntry, onBroken: () => void): Promise<PDFDocumentP
     iccUrl: pdfjsUrl(""),
     useSystemFonts: true,
     isEvalSupported: false,
-    // Decode JPEG pictures with the browser's own decoder: several times
-    // faster than the script decoder for scanned or photographic artwork.
-    isImageDecoderSupported: true,
+    // Decode JPEG pictures with the browser's own decoder where it has one
+    // (Chromium; WebKitGTK has none): several times faster than the script
+    // decoder for scanned or photographic artwork.
+    isImageDecoderSupported: typeof ImageDecoder !== "undefined",
   };
   if (src.kind === "data") return getDocument({ ...common, data: src.data }).promise;
   const task = getDocument({ ...common, range: src.transport, disableAutoFetch: true, disableStream: true, rangeChunkSize: RANGE_CHUNK });
