@@ -4,6 +4,7 @@
 
 import { registerAction } from "../actions";
 import { bleedField } from "../dom";
+import { readNumber } from "../output/read_number";
 import { renderCache } from "../pages/render_cache";
 import { showToast } from "../toast";
 import { bus } from "../bus";
@@ -74,10 +75,14 @@ export function setSpineHooks(h: SpineHooks): void {
   spineHooks = h;
 }
 
-/** The bleed field's number (0 when it holds none or is missing). */
+/**
+ * The bleed field's number (0 when it holds none or is missing), read the same
+ * way as the cover request reads it, so that "3mm" trims the preview as it
+ * trims the cover.
+ */
 export function currentBleed(): number {
   const field = bleedField();
-  const n = parseNumberText(field?.value ?? "");
+  const n = readNumber(field?.value ?? "");
   return n !== null && n > 0 ? n : 0;
 }
 
