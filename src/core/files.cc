@@ -29,29 +29,9 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 Status WriteFd(int flags, const std::string& path, std::string_view data) {
-  Fd fd(::open(path.c_str(), flags | O_CLOEXEC, 0644));
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0644));
   if (fd.get() < 0) return OsError();
   if (!WriteAll(fd.get(), data)) return OsError();
   if (!fd.Close()) return OsError();
@@ -61,7 +41,7 @@ Status WriteFd(int flags, const std::string& path, std::string_view data) {
 }  // namespace
 
 Result<std::string> ReadFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return OsError();
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return OsError();
@@ -85,7 +65,7 @@ Status WriteFileWhole(const std::string& path, std::string_view data) {
   std::string tmpl = JoinPath(DirName(path), "." + BaseName(path) + ".XXXXXX");
   int raw = ::mkstemp(tmpl.data());
   if (raw < 0) return OsError();
-  Fd fd(raw);
+  UniqueFd fd(raw);
   if (fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), data) || !fd.Close()) {
     Error e = OsError();
     ::unlink(tmpl.c_str());

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
@@ -20,20 +21,6 @@ namespace {
 
 Error OsError() { return Error(std::strerror(errno)); }
 
-// Closes a descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -63,9 +50,9 @@ Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
 }
 
 Status spaceFixCopyFile(const std::string& source, const std::string& destination) {
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return OsError();
-  FileDescriptor out(
+  UniqueFd out(
       ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return OsError();
   char buf[1 << 16];
