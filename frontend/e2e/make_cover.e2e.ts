@@ -13,12 +13,6 @@ import { launchChromium, startHost, type Host } from "./harness";
 const MM = 2.8346456693; // points per millimetre in the cover sheets
 const MARKS = 2 * (3 + 3); // crop mark length and gap on both sides, mm
 
-/** Operations the backend offers (the host lists them). */
-async function operations(host: Host): Promise<Set<string>> {
-  const r = await fetch(`${host.origin}/operations?token=${encodeURIComponent(host.token)}`);
-  return new Set((await r.json()) as string[]);
-}
-
 /** A PDF of A4-like pages, each with a Korean title near the top and an organization near the bottom. */
 async function makeFrontsPdf(browser: Browser, path: string, titles: string[]): Promise<void> {
   const page = await browser.newPage();
@@ -99,18 +93,13 @@ afterAll(async () => {
 });
 
 describe("making covers from the window", () => {
-  it("turns twelve front pages into twelve sets with spines typeset from their front text", async (ctx) => {
+  it("turns twelve front pages into twelve sets with spines typeset from their front text", async () => {
     const dir = workDir();
     const source = join(dir, "fronts.pdf");
     const titles = Array.from({ length: 12 }, (_, i) => `책 제목 ${i + 1}`);
     await makeFrontsPdf(browser, source, titles);
     const host = await startHost({ dialogs: [[source]] });
     hosts.push(host);
-    const ops = await operations(host);
-    if (!ops.has("MakeCover") || !ops.has("GenerateSpineFromText")) {
-      ctx.skip(); // the cover engine or spine typesetting is not in this build
-      return;
-    }
     const page = await openInterface(browser, host);
     await addFiles(page, 12);
 
@@ -138,17 +127,12 @@ describe("making covers from the window", () => {
     }
   }, 180000);
 
-  it("makes a three-set job from the bulk dialog with 4.7, 9.4 and 11.8 mm spines", async (ctx) => {
+  it("makes a three-set job from the bulk dialog with 4.7, 9.4 and 11.8 mm spines", async () => {
     const dir = workDir();
     const source = join(dir, "three.pdf");
     await makeFrontsPdf(browser, source, ["첫째 권", "둘째 권", "셋째 권"]);
     const host = await startHost({ dialogs: [[source]] });
     hosts.push(host);
-    const ops = await operations(host);
-    if (!ops.has("MakeCover") || !ops.has("GenerateSpineFromText")) {
-      ctx.skip(); // the cover engine or spine typesetting is not in this build
-      return;
-    }
     const page = await openInterface(browser, host);
     await addFiles(page, 3);
 
@@ -182,16 +166,12 @@ describe("making covers from the window", () => {
     expect(stripText(cover, 3, (6 + 210) * MM, 11.8 * MM, sheets[2].h)).toContain("셋째권");
   }, 180000);
 
-  it("reports a cover that cannot be made and keeps the sets", async (ctx) => {
+  it("reports a cover that cannot be made and keeps the sets", async () => {
     const dir = workDir();
     const source = join(dir, "gone.pdf");
     await makeFrontsPdf(browser, source, ["사라질 책"]);
     const host = await startHost({ dialogs: [[source]] });
     hosts.push(host);
-    if (!(await operations(host)).has("MakeCover")) {
-      ctx.skip(); // the cover engine is not in this build
-      return;
-    }
     const page = await openInterface(browser, host);
     await addFiles(page, 1);
     await page.fill("#txtBleed", "abc");
