@@ -7,7 +7,8 @@
 
 namespace quarvel {
 
-// The pipeline steps that this build has; the rest hand the request on.
+// Every step of the cover pipeline, taken from the area that implements it;
+// only the crash log comes from the pass-through base.
 CoverStages App::coverStages() const {
   CoverStages s = PassThroughStages();
   if (fileOpener_) s.openFile = fileOpener_;
