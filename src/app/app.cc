@@ -66,8 +66,4 @@ AppConfig App::lastConfigCopy() const {
   return lastConfig_;
 }
 
-Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
-  return quarvel::makeCoverInternal(coverStages(), open, params);
-}
-
 }  // namespace quarvel

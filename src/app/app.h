@@ -55,7 +55,7 @@ class App {
   Status SaveAppConfig(const AppConfig& config);
   AppConfig lastConfigCopy() const;
 
-  // The cover pipeline with this App's stages.
+  // The cover pipeline with the program's steps (app/cover_stages.cc).
   Result<std::string> makeCoverInternal(bool open, const CoverParams& params) const;
 
   // Opens files with their default program; the window host installs the
@@ -82,7 +82,6 @@ class App {
   std::map<std::string, std::string> tourSpeechCache;
 
  private:
-  CoverStages coverStages() const;
   void startBackgroundServices();
 
   std::string configPath_;

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/crash_log.h"
 #include "cover/sheet_layout.h"
 #include "cover/source_paths.h"
 #include "pdfinput/importer_compat.h"
@@ -6,22 +7,49 @@
 #include "spine/spine_crop.h"
 
 namespace quarvel {
+namespace {
 
-// Every step of the cover pipeline, taken from the area that implements it;
-// only the crash log comes from the pass-through base.
-CoverStages App::coverStages() const {
-  CoverStages s = PassThroughStages();
-  if (fileOpener_) s.openFile = fileOpener_;
-  s.fixPaths = [](const CoverParams& p) { return fixCoverParamsPaths(p); };
-  s.prepareCompat = [](const CoverParams& p) { return prepareImporterCompatibleParams(p); };
-  s.createCover = [](const CoverParams& p) { return CreateCover(p); };
-  s.restoreOutput = [](const std::string& written, const std::vector<spaceFixPair>& fixes,
-                       const CoverParams& p) {
+void LogToCrashLog(std::string_view stage, std::string_view failure) { logCrash(stage, failure); }
+
+// The cover steps of the program, each from the area that implements it.
+class ProgramCoverSteps final : public CoverSteps {
+ public:
+  ProgramCoverSteps(std::function<void(const std::string&)> opener, CrashSink crashes)
+      : opener_(std::move(opener)), crashes_(std::move(crashes)) {}
+
+  Result<CoverParams> checkSourcePaths(const CoverParams& p) const override {
+    return fixCoverParamsPaths(p);
+  }
+  Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
+    return prepareImporterCompatibleParams(p);
+  }
+  StageOutput typesetAutoSpines(const CoverParams& p) const override {
+    return prepareAutoSpineParams(p);
+  }
+  StageOutput cropWideSpines(const CoverParams& p) const override {
+    return prepareSpineCropParams(p, crashes_);
+  }
+  Result<std::string> composeSheets(const CoverParams& p) const override { return CreateCover(p); }
+  std::string restoreOutputLocation(const std::string& written,
+                                    const std::vector<spaceFixPair>& fixes,
+                                    const CoverParams& p) const override {
     return restoreCoverOutputLocation(written, fixes, p);
-  };
-  s.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p); };
-  s.prepareSpineCrop = [](const CoverParams& p) { return prepareSpineCropParams(p); };
-  return s;
+  }
+  // Until a host installs the desktop opener, nothing is opened.
+  void openCover(const std::string& path) const override {
+    if (opener_) opener_(path);
+  }
+
+ private:
+  std::function<void(const std::string&)> opener_;
+  CrashSink crashes_;
+};
+
+}  // namespace
+
+Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
+  ProgramCoverSteps steps(fileOpener_, LogToCrashLog);
+  return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params);
 }
 
 }  // namespace quarvel

@@ -1,11 +1,45 @@
 #include "cover/cover_params.h"
 
+#include <cctype>
+#include <limits>
+#include <utility>
+
+#include "core/strings.h"
+
 namespace quarvel {
+
+int parsePageNo(const std::string& label) {
+  std::string s = TrimSpace(label);
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  long long v = 0;
+  bool digits = false;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    digits = true;
+    if (v < std::numeric_limits<int>::max()) v = v * 10 + (s[i] - '0');
+  }
+  if (!digits) return 0;
+  if (v > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+  return static_cast<int>(negative ? -v : v);
+}
+
+int CoverPageItem::SourcePageNo() const { return PageNo > 0 ? PageNo : parsePageNo(PageLabel); }
+
+void CoverPageItem::UsePage(std::string path, int pageNo) {
+  FilePath = std::move(path);
+  PageNo = pageNo;
+  PageLabel = std::to_string(pageNo);
+}
 
 Status DecodeJson(const Json& j, CoverPageItem& p) {
   p = CoverPageItem{};
   return JsonRecordReader(j, "CoverPageItem")
       .Field("pageLabel", p.PageLabel)
+      .Field("pageNo", p.PageNo)
       .Field("widthMM", p.WidthMM)
       .Field("heightMM", p.HeightMM)
       .Field("rotate", p.Rotate)
@@ -63,7 +97,8 @@ Status DecodeJson(const Json& j, PageInfo& p) {
 }
 
 Json EncodeJson(const CoverPageItem& p) {
-  return Json{{"pageLabel", p.PageLabel},   {"widthMM", p.WidthMM},
+  return Json{{"pageLabel", p.PageLabel},   {"pageNo", p.PageNo},
+              {"widthMM", p.WidthMM},
               {"heightMM", p.HeightMM},     {"rotate", p.Rotate},
               {"filePath", p.FilePath},     {"autoTitle", p.AutoTitle},
               {"autoSubtitle", p.AutoSubtitle}, {"autoDate", p.AutoDate},

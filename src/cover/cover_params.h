@@ -1,5 +1,9 @@
 // The cover request: CoverParams with its page entries, and PageInfo, the
 // description of one page of a loaded PDF. Lengths are millimetres.
+//
+// A page entry names its page by number (PageNo). Older requests carry the
+// number only at the start of PageLabel (the label that GetPageInfo lists);
+// such requests are still read, so stored requests and scripts keep working.
 #pragma once
 
 #include <string>
@@ -12,7 +16,8 @@ namespace quarvel {
 
 // One page of a cover set (front, spine or back).
 struct CoverPageItem {
-  std::string PageLabel;  // begins with the 1-based page number; "blank" = empty
+  std::string PageLabel;  // the listed label; "blank" = empty
+  int PageNo = 0;         // 1-based page; 0 = take it from PageLabel
   double WidthMM = 0;     // for empty pages only (0 or less: 210)
   double HeightMM = 0;    // for empty pages only (0 or less: 297)
   double Rotate = 0;      // slot turn in degrees; 0 = use the set-wide value
@@ -24,7 +29,18 @@ struct CoverPageItem {
 
   // Exact comparisons, letter case included.
   bool IsEmpty() const { return FilePath == "None" || PageLabel == "blank"; }
+
+  // The page to use: PageNo, or when that is 0 the label's leading number.
+  int SourcePageNo() const;
+
+  // Points the entry at page `pageNo` of `path` (a prepared substitute),
+  // keeping the number and the label in step.
+  void UsePage(std::string path, int pageNo);
 };
+
+// The leading decimal integer of a page label after trimming white space (an
+// optional sign, then digits); 0 when the label does not begin with one.
+int parsePageNo(const std::string& label);
 
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back

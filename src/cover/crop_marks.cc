@@ -3,23 +3,23 @@
 namespace quarvel {
 
 void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in) {
-  const double x1 = in.backX + in.bleed;
-  const double x2 = in.backX + in.backSlotWidth;
-  const double x3 = x2 + in.spineWidth;
-  const double x4 = x3 + in.frontSlotWidth - in.bleed;
-  const double yT = in.top + in.bleed;
-  const double yB = in.top + in.backHeight - in.bleed;
-  const double reach = in.gap + in.markLen;
+  const double backTrimX = in.backX + in.bleed;
+  const double leftFoldX = in.backX + in.backSlotWidth;
+  const double rightFoldX = leftFoldX + in.spineWidth;
+  const double frontTrimX = rightFoldX + in.frontSlotWidth - in.bleed;
+  const double topTrimY = in.top + in.bleed;
+  const double bottomTrimY = in.top + in.backHeight - in.bleed;
+  const double reach = in.gap + in.markLen;  // from a trim line to a mark's far end
 
   sheet.SetStrokeColor(0, 0, 0);
   sheet.SetLineWidth(in.markWidth);
-  for (double x : {x1, x2, x3, x4}) {
-    sheet.Line(x, yT - reach, x, yT - in.gap);
-    sheet.Line(x, yB + in.gap, x, yB + reach);
+  for (double x : {backTrimX, leftFoldX, rightFoldX, frontTrimX}) {
+    sheet.Line(x, topTrimY - reach, x, topTrimY - in.gap);
+    sheet.Line(x, bottomTrimY + in.gap, x, bottomTrimY + reach);
   }
-  for (double y : {yT, yB}) {
-    sheet.Line(x1 - reach, y, x1 - in.gap, y);
-    sheet.Line(x4 + in.gap, y, x4 + reach, y);
+  for (double y : {topTrimY, bottomTrimY}) {
+    sheet.Line(backTrimX - reach, y, backTrimX - in.gap, y);
+    sheet.Line(frontTrimX + in.gap, y, frontTrimX + reach, y);
   }
 }
 

@@ -8,16 +8,16 @@ namespace quarvel {
 
 // All values in points, from the sheet layout.
 struct CropMarkInputs {
-  double frontSlotWidth = 0;  // R′
-  double spineWidth = 0;      // t
-  double backSlotWidth = 0;   // P′
-  double backHeight = 0;      // Q
-  double backX = 0;           // L
-  double top = 0;
-  double gap = 0;
-  double markLen = 0;
-  double bleed = 0;
-  double markWidth = 0.5;
+  double frontSlotWidth = 0;  // the front page less its inner bleed
+  double spineWidth = 0;      // the spine slot
+  double backSlotWidth = 0;   // the back page less its inner bleed
+  double backHeight = 0;      // the back page's placed height: the bottom trim line
+  double backX = 0;           // left edge of the back slot
+  double top = 0;             // top edge of the slots
+  double gap = 0;             // between a trim line and its mark
+  double markLen = 0;         // length of each mark
+  double bleed = 0;           // outer bleed of front and back
+  double markWidth = 0.5;     // line width
 };
 
 // Draws twelve lines on the current sheet: at each of the four x positions

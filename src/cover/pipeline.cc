@@ -3,7 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "app/crash_log.h"
 #include "core/files.h"
 #include "core/format.h"
 
@@ -30,11 +29,11 @@ class TempFileGuard {
 
 // Runs a preparing stage; a failure that escapes it is logged under the
 // stage's name and the request stays as it was, with no temporary files.
-StageOutput GuardedStage(const CoverStages& stages, std::string_view name,
-                         const std::function<StageOutput(const CoverParams&)>& stage,
+template <class Stage>
+StageOutput GuardedStage(const CrashSink& crashes, std::string_view name, const Stage& stage,
                          const CoverParams& params) {
   auto failed = [&](std::string_view text) {
-    stages.logCrash(name, text);
+    crashes(name, text);
     return StageOutput{params, {}, std::nullopt};
   };
   try {
@@ -46,13 +45,14 @@ StageOutput GuardedStage(const CoverStages& stages, std::string_view name,
   }
 }
 
-Result<std::string> GuardedCreate(const CoverStages& stages, const CoverParams& params) {
+Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& crashes,
+                                   const CoverParams& params) {
   auto failed = [&](std::string_view text) -> Result<std::string> {
-    stages.logCrash("CreateCover", text);
+    crashes(kCreateCoverStage, text);
     return Errorf("표지 생성 중 내부 오류: %v", {text});
   };
   try {
-    return stages.createCover(params);
+    return steps.composeSheets(params);
   } catch (const std::exception& e) {
     return failed(e.what());
   } catch (...) {
@@ -62,75 +62,49 @@ Result<std::string> GuardedCreate(const CoverStages& stages, const CoverParams& 
 
 }  // namespace
 
-CoverStages PassThroughStages() {
-  CoverStages s;
-  s.fixPaths = [](const CoverParams& p) -> Result<CoverParams> { return p; };
-  s.prepareCompat = [](const CoverParams& p) -> Result<PreparedSources> {
-    return PreparedSources{p, {}, {}};
-  };
-  s.prepareAutoSpine = [](const CoverParams& p) { return StageOutput{p, {}, std::nullopt}; };
-  s.prepareSpineCrop = [](const CoverParams& p) { return StageOutput{p, {}, std::nullopt}; };
-  s.createCover = [](const CoverParams&) -> Result<std::string> {
-    return Error("표지를 만드는 기능이 아직 없습니다");
-  };
-  s.restoreOutput = [](const std::string& written, const std::vector<spaceFixPair>&,
-                       const CoverParams&) { return written; };
-  s.openFile = [](const std::string&) {};
-  s.logCrash = [](std::string_view stage, std::string_view failure) {
-    quarvel::logCrash(stage, failure);
-  };
-  return s;
-}
-
-Result<std::string> makeCoverInternal(const CoverStages& stages, bool open, CoverParams params) {
-  // 1. Source paths.
-  auto checked = stages.fixPaths(params);
+Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
+                                      CoverParams params) {
+  auto checked = steps.checkSourcePaths(params);
   if (!checked) return checked.error();
   params = std::move(checked.value());
 
-  // 2. Importer compatibility preparation; its files live until the very end.
-  auto prepared = stages.prepareCompat(params);
+  // The converted sources live until the cover is in its final place.
+  auto prepared = steps.prepareImporterCompat(params);
   if (!prepared) return prepared.error();
   TempFileGuard compatFiles;
   compatFiles.Adopt(std::move(prepared->tempFiles));
   std::vector<spaceFixPair> fixes = std::move(prepared->fixes);
   params = std::move(prepared->params);
 
-  // 3. Automatic spines: errors go to the crash log only.
+  // A spine that cannot be typeset stays white: its error goes to the crash
+  // log only.
   TempFileGuard spineFiles;
   {
-    StageOutput out = GuardedStage(stages, "prepareAutoSpineParams", stages.prepareAutoSpine, params);
+    StageOutput out = GuardedStage(
+        crashes, kAutoSpineStage, [&](const CoverParams& p) { return steps.typesetAutoSpines(p); },
+        params);
     spineFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);
-    if (out.error) stages.logCrash("prepareAutoSpineParams", out.error->message());
+    if (out.error) crashes(kAutoSpineStage, out.error->message());
   }
 
-  // 4. Spine crop pages: reports no errors.
   TempFileGuard cropFiles;
   {
-    StageOutput out = GuardedStage(stages, "prepareSpineCropParams", stages.prepareSpineCrop, params);
+    StageOutput out = GuardedStage(
+        crashes, kSpineCropStage, [&](const CoverParams& p) { return steps.cropWideSpines(p); },
+        params);
     cropFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);
   }
 
-  // 5. Sheets.
-  Result<std::string> written = GuardedCreate(stages, params);
-
-  // 6. Files of steps 4 and 3.
+  Result<std::string> written = GuardedCompose(steps, crashes, params);
   cropFiles.RemoveNow();
   spineFiles.RemoveNow();
-
-  // 7.
   if (!written) return written.error();
 
-  // 8. A cover made from a substitute goes back beside its source.
-  std::string finalPath = stages.restoreOutput(written.value(), fixes, params);
-
-  // 9.
-  if (open) stages.openFile(finalPath);
-
-  // 10. The compatibility files go with compatFiles' scope.
-  return finalPath;
+  std::string finalPath = steps.restoreOutputLocation(written.value(), fixes, params);
+  if (open) steps.openCover(finalPath);
+  return finalPath;  // compatFiles go with their guard
 }
 
 }  // namespace quarvel

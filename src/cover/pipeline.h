@@ -1,17 +1,17 @@
 // The cover pipeline: the fixed order of steps that turns a request into a
 // finished cover PDF, with its temporary files and stage guards.
 //
-// Each step is a function in CoverStages, so that the pipeline's order,
-// guards and clean-up are independent of the steps themselves (and testable
-// with fakes). PassThroughStages() hands the request on unchanged.
+// The steps are the named members of CoverSteps, so that the pipeline's
+// order, guards and clean-up stay independent of the areas that implement
+// them (pdfinput and spine sit above cover) and can be tested with fakes.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/crash_sink.h"
 #include "core/error.h"
 #include "cover/cover_params.h"
 
@@ -38,32 +38,41 @@ struct StageOutput {
   std::optional<Error> error;
 };
 
-struct CoverStages {
-  // Step 1: check (and possibly rewrite) the source paths.
-  std::function<Result<CoverParams>(const CoverParams&)> fixPaths;
-  // Step 2: convert sources that the page importer cannot read.
-  std::function<Result<PreparedSources>(const CoverParams&)> prepareCompat;
-  // Step 3, stage "prepareAutoSpineParams": typeset automatic spines.
-  std::function<StageOutput(const CoverParams&)> prepareAutoSpine;
-  // Step 4, stage "prepareSpineCropParams": crop wide spine artwork.
-  std::function<StageOutput(const CoverParams&)> prepareSpineCrop;
-  // Step 5, stage "CreateCover": lay out and write the sheets.
-  std::function<Result<std::string>(const CoverParams&)> createCover;
-  // Step 8: move a cover written from a substitute back beside its source.
-  std::function<std::string(const std::string& written, const std::vector<spaceFixPair>&,
-                            const CoverParams&)>
-      restoreOutput;
-  // Step 9: open the finished cover with its default program.
-  std::function<void(const std::string&)> openFile;
-  // Where stage failures are recorded.
-  std::function<void(std::string_view stage, std::string_view failure)> logCrash;
+// Crash-log names of the guarded stages.
+inline constexpr std::string_view kAutoSpineStage = "prepareAutoSpineParams";
+inline constexpr std::string_view kSpineCropStage = "prepareSpineCropParams";
+inline constexpr std::string_view kCreateCoverStage = "CreateCover";
+
+// The steps, in the order the pipeline runs them.
+class CoverSteps {
+ public:
+  virtual ~CoverSteps() = default;
+
+  // Checks the source paths; an error ends the call before anything exists.
+  virtual Result<CoverParams> checkSourcePaths(const CoverParams& params) const = 0;
+  // Converts sources that the page importer cannot read; an error ends the
+  // call (the step has removed its own files).
+  virtual Result<PreparedSources> prepareImporterCompat(const CoverParams& params) const = 0;
+  // Stage kAutoSpineStage: typesets spines for sets without spine artwork.
+  virtual StageOutput typesetAutoSpines(const CoverParams& params) const = 0;
+  // Stage kSpineCropStage: cuts spine artwork wider than the spine.
+  virtual StageOutput cropWideSpines(const CoverParams& params) const = 0;
+  // Stage kCreateCoverStage: lays out and writes the sheets; the path written.
+  virtual Result<std::string> composeSheets(const CoverParams& params) const = 0;
+  // Moves a cover written from a substitute back beside its source; gives
+  // the final path and never fails.
+  virtual std::string restoreOutputLocation(const std::string& written,
+                                            const std::vector<spaceFixPair>& fixes,
+                                            const CoverParams& params) const = 0;
+  // Opens the finished cover with its default program (MakeCover only).
+  virtual void openCover(const std::string& path) const = 0;
 };
 
-// Stages that hand the request on unchanged; createCover fails (nothing can
-// be written without a sheet writer) and logCrash writes the crash log.
-CoverStages PassThroughStages();
-
-// Runs the steps in order; see the step comments in CoverStages.
-Result<std::string> makeCoverInternal(const CoverStages& stages, bool open, CoverParams params);
+// Runs the steps in order. Failures that escape the three stages are written
+// to `crashes` under the stage's name: the preparing stages then hand the
+// request on unchanged, a failed composition becomes "표지 생성 중 내부 오류".
+// Every temporary file of the steps is removed before the call returns.
+Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
+                                      CoverParams params);
 
 }  // namespace quarvel

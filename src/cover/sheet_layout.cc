@@ -1,13 +1,11 @@
 #include "cover/sheet_layout.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "core/format.h"
 #include "core/log.h"
-#include "core/strings.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
 #include "pdfinput/isolated_import.h"
@@ -30,7 +28,7 @@ SetPage LoadPage(pdf::PageImporter& importer, const CoverPageItem& item, bool is
     }
     return p;
   }
-  p.tpl = importPageIsolated(importer, item.FilePath, parsePageNo(item.PageLabel));
+  p.tpl = importPageIsolated(importer, item.FilePath, item.SourcePageNo());
   p.width = p.tpl->width;
   p.height = p.tpl->height;
   return p;
@@ -54,25 +52,6 @@ double InnerBleed(double bleed, double width) {
 
 }  // namespace
 
-int parsePageNo(const std::string& label) {
-  std::string s = TrimSpace(label);
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  long long v = 0;
-  bool digits = false;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    digits = true;
-    if (v < std::numeric_limits<int>::max()) v = v * 10 + (s[i] - '0');
-  }
-  if (!digits) return 0;
-  if (v > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
-  return static_cast<int>(negative ? -v : v);
-}
-
 int QuarterTurns(long long rotation) {
   long long r = rotation % 360;
   if (r < 0) r += 360;
@@ -89,53 +68,53 @@ SheetSettings SheetSettingsFor(const CoverParams& p) {
   double gap = p.CropGap > 0 ? p.CropGap : (p.CropMarkGap > 0 ? p.CropMarkGap : 3);
   s.gap = gap * k;
   s.markWidth = p.CropMarkWidth > 0 ? p.CropMarkWidth : 0.5;
-  s.offX = p.SpineOffsetX * k;
-  s.offY = p.SpineOffsetY * k;
-  s.cropW = p.CropWidth * k;
-  s.cropH = p.CropHeight * k;
+  s.spineOffsetX = p.SpineOffsetX * k;
+  s.spineOffsetY = p.SpineOffsetY * k;
+  s.cropWidth = p.CropWidth * k;
+  s.cropHeight = p.CropHeight * k;
   s.topMargin = p.TopMargin * k;
   s.rightMargin = p.RightMargin * k;
-  s.paperW = p.PaperWidth * k;
-  s.paperH = p.PaperHeight * k;
+  s.paperWidth = p.PaperWidth * k;
+  s.paperHeight = p.PaperHeight * k;
   s.useCropMark = p.UseCropMark;
   s.usePaperSize = p.UsePaperSize;
   s.usePageCrop = p.UsePageCrop;
   return s;
 }
 
-SheetGeometry ComputeSheetGeometry(const SheetSettings& s, double R, double S, double P, double Q,
-                                   double t) {
-  (void)Q;  // the sheet height follows the front's placed height only
+SheetGeometry ComputeSheetGeometry(const SheetSettings& s, const PlacedPages& pages) {
+  // The sheet height follows the front's placed height only.
+  const double coverHeight = pages.frontHeight;
   SheetGeometry g;
-  g.innerBleedFront = InnerBleed(s.bleed, R);
-  g.innerBleedBack = InnerBleed(s.bleed, P);
-  g.frontSlotWidth = R - g.innerBleedFront;
-  g.backSlotWidth = P - g.innerBleedBack;
-  g.coverWidth = t + g.backSlotWidth + g.frontSlotWidth;
-  const double reach = s.markLen + s.gap;
+  g.innerBleedFront = InnerBleed(s.bleed, pages.frontWidth);
+  g.innerBleedBack = InnerBleed(s.bleed, pages.backWidth);
+  g.frontSlotWidth = pages.frontWidth - g.innerBleedFront;
+  g.backSlotWidth = pages.backWidth - g.innerBleedBack;
+  g.coverWidth = pages.spineWidth + g.backSlotWidth + g.frontSlotWidth;
+  const double markReach = s.markLen + s.gap;  // room for the marks beyond a trim line
   if (s.useCropMark && s.usePaperSize) {
-    g.sheetWidth = s.paperW;
-    g.sheetHeight = s.paperH;
+    g.sheetWidth = s.paperWidth;
+    g.sheetHeight = s.paperHeight;
     g.backX = g.sheetWidth - g.coverWidth - s.rightMargin + s.gap - s.markLen;
     g.top = s.topMargin + s.markLen + s.gap;
   } else if (s.useCropMark) {
-    g.sheetWidth = g.backSlotWidth + t + g.frontSlotWidth + 2 * reach - 2 * s.bleed;
-    g.sheetHeight = S + 2 * reach - 2 * s.bleed;
-    g.backX = reach - s.bleed;
-    g.top = reach - s.bleed;
+    g.sheetWidth = g.coverWidth + 2 * markReach - 2 * s.bleed;
+    g.sheetHeight = coverHeight + 2 * markReach - 2 * s.bleed;
+    g.backX = markReach - s.bleed;
+    g.top = markReach - s.bleed;
   } else if (s.usePaperSize) {
-    g.sheetWidth = s.paperW;
-    g.sheetHeight = s.paperH;
+    g.sheetWidth = s.paperWidth;
+    g.sheetHeight = s.paperHeight;
     g.backX = g.sheetWidth - g.coverWidth - s.rightMargin;
     g.top = s.topMargin;
   } else {
     g.sheetWidth = g.coverWidth;
-    g.sheetHeight = S;
+    g.sheetHeight = coverHeight;
     g.backX = 0;
     g.top = 0;
   }
   g.spineX = g.backX + g.backSlotWidth;
-  g.frontX = g.spineX + t;
+  g.frontX = g.spineX + pages.spineWidth;
   return g;
 }
 
@@ -193,6 +172,74 @@ void placeSpineTemplateCropped(pdf::SheetWriter& sheet, const pdf::PageTemplate&
   sheet.EndClip();
 }
 
+namespace {
+
+// The set's spine width before its spine page is known: its own entry in
+// Thicknesses whatever the value, else Thickness.
+double SetThickness(const CoverParams& params, size_t set) {
+  return (set < params.Thicknesses.size() ? params.Thicknesses[set] : params.Thickness) *
+         kPointsPerMM;
+}
+
+// Lays out and draws set `set` on a new sheet.
+void ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, const CoverParams& params,
+                  const SheetSettings& s, size_t set) {
+  const CoverPageItem& frontItem = params.CoverPages[3 * set];
+  const CoverPageItem& spineItem = params.CoverPages[3 * set + 1];
+  const CoverPageItem& backItem = params.CoverPages[3 * set + 2];
+
+  double spineWidth = SetThickness(params, set);
+  SetPage front = LoadPage(importer, frontItem, false);
+  SetPage spine = LoadPage(importer, spineItem, true);
+  if (spine.tpl && spineWidth <= 0) spineWidth = spine.width;
+  SetPage back = LoadPage(importer, backItem, false);
+
+  const long long frontTurn = SlotRotation(frontItem, params.Rotate1);
+  const long long spineTurn = SlotRotation(spineItem, params.Rotate2);
+  const long long backTurn = SlotRotation(backItem, params.Rotate3);
+  const bool frontSideways = QuarterTurns(frontTurn) % 2 == 1;
+  const bool backSideways = QuarterTurns(backTurn) % 2 == 1;
+  PlacedPages placed;
+  placed.frontWidth = frontSideways ? front.height : front.width;
+  placed.frontHeight = frontSideways ? front.width : front.height;
+  placed.backWidth = backSideways ? back.height : back.width;
+  placed.backHeight = backSideways ? back.width : back.height;
+  placed.spineWidth = spineWidth;
+
+  const SheetGeometry g = ComputeSheetGeometry(s, placed);
+  const double spineX = g.spineX + s.spineOffsetX;
+  const double spineY = g.top + s.spineOffsetY;
+  sheet.AddPage(g.sheetWidth, g.sheetHeight);
+  sheet.SetFillColor(255, 255, 255);
+  sheet.SetStrokeColor(255, 255, 255);
+
+  if (!back.tpl) sheet.FillRect(g.backX, g.top, g.backSlotWidth, placed.backHeight);
+  if (!spine.tpl) sheet.FillRect(spineX, spineY, spineWidth, placed.frontHeight);
+  if (!front.tpl) sheet.FillRect(g.frontX, g.top, g.frontSlotWidth, placed.frontHeight);
+  if (back.tpl) {
+    placeCoverTemplateInnerBleedCropped(sheet, *back.tpl, backTurn, s.usePageCrop, g.backX, g.top,
+                                        g.backSlotWidth, placed.backHeight, back.width,
+                                        back.height, 0, s.cropWidth, s.cropHeight);
+  }
+  if (spine.tpl) {
+    placeSpineTemplateCropped(sheet, *spine.tpl, spineTurn, spineX, spineY, spineWidth,
+                              placed.frontHeight, spine.width, spine.height);
+  }
+  if (front.tpl) {
+    placeCoverTemplateInnerBleedCropped(sheet, *front.tpl, frontTurn, s.usePageCrop, g.frontX,
+                                        g.top, g.frontSlotWidth, placed.frontHeight, front.width,
+                                        front.height, g.innerBleedFront, s.cropWidth,
+                                        s.cropHeight);
+  }
+  if (s.useCropMark) {
+    drawCropMarks(sheet, CropMarkInputs{g.frontSlotWidth, spineWidth, g.backSlotWidth,
+                                        placed.backHeight, g.backX, g.top, s.gap, s.markLen,
+                                        s.bleed, s.markWidth});
+  }
+}
+
+}  // namespace
+
 Result<std::string> CreateCover(const CoverParams& params) {
   const size_t count = params.CoverPages.size();
   if (count < 3 || count % 3 != 0) {
@@ -202,56 +249,7 @@ Result<std::string> CreateCover(const CoverParams& params) {
   const SheetSettings s = SheetSettingsFor(params);
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
-
-  for (size_t n = 0; n < count / 3; ++n) {
-    const CoverPageItem& frontItem = params.CoverPages[3 * n];
-    const CoverPageItem& spineItem = params.CoverPages[3 * n + 1];
-    const CoverPageItem& backItem = params.CoverPages[3 * n + 2];
-
-    double t = (n < params.Thicknesses.size() ? params.Thicknesses[n] : params.Thickness) *
-               kPointsPerMM;
-    SetPage front = LoadPage(importer, frontItem, false);
-    SetPage spine = LoadPage(importer, spineItem, true);
-    if (spine.tpl && t <= 0) t = spine.width;
-    SetPage back = LoadPage(importer, backItem, false);
-
-    const long long rf = SlotRotation(frontItem, params.Rotate1);
-    const long long rs = SlotRotation(spineItem, params.Rotate2);
-    const long long rb = SlotRotation(backItem, params.Rotate3);
-    const bool frontTurned = QuarterTurns(rf) % 2 == 1;
-    const bool backTurned = QuarterTurns(rb) % 2 == 1;
-    const double R = frontTurned ? front.height : front.width;
-    const double S = frontTurned ? front.width : front.height;
-    const double P = backTurned ? back.height : back.width;
-    const double Q = backTurned ? back.width : back.height;
-
-    const SheetGeometry g = ComputeSheetGeometry(s, R, S, P, Q, t);
-    sheet.AddPage(g.sheetWidth, g.sheetHeight);
-    sheet.SetFillColor(255, 255, 255);
-    sheet.SetStrokeColor(255, 255, 255);
-
-    if (!back.tpl) sheet.FillRect(g.backX, g.top, g.backSlotWidth, Q);
-    if (!spine.tpl) sheet.FillRect(g.spineX + s.offX, g.top + s.offY, t, S);
-    if (!front.tpl) sheet.FillRect(g.frontX, g.top, g.frontSlotWidth, S);
-    if (back.tpl) {
-      placeCoverTemplateInnerBleedCropped(sheet, *back.tpl, rb, s.usePageCrop, g.backX, g.top,
-                                          g.backSlotWidth, Q, back.width, back.height, 0,
-                                          s.cropW, s.cropH);
-    }
-    if (spine.tpl) {
-      placeSpineTemplateCropped(sheet, *spine.tpl, rs, g.spineX + s.offX, g.top + s.offY, t, S,
-                                spine.width, spine.height);
-    }
-    if (front.tpl) {
-      placeCoverTemplateInnerBleedCropped(sheet, *front.tpl, rf, s.usePageCrop, g.frontX, g.top,
-                                          g.frontSlotWidth, S, front.width, front.height,
-                                          g.innerBleedFront, s.cropW, s.cropH);
-    }
-    if (s.useCropMark) {
-      drawCropMarks(sheet, CropMarkInputs{g.frontSlotWidth, t, g.backSlotWidth, Q, g.backX,
-                                          g.top, s.gap, s.markLen, s.bleed, s.markWidth});
-    }
-  }
+  for (size_t set = 0; set < count / 3; ++set) ComposeSheet(sheet, importer, params, s, set);
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));

@@ -23,36 +23,46 @@ constexpr double kPointsPerMM = 2.8346456693;
 // stage guard turns that into its internal-error message).
 Result<std::string> CreateCover(const CoverParams& params);
 
-// The leading decimal integer of a page label after trimming (0 when none).
-int parsePageNo(const std::string& label);
-
 // A rotation value as quarter turns 0..3 (0, 1, 2, 3 as codes; multiples of 90
 // as degrees; anything else 0).
 int QuarterTurns(long long rotation);
 
-// Where one sheet's parts go.
-struct SheetGeometry {
-  double sheetWidth = 0, sheetHeight = 0;  // M, N
-  double backX = 0, top = 0;               // L, top
-  double spineX = 0, frontX = 0;           // K (before the spine offset), O
-  double backSlotWidth = 0, frontSlotWidth = 0;  // P′, R′
-  double innerBleedFront = 0, innerBleedBack = 0;  // I, J
-  double coverWidth = 0;                   // ao
-};
-
 // The request-wide values in points.
 struct SheetSettings {
-  double bleed = 0, markLen = 0, gap = 0, markWidth = 0.5;
-  double offX = 0, offY = 0, cropW = 0, cropH = 0;
-  double topMargin = 0, rightMargin = 0, paperW = 0, paperH = 0;
+  double bleed = 0;        // bleed of front and back on every side
+  double markLen = 0;      // length of a crop mark
+  double gap = 0;          // between a trim line and its crop mark
+  double markWidth = 0.5;  // crop mark line width
+  double spineOffsetX = 0, spineOffsetY = 0;  // shift of the spine artwork
+  double cropWidth = 0, cropHeight = 0;       // trimmed page size for the page crop
+  double topMargin = 0, rightMargin = 0;      // cover position on a given paper
+  double paperWidth = 0, paperHeight = 0;     // the given paper
   bool useCropMark = false, usePaperSize = false, usePageCrop = false;
 };
 SheetSettings SheetSettingsFor(const CoverParams& params);
 
-// The layout of one sheet from the placed sizes of front (R x S) and back
-// (P x Q) and the spine width t.
-SheetGeometry ComputeSheetGeometry(const SheetSettings& s, double R, double S, double P, double Q,
-                                   double t);
+// One set's pages as placed on the sheet (points, after each page's turn).
+struct PlacedPages {
+  double frontWidth = 0, frontHeight = 0;
+  double backWidth = 0, backHeight = 0;
+  double spineWidth = 0;  // the spine slot: the set's thickness
+};
+
+// Where one sheet's parts go (points from the sheet's top-left corner).
+struct SheetGeometry {
+  double sheetWidth = 0, sheetHeight = 0;
+  double backX = 0;            // left edge of the back slot
+  double top = 0;              // top edge of all three slots
+  double spineX = 0;           // left edge of the spine slot, before the spine offset
+  double frontX = 0;           // left edge of the front slot
+  double backSlotWidth = 0;    // the back page less the bleed cut from its spine side
+  double frontSlotWidth = 0;   // the front page less the bleed cut from its spine side
+  double innerBleedFront = 0;  // bleed cut from the front's spine (left) side
+  double innerBleedBack = 0;   // bleed cut from the back's spine (right) side
+  double coverWidth = 0;       // back slot + spine + front slot
+};
+
+SheetGeometry ComputeSheetGeometry(const SheetSettings& s, const PlacedPages& pages);
 
 // Placement of templates; each draws nothing when a size is 0 or less.
 void placeCoverTemplateInnerBleedCropped(pdf::SheetWriter& sheet, const pdf::PageTemplate& tpl,

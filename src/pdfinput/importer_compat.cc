@@ -5,7 +5,6 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
-#include "cover/sheet_layout.h"
 #include "pdfinput/compat_checks.h"
 #include "pdfinput/compat_convert.h"
 
@@ -78,7 +77,7 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
       known = statuses.emplace(path, *st).first;
     }
     const importerCompatibilityStatus st = known->second;
-    int page = parsePageNo(item.PageLabel);
+    int page = item.SourcePageNo();
     if (page < 1) page = 1;
     std::string key = st.parserCompatible
                           ? path
@@ -86,8 +85,11 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
 
     auto converted = conversions.find(key);
     if (converted != conversions.end()) {
-      item.FilePath = converted->second;
-      if (!st.parserCompatible && converted->second != path) item.PageLabel = "1";
+      if (!st.parserCompatible && converted->second != path) {
+        item.UsePage(converted->second, 1);
+      } else {
+        item.FilePath = converted->second;
+      }
       continue;
     }
     if (st.usesUnsupportedFilter || st.hasIndirectContentArrays || !st.parserCompatible) {
@@ -96,8 +98,11 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
       conversions.emplace(key, *temp);
       out.tempFiles.push_back(*temp);
       out.fixes.push_back(spaceFixPair{path, *temp});
-      item.FilePath = *temp;
-      if (!st.parserCompatible) item.PageLabel = "1";
+      if (st.parserCompatible) {
+        item.FilePath = *temp;
+      } else {
+        item.UsePage(*temp, 1);  // the substitute holds only that page
+      }
     } else {
       conversions.emplace(key, path);
     }

@@ -64,6 +64,7 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
     out.tempFiles.push_back(spine->path);
     CoverPageItem typeset;
     typeset.PageLabel = "00001";
+    typeset.PageNo = 1;
     typeset.WidthMM = spine->widthMM;
     typeset.HeightMM = spine->heightMM;
     typeset.Rotate = 0;

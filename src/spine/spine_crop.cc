@@ -8,10 +8,8 @@
 #include <cmath>
 #include <exception>
 
-#include "app/crash_log.h"
 #include "core/format.h"
 #include "core/paths.h"
-#include "cover/sheet_layout.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 #include "spine/spine_files.h"
@@ -103,7 +101,8 @@ Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
   return WriteCropFile(folder, name, pdf.value());
 }
 
-StageOutput prepareSpineCropParams(const CoverParams& params, const SpineCropBuilder& build) {
+StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& crashes,
+                                   const SpineCropBuilder& build) {
   StageOutput out{params, {}, std::nullopt};
   std::vector<CoverPageItem>& pages = out.params.CoverPages;
   if (pages.size() <= 2) return out;
@@ -121,13 +120,14 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const SpineCropBui
       if (spine.WidthMM <= 0 || spine.HeightMM <= 0) return;
       if (!(t < spine.WidthMM)) return;
       if (!IsNonEmptyFile(spine.FilePath)) return;
-      int page = std::max(1, parsePageNo(spine.PageLabel));
+      int page = std::max(1, spine.SourcePageNo());
 
       auto file = build(spine.FilePath, page, folder, static_cast<int>(k), t, spine.WidthMM,
                         spine.HeightMM);
       if (!file) return;
       CoverPageItem cropped;
       cropped.PageLabel = "1";
+      cropped.PageNo = 1;
       cropped.WidthMM = t;
       cropped.HeightMM = spine.HeightMM;
       cropped.Rotate = 0;
@@ -139,9 +139,9 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const SpineCropBui
     try {
       step();
     } catch (const std::exception& e) {
-      logCrash(context, e);
+      crashes(context, e.what());
     } catch (...) {
-      logCrash(context, "알 수 없는 오류");
+      crashes(context, "알 수 없는 오류");
     }
   }
   return out;

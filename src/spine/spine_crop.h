@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/crash_sink.h"
 #include "core/error.h"
 #include "cover/cover_params.h"
 #include "cover/pipeline.h"
@@ -40,10 +41,10 @@ using SpineCropBuilder = std::function<Result<std::string>(
 // set's thickness (its Thicknesses entry when above 0, else Thickness; 0 or
 // less: no crop) by page "1" of a crop file, when the spine is a real,
 // unrotated, non-empty file of known size. Each set runs under its own guard:
-// an exception is written to the crash log as "spineCrop set#<k>" and the
-// next set goes on. The error of the result is always empty; the caller
+// an exception is written to `crashes` as "spineCrop set#<k>" and the next
+// set goes on. The error of the result is always empty; the caller
 // removes the returned crop files after composition.
-StageOutput prepareSpineCropParams(const CoverParams& params,
+StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& crashes,
                                    const SpineCropBuilder& build = buildSpineCropPdf);
 
 }  // namespace quarvel

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "core/files.h"
+#include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -13,8 +14,6 @@ namespace quarvel {
 namespace {
 
 using testing::FixtureOptions;
-using testing::FixturePage;
-using testing::kMM;
 using testing::Near;
 using testing::RenderedPage;
 using testing::Rgb;
@@ -22,35 +21,16 @@ using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TempDirOverride;
 using testing::ToString;
-using testing::WriteFixturePdf;
 
-const Rgb kRed{255, 0, 0}, kGreen{0, 160, 0}, kBlue{0, 0, 255};
+using testing::kExampleBack;
+using testing::kExampleFront;
+using testing::kExampleSpine;
 
 std::string WriteSource(const std::string& path, const FixtureOptions& o = {}) {
-  FixturePage front, spine, back;
-  front.width = back.width = 216 * kMM;
-  front.height = back.height = spine.height = 303 * kMM;
-  spine.width = 10 * kMM;
-  front.color = kRed;
-  spine.color = kGreen;
-  back.color = kBlue;
-  WriteFixturePdf(path, {front, spine, back}, o);
-  return path;
+  return testing::WriteWorkedExampleSource(path, o);
 }
 
-CoverParams Request(const std::string& src) {
-  CoverParams p;
-  for (const char* label : {"1", "2", "3"}) {
-    CoverPageItem item;
-    item.PageLabel = label;
-    item.FilePath = src;
-    p.CoverPages.push_back(item);
-  }
-  p.Bleed = 3;
-  p.Thickness = 10;
-  p.UseCropMark = true;
-  return p;
-}
+CoverParams Request(const std::string& src) { return testing::WorkedExampleRequest(src); }
 
 // Entries of the temporary folder other than the crash log.
 std::vector<std::string> LeftInTemp(const TempDirOverride& tmp) {
@@ -63,10 +43,22 @@ void ExpectWorkedExampleSheet(const std::string& pdf) {
   RenderedPage r(pdf, 1, 50);
   EXPECT_NEAR(r.width() / r.pxPerMM(), 442, 0.6);
   EXPECT_NEAR(r.height() / r.pxPerMM(), 309, 0.6);
-  for (auto [x, want] : {std::pair{100.0, kBlue}, {221.0, kGreen}, {330.0, kRed}}) {
+  for (auto [x, want] : {std::pair{100.0, kExampleBack}, {221.0, kExampleSpine}, {330.0, kExampleFront}}) {
     Rgb got = r.AtMM(x, 150);
     EXPECT_TRUE(Near(got, want)) << x << ": " << ToString(got);
   }
+}
+
+// The file's bytes without its trailer /ID, which differs from run to run.
+std::string WithoutFileId(std::string pdf) {
+  size_t at = pdf.rfind("/ID [");
+  if (at != std::string::npos) pdf.erase(at, pdf.find(']', at) + 1 - at);
+  return pdf;
+}
+
+void ExpectWorkedExampleSheetBytes(const std::string& bytes, const std::string& scratch) {
+  ASSERT_TRUE(WriteFileWhole(scratch, bytes).ok());
+  ExpectWorkedExampleSheet(scratch);
 }
 
 TEST(MakeCover, SourcesThatNeedPreparationComposeAndLandBesideTheSource) {
@@ -180,6 +172,67 @@ TEST(MakeCover, ThroughTheProgram) {
   Json list = Json::parse(pages.out);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[1]["label"], "00002  10 x 303  0°  " + src);
+}
+
+// The interface names each page by its number and still sends the listed
+// label; older requests and scripts send only the label. Both must give the
+// same file, and where the two disagree the number decides.
+TEST(MakeCover, PageNumberAndLabelOnlyRequestsGiveTheSamePdf) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  std::string src = WriteSource(dir.File("book.pdf"));
+  auto pages = RunCommand({QUARVEL_BINARY, "call", "GetPageInfo", Json::array({src}).dump()});
+  ASSERT_EQ(pages.exitCode, 0) << pages.err;
+  const Json listed = Json::parse(pages.out);
+  ASSERT_EQ(listed.size(), 3u);
+
+  // A page entry as the interface builds it from a listed page.
+  auto entry = [&](const Json& page, bool withNumber) {
+    Json item = {{"pageLabel", page["label"]}, {"filePath", page["filePath"]},
+                 {"widthMM", page["widthMM"]}, {"heightMM", page["heightMM"]}, {"rotate", 0}};
+    if (withNumber) item["pageNo"] = page["pageNo"];
+    return item;
+  };
+  auto request = [&](std::function<Json(size_t)> item) {
+    Json r = EncodeJson(Request(src));
+    r["coverPages"] = Json::array({item(0), item(1), item(2)});
+    return r;
+  };
+  struct Case {
+    const char* name;
+    Json request;
+  };
+  const Case cases[] = {
+      {"label only", request([&](size_t i) { return entry(listed[i], false); })},
+      {"pageNo and label", request([&](size_t i) { return entry(listed[i], true); })},
+      {"pageNo with an empty label", request([&](size_t i) {
+         Json e = entry(listed[i], true);
+         e["pageLabel"] = "";
+         return e;
+       })},
+      {"pageNo with another page's label", request([&](size_t i) {
+         Json e = entry(listed[i], true);
+         e["pageLabel"] = listed[(i + 1) % 3]["label"];
+         return e;
+       })},
+  };
+  const std::string out = dir.File("book_(10mm)_표지.pdf");
+  std::string first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet", Json::array({c.request}).dump()});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Json::parse(r.out), out);
+    std::string bytes = WithoutFileId(ReadFile(out).value());
+    RemoveQuietly(out);
+    if (first.empty()) {
+      first = bytes;
+      ExpectWorkedExampleSheetBytes(bytes, dir.File("first.pdf"));
+    } else {
+      EXPECT_TRUE(bytes == first) << "the cover differs from the label-only one";
+    }
+  }
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/files.h"
+#include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -26,40 +27,13 @@ using testing::WriteFixturePdf;
 const Rgb kRed{255, 0, 0}, kGreen{0, 160, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
     kWhite{255, 255, 255}, kMagenta{255, 0, 255};
 
-// The worked example's pages: front red and back blue, 216 x 303 mm (A4 with
-// 3 mm bleed), each with a yellow strip on its spine-side bleed that must be
-// cut away; a green spine page 10 x 303 mm.
+// The worked example (red front, green spine, blue back, yellow inner
+// bleeds) in `dir` as book.pdf.
 std::string WriteWorkedExampleSource(const ScratchDir& dir) {
-  FixturePage front;
-  front.width = 216 * kMM;
-  front.height = 303 * kMM;
-  front.color = kRed;
-  front.patches.push_back({0, 0, 3 * kMM, 303 * kMM, kYellow});
-  FixturePage spine;
-  spine.width = 10 * kMM;
-  spine.height = 303 * kMM;
-  spine.color = kGreen;
-  FixturePage back = front;
-  back.color = kBlue;
-  back.patches = {{213 * kMM, 0, 3 * kMM, 303 * kMM, kYellow}};
-  std::string path = dir.File("book.pdf");
-  WriteFixturePdf(path, {front, spine, back});
-  return path;
+  return testing::WriteWorkedExampleSource(dir.File("book.pdf"));
 }
 
-CoverParams WorkedExample(const std::string& src) {
-  CoverParams p;
-  for (const char* label : {"00001  216 x 303  0°  x", "2", "3"}) {
-    CoverPageItem item;
-    item.PageLabel = label;
-    item.FilePath = src;
-    p.CoverPages.push_back(item);
-  }
-  p.Bleed = 3;
-  p.Thickness = 10;
-  p.UseCropMark = true;
-  return p;
-}
+CoverParams WorkedExample(const std::string& src) { return testing::WorkedExampleRequest(src); }
 
 // Darkest luminance within `radius` pixels of a point (mm), for thin lines.
 int DarkestNear(const RenderedPage& r, double xmm, double ymm, int radius = 2) {
@@ -319,11 +293,7 @@ TEST(CreateCover, ImportFailuresRaiseAndLeaveNoFiles) {
   EXPECT_FALSE(FileExists(dir.File("book_(10mm)_표지.pdf")));
 }
 
-TEST(SheetLayout, ParsePageNoAndQuarterTurns) {
-  const std::pair<const char*, int> labels[] = {
-      {"00012  216 x 303  0°  /x.pdf", 12}, {"  7", 7}, {"+3x", 3}, {"-2", -2},
-      {"blank", 0}, {"", 0}, {"x12", 0}, {"0", 0}};
-  for (auto [label, want] : labels) EXPECT_EQ(parsePageNo(label), want) << label;
+TEST(SheetLayout, QuarterTurns) {
   const std::pair<long long, int> turns[] = {{0, 0},   {1, 1},    {2, 2},  {3, 3},
                                              {90, 1},  {180, 2},  {270, 3}, {-90, 3},
                                              {361, 1}, {-1, 0},   {45, 0}, {450, 1}};
@@ -333,7 +303,10 @@ TEST(SheetLayout, ParsePageNoAndQuarterTurns) {
 TEST(SheetLayout, InnerBleedIsLimitedToThePageWidth) {
   SheetSettings s;
   s.bleed = 10;
-  SheetGeometry g = ComputeSheetGeometry(s, 5, 100, 0, 100, 0);
+  PlacedPages pages;
+  pages.frontWidth = 5;
+  pages.frontHeight = pages.backHeight = 100;
+  SheetGeometry g = ComputeSheetGeometry(s, pages);
   EXPECT_DOUBLE_EQ(g.innerBleedFront, 4.9);
   EXPECT_NEAR(g.frontSlotWidth, 0.1, 1e-12);
   EXPECT_DOUBLE_EQ(g.innerBleedBack, 0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -14,9 +15,7 @@ using testing::ScratchDir;
 
 CoverParams FirstFrom(const std::string& path) {
   CoverParams p;
-  CoverPageItem item;
-  item.PageLabel = "1";
-  item.FilePath = path;
+  const CoverPageItem item = testing::PageItem(path, "1");
   p.CoverPages = {item, item, item};
   return p;
 }

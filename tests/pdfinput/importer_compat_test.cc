@@ -10,6 +10,7 @@
 #include <qpdf/Pl_Buffer.hh>
 #include "pdfinput/compat_checks.h"
 #include "pdfinput/compat_convert.h"
+#include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -50,10 +51,7 @@ std::vector<std::string> PageContents(const std::string& path) {
 }
 
 CoverPageItem Item(const std::string& path, const std::string& label) {
-  CoverPageItem i;
-  i.FilePath = path;
-  i.PageLabel = label;
-  return i;
+  return testing::PageItem(path, label);
 }
 
 TEST(FileContainsAnyToken, FindsTokensAcrossChunkBoundaries) {

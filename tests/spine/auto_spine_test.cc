@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -18,15 +19,10 @@ using testing::TempDirOverride;
 
 CoverPageItem Page(const std::string& file, const std::string& label = "1  210x297",
                    double w = 210, double h = 297) {
-  CoverPageItem p;
-  p.FilePath = file;
-  p.PageLabel = label;
-  p.WidthMM = w;
-  p.HeightMM = h;
-  return p;
+  return testing::PageItem(file, label, w, h);
 }
 
-CoverPageItem Blank() { return Page("None", "blank", 0, 0); }
+CoverPageItem Blank() { return testing::BlankItem(); }
 
 CoverPageItem WithTitle(CoverPageItem p, const std::string& title) {
   p.AutoTitle = title;

@@ -11,6 +11,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -43,21 +44,27 @@ void WriteThirds(const std::string& path, double w, double h) {
   cairo_surface_destroy(s);
 }
 
+using testing::BlankItem;
+using testing::PageItem;
+using testing::RecordedCrashes;
+
 CoverPageItem Item(const std::string& file, const std::string& label, double w, double h,
                    double rotate = 0) {
-  CoverPageItem p;
-  p.FilePath = file;
-  p.PageLabel = label;
-  p.WidthMM = w;
-  p.HeightMM = h;
-  p.Rotate = rotate;
-  return p;
+  return PageItem(file, label, w, h, rotate);
+}
+
+// The stage with a crash sink that nothing may reach.
+StageOutput CropWithoutCrashes(const CoverParams& params) {
+  RecordedCrashes crashes;
+  StageOutput out = prepareSpineCropParams(params, crashes.sink());
+  EXPECT_EQ(crashes.lines, std::vector<std::string>{});
+  return out;
 }
 
 CoverParams OneSet(const CoverPageItem& spine, double thickness) {
   CoverParams p;
   p.Thickness = thickness;
-  p.CoverPages = {Item("None", "blank", 0, 0), spine, Item("None", "blank", 0, 0)};
+  p.CoverPages = {BlankItem(), spine, BlankItem()};
   return p;
 }
 
@@ -66,7 +73,7 @@ TEST(SpineCrop, MiddleStripOfAWideSpine) {
   const std::string art = tmp.path() + "/thirds.pdf";
   WriteThirds(art, 30, 297);
 
-  StageOutput out = prepareSpineCropParams(OneSet(Item(art, "1", 30, 297), 10));
+  StageOutput out = CropWithoutCrashes(OneSet(Item(art, "1", 30, 297), 10));
   EXPECT_FALSE(out.error);
   ASSERT_EQ(out.tempFiles.size(), 1u);
   const CoverPageItem& s = out.params.CoverPages[1];
@@ -128,7 +135,7 @@ TEST(SpineCrop, WhichSpinesAreCropped) {
     SCOPED_TRACE(c.name);
     CoverParams params = OneSet(c.spine, c.thickness);
     params.Thicknesses = c.thicknesses;
-    StageOutput out = prepareSpineCropParams(params);
+    StageOutput out = CropWithoutCrashes(params);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.tempFiles.size(), c.cropped ? 1u : 0u);
     if (c.cropped) {
@@ -153,17 +160,17 @@ TEST(SpineCrop, NamesFollowTheInputs) {
             "spine_1_" + digest.out.substr(0, 12) + ".pdf");
 
   CoverParams params = OneSet(Item(art, "1", 30, 297), 10);
-  StageOutput first = prepareSpineCropParams(params);
+  StageOutput first = CropWithoutCrashes(params);
   ASSERT_EQ(first.tempFiles.size(), 1u);
   // While the first call still holds its file, an overlapping call gets a
   // file of its own; once the first is removed the name is reused.
-  StageOutput overlapping = prepareSpineCropParams(params);
+  StageOutput overlapping = CropWithoutCrashes(params);
   ASSERT_EQ(overlapping.tempFiles.size(), 1u);
   EXPECT_NE(overlapping.tempFiles[0], first.tempFiles[0]);
   EXPECT_EQ(overlapping.tempFiles[0], first.tempFiles[0].substr(0, first.tempFiles[0].size() - 4) + "-2.pdf");
   std::filesystem::remove(first.tempFiles[0]);
   std::filesystem::remove(overlapping.tempFiles[0]);
-  StageOutput again = prepareSpineCropParams(params);
+  StageOutput again = CropWithoutCrashes(params);
   ASSERT_EQ(again.tempFiles.size(), 1u);
   EXPECT_EQ(again.tempFiles[0], first.tempFiles[0]);
 }
@@ -173,7 +180,7 @@ TEST(SpineCrop, TwoItemsAreLeftAlone) {
   CoverParams params;
   params.Thickness = 10;
   params.CoverPages = {Item("/a.pdf", "1", 30, 297), Item("/b.pdf", "1", 30, 297)};
-  StageOutput out = prepareSpineCropParams(params);
+  StageOutput out = CropWithoutCrashes(params);
   EXPECT_TRUE(out.tempFiles.empty());
   EXPECT_TRUE(tmp.Entries().empty());
 }
@@ -185,24 +192,22 @@ TEST(SpineCrop, EachSetHasItsOwnGuard) {
   CoverParams params;
   params.Thickness = 10;
   for (int i = 0; i < 2; ++i) {
-    params.CoverPages.push_back(Item("None", "blank", 0, 0));
+    params.CoverPages.push_back(BlankItem());
     params.CoverPages.push_back(Item(art, "1", 30, 297));
-    params.CoverPages.push_back(Item("None", "blank", 0, 0));
+    params.CoverPages.push_back(BlankItem());
   }
   auto build = [](const std::string& source, int pageNo, const std::string& folder, int set,
                   double t, double w, double h) -> Result<std::string> {
     if (set == 0) throw std::runtime_error("kaboom");
     return buildSpineCropPdf(source, pageNo, folder, set, t, w, h);
   };
-  StageOutput out = prepareSpineCropParams(params, build);
+  RecordedCrashes crashes;
+  StageOutput out = prepareSpineCropParams(params, crashes.sink(), build);
   ASSERT_EQ(out.tempFiles.size(), 1u);
   EXPECT_EQ(out.params.CoverPages[1].FilePath, art);
   EXPECT_EQ(out.params.CoverPages[4].FilePath, out.tempFiles[0]);
-
-  std::ifstream log(tmp.path() + "/quarvel_crash.log");
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("spineCrop set#0 @ kaboom"), std::string::npos) << text;
-  EXPECT_EQ(text.find("set#1"), std::string::npos);
+  EXPECT_EQ(out.params.CoverPages[4].SourcePageNo(), 1);
+  EXPECT_EQ(crashes.lines, std::vector<std::string>{"spineCrop set#0: kaboom"});
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 #include "cover/pipeline.h"
 #include "spine/auto_spine.h"
 #include "spine/spine_crop.h"
+#include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
 
+using testing::BlankItem;
+using testing::PassThroughSteps;
+using testing::RecordedCrashes;
 using testing::RunCommand;
 using testing::TempDirOverride;
 
@@ -42,13 +46,31 @@ std::vector<std::string> FilesUnder(const std::string& dir) {
 }
 
 CoverPageItem Item(const std::string& file, const std::string& label, double w, double h) {
-  CoverPageItem p;
-  p.FilePath = file;
-  p.PageLabel = label;
-  p.WidthMM = w;
-  p.HeightMM = h;
-  return p;
+  return testing::PageItem(file, label, w, h);
 }
+
+// The real spine stages around a composition that only looks at the request.
+class SpineStepsOnly : public PassThroughSteps {
+ public:
+  SpineStepsOnly(const CrashSink& crashes, const FontLocator& fonts,
+                 std::function<void(const CoverParams&)> compose)
+      : crashes_(crashes), fonts_(fonts), compose_(std::move(compose)) {}
+  StageOutput typesetAutoSpines(const CoverParams& p) const override {
+    return prepareAutoSpineParams(p, fonts_);
+  }
+  StageOutput cropWideSpines(const CoverParams& p) const override {
+    return prepareSpineCropParams(p, crashes_);
+  }
+  Result<std::string> composeSheets(const CoverParams& p) const override {
+    compose_(p);
+    return std::string("/out/cover.pdf");
+  }
+
+ private:
+  const CrashSink& crashes_;
+  const FontLocator& fonts_;
+  std::function<void(const CoverParams&)> compose_;
+};
 
 TEST(SpineStages, TypesetAndCropInsideACoverCall) {
   TempDirOverride tmp;
@@ -62,41 +84,38 @@ TEST(SpineStages, TypesetAndCropInsideACoverCall) {
   CoverPageItem front = Item(src + "/front.pdf", "1", 210, 297);
   front.AutoTitle = "자동 책등";
   front.AutoOrganization = "출판사";
-  params.CoverPages = {front, Item("None", "blank", 0, 0), Item(src + "/front.pdf", "1", 210, 297),
+  params.CoverPages = {front, BlankItem(), Item(src + "/front.pdf", "1", 210, 297),
                        Item(src + "/front.pdf", "1", 210, 297), Item(src + "/spine.pdf", "1", 30, 297),
                        Item(src + "/front.pdf", "1", 210, 297)};
   const std::vector<std::string> sources = FilesUnder(src);
 
-  CoverStages stages = PassThroughStages();
-  stages.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p); };
-  stages.prepareSpineCrop = [](const CoverParams& p) { return prepareSpineCropParams(p); };
-  std::vector<std::string> crashes;
-  stages.logCrash = [&](std::string_view stage, std::string_view failure) {
-    crashes.push_back(std::string(stage) + ": " + std::string(failure));
-  };
+  RecordedCrashes crashes;
+  const CrashSink sink = crashes.sink();
+  const FontLocator& fonts = SystemFontLocator();
   CoverParams composed;
   std::string spineText;
-  stages.createCover = [&](const CoverParams& p) -> Result<std::string> {
+  SpineStepsOnly steps(sink, fonts, [&](const CoverParams& p) {
     composed = p;
     // The typeset spine and the crop page exist while the cover is composed.
     EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[1].FilePath));
     EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[4].FilePath));
     spineText = RunCommand({"pdftotext", p.CoverPages[1].FilePath, "-"}).out;
-    return src + "/cover.pdf";
-  };
+  });
 
-  auto result = makeCoverInternal(stages, false, params);
+  auto result = makeCoverInternal(steps, sink, false, params);
   ASSERT_TRUE(result.ok()) << result.error().message();
-  EXPECT_TRUE(crashes.empty());
+  EXPECT_TRUE(crashes.lines.empty());
 
   // Set 1: a typeset spine 12 mm wide.
   EXPECT_EQ(composed.CoverPages[1].PageLabel, "00001");
+  EXPECT_EQ(composed.CoverPages[1].SourcePageNo(), 1);
   EXPECT_EQ(composed.CoverPages[1].WidthMM, 12);
   EXPECT_EQ(composed.CoverPages[1].HeightMM, 297);
   EXPECT_NE(spineText.find("자"), std::string::npos) << spineText;
   EXPECT_NE(spineText.find("출"), std::string::npos) << spineText;
   // Set 2: the 30 mm artwork cropped to 10 mm.
   EXPECT_EQ(composed.CoverPages[4].PageLabel, "1");
+  EXPECT_EQ(composed.CoverPages[4].SourcePageNo(), 1);
   EXPECT_EQ(composed.CoverPages[4].WidthMM, 10);
   EXPECT_NE(composed.CoverPages[4].FilePath, src + "/spine.pdf");
 
@@ -113,22 +132,16 @@ TEST(SpineStages, FailedTypesettingIsLoggedAndTheCoverStillMade) {
   CoverParams params;
   CoverPageItem front = Item("/src/front.pdf", "1", 210, 297);
   front.AutoTitle = "제목";
-  params.CoverPages = {front, Item("None", "blank", 0, 0), Item("/src/back.pdf", "1", 210, 297)};
+  params.CoverPages = {front, BlankItem(), Item("/src/back.pdf", "1", 210, 297)};
 
-  CoverStages stages = PassThroughStages();
-  stages.prepareAutoSpine = [](const CoverParams& p) { return prepareAutoSpineParams(p, NoFont()); };
-  std::vector<std::string> crashes;
-  stages.logCrash = [&](std::string_view stage, std::string_view failure) {
-    crashes.push_back(std::string(stage) + ": " + std::string(failure));
-  };
+  RecordedCrashes crashes;
+  const CrashSink sink = crashes.sink();
+  const NoFont fonts{};
   CoverParams composed;
-  stages.createCover = [&](const CoverParams& p) -> Result<std::string> {
-    composed = p;
-    return std::string("/out/cover.pdf");
-  };
-  auto result = makeCoverInternal(stages, false, params);
+  SpineStepsOnly steps(sink, fonts, [&](const CoverParams& p) { composed = p; });
+  auto result = makeCoverInternal(steps, sink, false, params);
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(crashes, (std::vector<std::string>{
+  EXPECT_EQ(crashes.lines, (std::vector<std::string>{
                          "prepareAutoSpineParams: 세트 1 책등 생성 실패: 한글 글꼴을 읽지 못했습니다: 없음"}));
   EXPECT_EQ(composed.CoverPages[1].PageLabel, "blank");
 }
