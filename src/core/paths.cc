@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/files.h"
 #include "core/format.h"
 
 namespace quarvel {
@@ -90,12 +91,13 @@ std::string XdgDesktopFromUserDirs(const std::string& home) {
 }  // namespace
 
 std::string DesktopDir() {
+  const std::string home = HomeDir();
   const char* env = std::getenv("XDG_DESKTOP_DIR");
-  if (env && *env) return env;
-  std::string home = HomeDir();
-  std::string xdg = XdgDesktopFromUserDirs(home);
-  if (!xdg.empty()) return xdg;
-  return JoinPath(home, "Desktop");
+  for (const std::string& candidate :
+       {std::string(env ? env : ""), XdgDesktopFromUserDirs(home), JoinPath(home, "Desktop")}) {
+    if (IsDirectory(candidate)) return candidate;
+  }
+  return home;
 }
 
 }  // namespace quarvel

@@ -15,7 +15,9 @@ Result<std::string> UserTempDir();
 // The folder of the running executable, or "" when it cannot be determined.
 std::string ExecutableDir();
 
-// The user's desktop folder: the XDG desktop folder, else ~/Desktop.
+// The user's desktop folder: the first existing folder of $XDG_DESKTOP_DIR,
+// the desktop of ~/.config/user-dirs.dirs and ~/Desktop; else the home
+// folder (a desktop that does not exist must not fail a cover written there).
 std::string DesktopDir();
 
 // Joins two path pieces with exactly one "/".

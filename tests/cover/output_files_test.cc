@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <set>
 
 #include "core/files.h"
+#include "core/paths.h"
+#include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -18,17 +21,94 @@ using testing::ScratchDir;
 
 CoverParams Request(const std::string& firstPath, double thickness, size_t thicknesses) {
   CoverParams p;
-  CoverPageItem first;
-  first.PageLabel = "1";
-  first.FilePath = firstPath;
+  const CoverPageItem first = testing::PageItem(firstPath, "1");
   p.CoverPages = {first, first, first};
   p.Thickness = thickness;
   p.Thicknesses.assign(thicknesses, thickness);
   return p;
 }
 
+// Sets an environment variable for the life of the object (unset when
+// `value` is null), restoring it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    had_ = std::getenv(name) != nullptr;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), saved_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_, saved_;
+  bool had_ = false;
+};
+
+TEST(DesktopDir, FirstExistingDesktopElseHome) {
+  ScratchDir home;
+  const std::string config = home.File(".config");
+  const std::string xdgDesk = home.File("바탕 화면");
+  const std::string plainDesk = home.File("Desktop");
+  const std::string envDesk = home.File("env-desk");
+  auto makeDir = [](const std::string& d) { ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d; };
+  makeDir(config);
+  ASSERT_TRUE(WriteFileWhole(config + "/user-dirs.dirs",
+                             "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n")
+                  .ok());
+  ScopedEnv homeEnv("HOME", home.path().c_str());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+
+  struct Case {
+    const char* name;
+    const char* env;  // XDG_DESKTOP_DIR, or null
+    std::vector<std::string> existing;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"no desktop folder at all: home", nullptr, {}, home.path()},
+      {"only ~/Desktop", nullptr, {plainDesk}, plainDesk},
+      {"user-dirs desktop before ~/Desktop", nullptr, {xdgDesk, plainDesk}, xdgDesk},
+      {"variable naming a missing folder", envDesk.c_str(), {plainDesk}, plainDesk},
+      {"variable naming an existing folder", envDesk.c_str(), {envDesk, xdgDesk}, envDesk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& d : {xdgDesk, plainDesk, envDesk}) rmdir(d.c_str());
+    for (const std::string& d : c.existing) makeDir(d);
+    ScopedEnv desk("XDG_DESKTOP_DIR", c.env);
+    EXPECT_EQ(DesktopDir(), c.want);
+    EXPECT_EQ(getDesktopPath(), c.want);
+  }
+}
+
+// A cover with an empty first page goes to the desktop folder; where the
+// user has none, it lands in the home folder instead of failing.
+TEST(CoverOutputFile, BlankFirstPageWithoutADesktopFolderGoesHome) {
+  ScratchDir home;
+  ScopedEnv homeEnv("HOME", home.path().c_str());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", home.File("none").c_str());
+  ScopedEnv desk("XDG_DESKTOP_DIR", nullptr);
+  CoverParams p = Request("None", 10, 1);
+  EXPECT_EQ(coverOutputFile(p), home.File("blank_(10mm)_표지.pdf"));
+  auto written = writeCoverFileBytes(coverOutputFile(p), "%PDF-1.4");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  EXPECT_TRUE(FileExists(home.File("blank_(10mm)_표지.pdf")));
+}
+
 TEST(CoverOutputFile, NamesByFirstPageAndSetCount) {
-  setenv("XDG_DESKTOP_DIR", "/home/u/Desktop", 1);
+  ScratchDir desktop;
+  ScopedEnv desk("XDG_DESKTOP_DIR", desktop.path().c_str());
+  const std::string d = desktop.path();
   struct Case {
     std::string first;
     double thickness;
@@ -44,8 +124,8 @@ TEST(CoverOutputFile, NamesByFirstPageAndSetCount) {
       {"/work.d/noext", 10, 1, "/work.d/noext_(10mm)_표지.pdf"},
       {"/work/b.pdf", 2.5, 1, "/work/b_(2mm)_표지.pdf"},
       {"/work/b.pdf", 3.5, 1, "/work/b_(4mm)_표지.pdf"},
-      {"None", 10, 1, "/home/u/Desktop/blank_(10mm)_표지.pdf"},
-      {"None", 10, 2, "/home/u/Desktop/blank_표지(2세트).pdf"},
+      {"None", 10, 1, d + "/blank_(10mm)_표지.pdf"},
+      {"None", 10, 2, d + "/blank_표지(2세트).pdf"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(coverOutputFile(Request(c.first, c.thickness, c.entries)), c.want) << c.first;
@@ -53,8 +133,7 @@ TEST(CoverOutputFile, NamesByFirstPageAndSetCount) {
   // A "blank" label also counts as an empty first page.
   CoverParams blank = Request("/work/book.pdf", 10, 1);
   blank.CoverPages[0].PageLabel = "blank";
-  EXPECT_EQ(coverOutputFile(blank), "/home/u/Desktop/blank_(10mm)_표지.pdf");
-  unsetenv("XDG_DESKTOP_DIR");
+  EXPECT_EQ(coverOutputFile(blank), d + "/blank_(10mm)_표지.pdf");
 }
 
 TEST(CoverOutputFile, NumberedNamesSkipExistingFilesButNotFolders) {
