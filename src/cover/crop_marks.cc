@@ -8,7 +8,7 @@ void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in) {
   const double rightFoldX = leftFoldX + in.spineWidth;
   const double frontTrimX = rightFoldX + in.frontSlotWidth - in.bleed;
   const double topTrimY = in.top + in.bleed;
-  const double bottomTrimY = in.top + in.backHeight - in.bleed;
+  const double bottomTrimY = in.top + in.coverHeight - in.bleed;
   const double reach = in.gap + in.markLen;  // from a trim line to a mark's far end
 
   sheet.SetStrokeColor(0, 0, 0);

@@ -11,7 +11,7 @@ struct CropMarkInputs {
   double frontSlotWidth = 0;  // the front page less its inner bleed
   double spineWidth = 0;      // the spine slot
   double backSlotWidth = 0;   // the back page less its inner bleed
-  double backHeight = 0;      // the back page's placed height: the bottom trim line
+  double coverHeight = 0;     // the tallest face's placed height: the bottom trim line
   double backX = 0;           // left edge of the back slot
   double top = 0;             // top edge of the slots
   double gap = 0;             // between a trim line and its mark

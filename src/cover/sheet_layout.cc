@@ -1,5 +1,6 @@
 #include "cover/sheet_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -19,18 +20,50 @@ struct SetPage {
   double width = 0, height = 0;  // points, as a viewer shows the page
 };
 
-SetPage LoadPage(pdf::PageImporter& importer, const CoverPageItem& item, bool isSpine) {
+// The largest page side accepted from a source, as for request sizes.
+constexpr double kMaxPageSide = 5000 * kPointsPerMM;
+
+enum class Slot { Front, Spine, Back };
+
+const char* SlotName(Slot slot) {
+  switch (slot) {
+    case Slot::Front:
+      return "앞표지";
+    case Slot::Spine:
+      return "책등";
+    default:
+      return "뒤표지";
+  }
+}
+
+// A side the sheet can be built from: 0 < side <= kMaxPageSide. A spine
+// page may have no size at all (it is then left out).
+bool UsableSide(double side, bool zeroAllowed) {
+  if (!std::isfinite(side) || side < 0 || side > kMaxPageSide) return false;
+  return side > 0 || zeroAllowed;
+}
+
+Result<SetPage> LoadPage(pdf::PageImporter& importer, const CoverPageItem& item, Slot slot,
+                         size_t set) {
   SetPage p;
   if (item.IsEmpty()) {
-    if (!isSpine) {
+    if (slot != Slot::Spine) {
       p.width = (item.WidthMM > 0 ? item.WidthMM : 210) * kPointsPerMM;
       p.height = (item.HeightMM > 0 ? item.HeightMM : 297) * kPointsPerMM;
     }
     return p;
   }
-  p.tpl = importPageIsolated(importer, item.FilePath, item.SourcePageNo());
+  const int pageNo = item.SourcePageNo();
+  p.tpl = importPageIsolated(importer, item.FilePath, pageNo);
   p.width = p.tpl->width;
   p.height = p.tpl->height;
+  // A page without a usable size would leave an empty sheet (or one of
+  // absurd size) that looks like a success.
+  const bool spine = slot == Slot::Spine;
+  if (!UsableSide(p.width, spine) || !UsableSide(p.height, spine)) {
+    return Errorf("세트 %d %s: %s %d쪽의 크기를 읽을 수 없습니다",
+                  {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo});
+  }
   return p;
 }
 
@@ -83,9 +116,10 @@ SheetSettings SheetSettingsFor(const CoverParams& p) {
 }
 
 SheetGeometry ComputeSheetGeometry(const SheetSettings& s, const PlacedPages& pages) {
-  // The sheet height follows the front's placed height only.
-  const double coverHeight = pages.frontHeight;
+  // A cutter needs the sheet and the bottom trim line of the tallest face.
+  const double coverHeight = std::max(pages.frontHeight, pages.backHeight);
   SheetGeometry g;
+  g.coverHeight = coverHeight;
   g.innerBleedFront = InnerBleed(s.bleed, pages.frontWidth);
   g.innerBleedBack = InnerBleed(s.bleed, pages.backWidth);
   g.frontSlotWidth = pages.frontWidth - g.innerBleedFront;
@@ -182,23 +216,32 @@ double SetThickness(const CoverParams& params, size_t set) {
 }
 
 // Lays out and draws set `set` on a new sheet.
-void ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, const CoverParams& params,
-                  const SheetSettings& s, size_t set) {
+Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
+                    const CoverParams& params, const SheetSettings& s, size_t set) {
   const CoverPageItem& frontItem = params.CoverPages[3 * set];
   const CoverPageItem& spineItem = params.CoverPages[3 * set + 1];
   const CoverPageItem& backItem = params.CoverPages[3 * set + 2];
 
-  double spineWidth = SetThickness(params, set);
-  SetPage front = LoadPage(importer, frontItem, false);
-  SetPage spine = LoadPage(importer, spineItem, true);
-  if (spine.tpl && spineWidth <= 0) spineWidth = spine.width;
-  SetPage back = LoadPage(importer, backItem, false);
+  auto frontPage = LoadPage(importer, frontItem, Slot::Front, set);
+  if (!frontPage) return frontPage.error();
+  auto spinePage = LoadPage(importer, spineItem, Slot::Spine, set);
+  if (!spinePage) return spinePage.error();
+  auto backPage = LoadPage(importer, backItem, Slot::Back, set);
+  if (!backPage) return backPage.error();
+  const SetPage& front = *frontPage;
+  const SetPage& spine = *spinePage;
+  const SetPage& back = *backPage;
 
   const long long frontTurn = SlotRotation(frontItem, params.Rotate1);
   const long long spineTurn = SlotRotation(spineItem, params.Rotate2);
   const long long backTurn = SlotRotation(backItem, params.Rotate3);
   const bool frontSideways = QuarterTurns(frontTurn) % 2 == 1;
+  const bool spineSideways = QuarterTurns(spineTurn) % 2 == 1;
   const bool backSideways = QuarterTurns(backTurn) % 2 == 1;
+
+  // Without a thickness the spine is as wide as its page is placed.
+  double spineWidth = SetThickness(params, set);
+  if (spine.tpl && spineWidth <= 0) spineWidth = spineSideways ? spine.height : spine.width;
   PlacedPages placed;
   placed.frontWidth = frontSideways ? front.height : front.width;
   placed.frontHeight = frontSideways ? front.width : front.height;
@@ -233,9 +276,10 @@ void ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, const Co
   }
   if (s.useCropMark) {
     drawCropMarks(sheet, CropMarkInputs{g.frontSlotWidth, spineWidth, g.backSlotWidth,
-                                        placed.backHeight, g.backX, g.top, s.gap, s.markLen,
+                                        g.coverHeight, g.backX, g.top, s.gap, s.markLen,
                                         s.bleed, s.markWidth});
   }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -249,7 +293,9 @@ Result<std::string> CreateCover(const CoverParams& params) {
   const SheetSettings s = SheetSettingsFor(params);
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
-  for (size_t set = 0; set < count / 3; ++set) ComposeSheet(sheet, importer, params, s, set);
+  for (size_t set = 0; set < count / 3; ++set) {
+    if (Status st = ComposeSheet(sheet, importer, params, s, set); !st) return st.error();
+  }
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));

@@ -20,7 +20,9 @@ constexpr double kPointsPerMM = 2.8346456693;
 
 // Composes every set and writes the cover (coverOutputFile, writeCoverFileBytes);
 // returns the path written. Pages that cannot be imported raise (the pipeline's
-// stage guard turns that into its internal-error message).
+// stage guard turns that into its internal-error message); a front or back
+// page without a usable size (no media box, or larger than 5000 mm), or a
+// spine page larger than that, is an error naming the set, slot and page.
 Result<std::string> CreateCover(const CoverParams& params);
 
 // A rotation value as quarter turns 0..3 (0, 1, 2, 3 as codes; multiples of 90
@@ -51,6 +53,7 @@ struct PlacedPages {
 // Where one sheet's parts go (points from the sheet's top-left corner).
 struct SheetGeometry {
   double sheetWidth = 0, sheetHeight = 0;
+  double coverHeight = 0;      // the tallest face: front or back as placed
   double backX = 0;            // left edge of the back slot
   double top = 0;              // top edge of all three slots
   double spineX = 0;           // left edge of the spine slot, before the spine offset

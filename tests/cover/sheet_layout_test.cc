@@ -268,16 +268,19 @@ TEST(CreateCover, EmptyPagesAndSpineWidths) {
     if (c.wantWidthMM == 426) ExpectColor(*m.page, 213.6, 100, kRed);
     if (c.emptySpine && c.thickness > 0) ExpectColor(*m.page, 218, 100, kWhite);
   }
-  // An empty front (label "blank") is a white 210 x 297 area; the cover goes
-  // to the desktop folder.
+  // An empty front (label "blank") is a white 210 x 297 area; the sheet is
+  // as tall as the taller back (303 mm); the cover goes to the desktop folder.
   setenv("XDG_DESKTOP_DIR", dir.path().c_str(), 1);
   CoverParams p = WorkedExample(src);
   p.UseCropMark = false;
   p.CoverPages[0].PageLabel = "blank";
   Made m = MakeAndRender(p);
   ASSERT_TRUE(m.page);
-  EXPECT_NEAR(m.page->height() / m.page->pxPerMM(), 297, 0.3);
+  EXPECT_NEAR(m.page->height() / m.page->pxPerMM(), 303, 0.3);
   EXPECT_NEAR(m.page->width() / m.page->pxPerMM(), 213 + 10 + 207, 0.3);
+  ExpectColor(*m.page, 100, 302.4, kBlue);   // the back down to its bottom
+  ExpectColor(*m.page, 330, 296.4, kWhite);  // the empty front
+  ExpectColor(*m.page, 330, 299, kWhite);    // below it, the sheet
   EXPECT_EQ(m.path, dir.File("blank_(10mm)_표지.pdf"));
   unsetenv("XDG_DESKTOP_DIR");
 }
@@ -291,6 +294,119 @@ TEST(CreateCover, ImportFailuresRaiseAndLeaveNoFiles) {
   EXPECT_THROW((void)CreateCover(p), std::runtime_error);
   EXPECT_TRUE(tmp.Entries().empty());
   EXPECT_FALSE(FileExists(dir.File("book_(10mm)_표지.pdf")));
+}
+
+// A turned spine strip with thickness 0 takes its width as placed; a back
+// taller than the front sizes the sheet and the bottom marks; a front or
+// back without a usable size is an error instead of an empty sheet.
+TEST(CreateCover, SheetFollowsThePagesAsPlaced) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  FixturePage front;
+  front.width = 216 * kMM;
+  front.height = 303 * kMM;
+  front.color = kRed;
+  FixturePage strip;  // spine artwork lying on its side: 303 x 10 mm
+  strip.width = 303 * kMM;
+  strip.height = 10 * kMM;
+  strip.color = kGreen;
+  FixturePage tallBack = front;  // 27 mm taller than the front
+  tallBack.height = 330 * kMM;
+  tallBack.color = kBlue;
+  const std::string src = dir.File("faces.pdf");
+  WriteFixturePdf(src, {front, strip, tallBack, front});
+
+  struct Case {
+    const char* name;
+    const char* spineLabel;
+    double spineTurn;  // the spine item's own turn
+    int setWideSpineTurn;
+    const char* backLabel;
+    bool cropMarks;
+    double wantW, wantH;
+  };
+  const Case cases[] = {
+      {"strip turned on its item, thickness 0", "2", 90, 0, "4", false, 213 + 10 + 213, 303},
+      {"strip turned set-wide, thickness 0", "2", 0, 270, "4", false, 213 + 10 + 213, 303},
+      {"taller back, no marks", "2", 90, 0, "3", false, 436, 330},
+      {"taller back with marks", "2", 90, 0, "3", true, 442, 336},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams p = WorkedExample(src);
+    p.Thickness = 0;
+    p.UseCropMark = c.cropMarks;
+    p.CoverPages[1].PageLabel = c.spineLabel;
+    p.CoverPages[1].Rotate = c.spineTurn;
+    p.Rotate2 = c.setWideSpineTurn;
+    p.CoverPages[2].PageLabel = c.backLabel;
+    Made m = MakeAndRender(p);
+    ASSERT_TRUE(m.page);
+    const RenderedPage& r = *m.page;
+    EXPECT_NEAR(r.width() / r.pxPerMM(), c.wantW, 0.3);
+    EXPECT_NEAR(r.height() / r.pxPerMM(), c.wantH, 0.3);
+    const double top = c.cropMarks ? 3 : 0, left = c.cropMarks ? 3 : 0;
+    ExpectColor(r, left + 218, top + 150, kGreen);  // the 10 mm spine slot
+    ExpectColor(r, left + 224, top + 150, kRed);
+    if (c.wantH > 320) {
+      // The whole back shows, down to its bottom edge.
+      ExpectColor(r, left + 100, top + 329.4, kBlue);
+      ExpectColor(r, left + 300, top + 310, kWhite);  // below the shorter front
+    }
+    if (c.cropMarks) {
+      // Bottom trim line at the back's bottom less the bleed (y 330), marks
+      // 3 mm below it; the top marks stay where they were.
+      EXPECT_LT(DarkestNear(r, 6, 334.5), 110);
+      EXPECT_LT(DarkestNear(r, 436, 334.5), 110);
+      EXPECT_LT(DarkestNear(r, 1.5, 330), 110);
+      EXPECT_LT(DarkestNear(r, 440.5, 330), 110);
+      EXPECT_LT(DarkestNear(r, 6, 1.5), 110);
+    }
+  }
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+TEST(CreateCover, FrontOrBackWithoutAUsableSizeIsAnError) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  FixturePage page;
+  page.width = 216 * kMM;
+  page.height = 303 * kMM;
+  FixturePage noBox = page;
+  noBox.omitMediaBox = true;
+  FixturePage huge = page;
+  huge.width = 1e12;
+  const std::string src = dir.File("odd.pdf");
+  WriteFixturePdf(src, {page, noBox, huge});
+
+  struct Case {
+    const char* name;
+    size_t slot;
+    const char* label;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"front without a media box", 0, "2", "세트 1 앞표지: " + src + " 2쪽의 크기를 읽을 수 없습니다"},
+      {"back without a media box", 2, "2", "세트 1 뒤표지: " + src + " 2쪽의 크기를 읽을 수 없습니다"},
+      {"front of absurd size", 0, "3", "세트 1 앞표지: " + src + " 3쪽의 크기를 읽을 수 없습니다"},
+      {"spine of absurd size", 1, "3", "세트 1 책등: " + src + " 3쪽의 크기를 읽을 수 없습니다"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams p = WorkedExample(src);
+    for (auto& item : p.CoverPages) item.PageLabel = "1";
+    p.CoverPages[c.slot].PageLabel = c.label;
+    auto r = CreateCover(p);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), c.want);
+    EXPECT_FALSE(FileExists(dir.File("odd_(10mm)_표지.pdf")));
+  }
+  // A spine page without a size is still only left out.
+  CoverParams p = WorkedExample(src);
+  for (auto& item : p.CoverPages) item.PageLabel = "1";
+  p.CoverPages[1].PageLabel = "2";
+  EXPECT_TRUE(CreateCover(p).ok());
+  EXPECT_TRUE(tmp.Entries().empty());
 }
 
 TEST(SheetLayout, QuarterTurns) {
