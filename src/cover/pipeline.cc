@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/format.h"
+#include "cover/request_checks.h"
 
 namespace quarvel {
 namespace {
@@ -64,6 +65,7 @@ Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& cra
 
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
                                       CoverParams params) {
+  if (Status st = CheckCoverParams(params); !st) return st.error();
   auto checked = steps.checkSourcePaths(params);
   if (!checked) return checked.error();
   params = std::move(checked.value());

@@ -68,7 +68,8 @@ class CoverSteps {
   virtual void openCover(const std::string& path) const = 0;
 };
 
-// Runs the steps in order. Failures that escape the three stages are written
+// Checks the request's numbers (CheckCoverParams), then runs the steps in
+// order. Failures that escape the three stages are written
 // to `crashes` under the stage's name: the preparing stages then hand the
 // request on unchanged, a failed composition becomes "표지 생성 중 내부 오류".
 // Every temporary file of the steps is removed before the call returns.

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "core/format.h"
 #include "pdf/qpdf_util.h"
 
 namespace quarvel::pdf {
@@ -22,7 +23,7 @@ std::string Color(int r, int g, int b, const char* op) {
 
 std::string PdfNumber(double v) {
   if (std::fabs(v) < 5e-7) return "0";
-  char buf[64];
+  char buf[512];  // room for every finite double written in full
   std::snprintf(buf, sizeof buf, "%.6f", v);
   std::string s = buf;
   while (s.back() == '0') s.pop_back();
@@ -51,7 +52,16 @@ void SheetWriter::Emit(const std::string& op) {
 
 double SheetWriter::Y(double y) const { return pages_.empty() ? -y : pages_.back().height - y; }
 
+std::string SheetWriter::Num(double v) {
+  if (!std::isfinite(v) && !firstFailure_) firstFailure_ = Error("표지에 쓸 수 없는 수가 있습니다");
+  return PdfNumber(v);
+}
+
 void SheetWriter::AddPage(double width, double height) {
+  if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0) &&
+      !firstFailure_) {
+    firstFailure_ = Errorf("표지 용지 크기가 올바르지 않습니다: %v x %v pt", {width, height});
+  }
   Page p;
   p.width = width;
   p.height = height;
@@ -63,21 +73,21 @@ void SheetWriter::SetFillColor(int r, int g, int b) { Emit(Color(r, g, b, "rg"))
 
 void SheetWriter::SetStrokeColor(int r, int g, int b) { Emit(Color(r, g, b, "RG")); }
 
-void SheetWriter::SetLineWidth(double width) { Emit(PdfNumber(width) + " w"); }
+void SheetWriter::SetLineWidth(double width) { Emit(Num(width) + " w"); }
 
 void SheetWriter::FillRect(double x, double y, double w, double h) {
-  Emit(PdfNumber(x) + " " + PdfNumber(Y(y + h)) + " " + PdfNumber(w) + " " + PdfNumber(h) +
+  Emit(Num(x) + " " + Num(Y(y + h)) + " " + Num(w) + " " + Num(h) +
        " re f");
 }
 
 void SheetWriter::Line(double x1, double y1, double x2, double y2) {
-  Emit(PdfNumber(x1) + " " + PdfNumber(Y(y1)) + " m " + PdfNumber(x2) + " " +
-       PdfNumber(Y(y2)) + " l S");
+  Emit(Num(x1) + " " + Num(Y(y1)) + " m " + Num(x2) + " " +
+       Num(Y(y2)) + " l S");
 }
 
 void SheetWriter::ClipRect(double x, double y, double w, double h) {
-  Emit("q " + PdfNumber(x) + " " + PdfNumber(Y(y + h)) + " " + PdfNumber(w) + " " +
-       PdfNumber(h) + " re W n");
+  Emit("q " + Num(x) + " " + Num(Y(y + h)) + " " + Num(w) + " " +
+       Num(h) + " re W n");
 }
 
 void SheetWriter::EndClip() { Emit("Q"); }
@@ -108,8 +118,8 @@ void SheetWriter::RotateAbout(double degrees, double x, double y) {
   // translate(p) * rotate * translate(-p)
   double e = px - c * px + s * py;
   double f = py - s * px - c * py;
-  Emit(PdfNumber(c) + " " + PdfNumber(s) + " " + PdfNumber(-s) + " " + PdfNumber(c) + " " +
-       PdfNumber(e) + " " + PdfNumber(f) + " cm");
+  Emit(Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) + " " +
+       Num(e) + " " + Num(f) + " cm");
 }
 
 void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double w, double h) {
@@ -127,8 +137,8 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
     p->xobjects.replaceKey(name, form);
     it = p->names.emplace(id, name).first;
   }
-  Emit("q " + PdfNumber(w / t.width) + " 0 0 " + PdfNumber(h / t.height) + " " + PdfNumber(x) +
-       " " + PdfNumber(Y(y + h)) + " cm " + it->second + " Do Q");
+  Emit("q " + Num(w / t.width) + " 0 0 " + Num(h / t.height) + " " + Num(x) +
+       " " + Num(Y(y + h)) + " cm " + it->second + " Do Q");
 }
 
 Result<std::string> SheetWriter::Serialise(size_t sizeHint) {

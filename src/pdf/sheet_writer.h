@@ -34,6 +34,7 @@ class SheetWriter {
   QPDF& document() { return *doc_; }
 
   // Adds a page of `width` x `height` points; it becomes the current page.
+  // A size that is not a positive finite number is recorded as a failure.
   void AddPage(double width, double height);
   size_t pageCount() const { return pages_.size(); }
 
@@ -79,6 +80,8 @@ class SheetWriter {
   Page* current();
   void Emit(const std::string& op);
   double Y(double y) const;  // top-left y to PDF y on the current page
+  // PdfNumber of a value; a value that is not finite is recorded as a failure.
+  std::string Num(double v);
 
   std::unique_ptr<QPDF> doc_;
   std::vector<Page> pages_;

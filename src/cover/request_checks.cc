@@ -1,0 +1,82 @@
+#include "cover/request_checks.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/format.h"
+#include "cover/thickness.h"
+
+namespace quarvel {
+namespace {
+
+constexpr double kMaxThickness = 200;
+constexpr double kMaxBleed = 50;
+constexpr double kMaxSize = 5000;
+constexpr double kMaxTurn = 3600;
+constexpr double kMaxPages = 100000;
+constexpr double kMaxPaperMicrometres = 5000;
+
+// Remembers the first value outside its range.
+class RangeCheck {
+ public:
+  explicit RangeCheck(std::string subject) : subject_(std::move(subject)) {}
+  RangeCheck& Check(const std::string& field, double value, double min, double max) {
+    if (failure_.ok() && !(std::isfinite(value) && value >= min && value <= max)) {
+      failure_ = Errorf("%s의 \"%s\" 값이 허용 범위(%v ~ %v)를 벗어났습니다: %v",
+                        {subject_, field, min, max, value});
+    }
+    return *this;
+  }
+  Status status() const { return failure_; }
+
+ private:
+  std::string subject_;
+  Status failure_;
+};
+
+}  // namespace
+
+Status CheckCoverParams(const CoverParams& p) {
+  RangeCheck c("표지 요청");
+  c.Check("thickness", p.Thickness, 0, kMaxThickness);
+  for (size_t i = 0; i < p.Thicknesses.size(); ++i) {
+    c.Check(Format("thicknesses[%d]", {i}), p.Thicknesses[i], 0, kMaxThickness);
+  }
+  c.Check("bleed", p.Bleed, 0, kMaxBleed)
+      .Check("paperWidth", p.PaperWidth, 0, kMaxSize)
+      .Check("paperHeight", p.PaperHeight, 0, kMaxSize)
+      .Check("cropWidth", p.CropWidth, 0, kMaxSize)
+      .Check("cropHeight", p.CropHeight, 0, kMaxSize)
+      .Check("topMargin", p.TopMargin, -kMaxSize, kMaxSize)
+      .Check("rightMargin", p.RightMargin, -kMaxSize, kMaxSize)
+      .Check("spineOffsetX", p.SpineOffsetX, -kMaxSize, kMaxSize)
+      .Check("spineOffsetY", p.SpineOffsetY, -kMaxSize, kMaxSize)
+      .Check("cropGap", p.CropGap, -kMaxSize, kMaxSize)
+      .Check("cropMarkGap", p.CropMarkGap, -kMaxSize, kMaxSize)
+      .Check("cropMarkLen", p.CropMarkLen, -kMaxSize, kMaxSize)
+      .Check("cropMarkWidth", p.CropMarkWidth, -kMaxSize, kMaxSize)
+      .Check("rotate1", p.Rotate1, -kMaxTurn, kMaxTurn)
+      .Check("rotate2", p.Rotate2, -kMaxTurn, kMaxTurn)
+      .Check("rotate3", p.Rotate3, -kMaxTurn, kMaxTurn);
+  for (size_t i = 0; i < p.CoverPages.size(); ++i) {
+    const CoverPageItem& item = p.CoverPages[i];
+    const std::string at = Format("coverPages[%d].", {i});
+    c.Check(at + "pageNo", item.PageNo, 0, kMaxPages)
+        .Check(at + "widthMM", item.WidthMM, -kMaxSize, kMaxSize)
+        .Check(at + "heightMM", item.HeightMM, -kMaxSize, kMaxSize)
+        .Check(at + "rotate", item.Rotate, -kMaxTurn, kMaxTurn);
+  }
+  return c.status();
+}
+
+Result<double> CheckedCalcThickness(long long pageCount, double paperMicrometres,
+                                    bool doubleSided) {
+  RangeCheck c("책등 두께 계산");
+  c.Check("pageCount", static_cast<double>(pageCount), 0, kMaxPages)
+      .Check("paperThickness", paperMicrometres, 0, kMaxPaperMicrometres);
+  if (Status st = c.status(); !st) return st.error();
+  return CalcThickness(static_cast<int>(pageCount), paperMicrometres, doubleSided);
+}
+
+}  // namespace quarvel

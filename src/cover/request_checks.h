@@ -1,0 +1,29 @@
+// Range checks of the numbers of a cover request and of a thickness
+// calculation. A number outside its range (or not finite) would give a sheet
+// of absurd or infinite size, which PDF readers refuse; it is refused here
+// with a Korean message that names the field by its JSON key.
+#pragma once
+
+#include "core/error.h"
+#include "cover/cover_params.h"
+
+namespace quarvel {
+
+// Lengths in millimetres unless noted:
+//   thickness, thicknesses[i]                            0 .. 200
+//   bleed                                                0 .. 50
+//   paperWidth/Height, cropWidth/Height                  0 .. 5000
+//   topMargin, rightMargin, spineOffsetX/Y             -5000 .. 5000
+//   cropGap, cropMarkGap, cropMarkLen, cropMarkWidth (points)
+//                                                      -5000 .. 5000 (0 or less: default)
+//   coverPages[i].widthMM/heightMM                     -5000 .. 5000 (0 or less: default)
+//   rotations in degrees or quarter-turn codes         -3600 .. 3600
+//   coverPages[i].pageNo                                 0 .. 100000
+Status CheckCoverParams(const CoverParams& params);
+
+// CalcThickness for a request from outside: page count 0 .. 100000, paper
+// thickness 0 .. 5000 micrometres, so that the result is always a number.
+Result<double> CheckedCalcThickness(long long pageCount, double paperMicrometres,
+                                    bool doubleSided);
+
+}  // namespace quarvel
