@@ -122,6 +122,11 @@ describe("shortcuts and dialogs", () => {
   });
 
   it("Ctrl+O adds files by dialog; a failing file shows an error toast that goes away", async () => {
+    const dialogCalls: string[] = [];
+    const count = (r: { url(): string }) => {
+      if (r.url().includes("/rpc/SelectPdfFiles")) dialogCalls.push(r.url());
+    };
+    page.on("request", count);
     // The dialog script holds one answer: neither of these may use it.
     await page.evaluate(() => document.getElementById("modalCropMark")!.classList.remove("hidden"));
     await page.keyboard.press("Control+o"); // a dialog is open
@@ -130,13 +135,15 @@ describe("shortcuts and dialogs", () => {
     await page.locator("#workArea input[type=text], #workArea input:not([type])").first().focus();
     await page.keyboard.press("Control+o"); // inside a text field
     await page.click("#advancedHeader");
-    await page.waitForTimeout(300);
-    expect(await page.locator("#toastStack .toast").count()).toBe(0);
 
     await page.keyboard.press("Control+o");
     const toast = page.locator("#toastStack .toast.error").first();
     await toast.waitFor({ timeout: 10_000 });
-    await page.waitForTimeout(400); // after the slide-in
+    page.off("request", count);
+    // Only the last Ctrl+O asked for the dialog.
+    expect(dialogCalls).toHaveLength(1);
+    // After the slide-in.
+    await toast.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
     const style = await toast.evaluate((el) => {
       const s = getComputedStyle(el);
       const r = el.getBoundingClientRect();
@@ -196,16 +203,14 @@ describe("make-cover guard", () => {
     });
     await p.goto(host.url);
     await p.waitForSelector("body[data-state=ready]");
-    await p.waitForSelector("#btnMakeCover");
-    await p.waitForTimeout(400); // the guard attaches within 150 ms of the button
+    await p.waitForSelector("#btnMakeCover[data-guard=on]");
     await p.click("#btnMakeCover");
     const notice = p.locator("#backendNotice.shown");
     await notice.waitFor({ timeout: 2_000 });
     expect(await notice.textContent()).toContain("다시 시작");
-    await p.waitForTimeout(300);
+    await notice.waitFor({ state: "detached", timeout: 7_000 }); // gone after 5 s
+    // Had the click gone through, its request would have been sent by now.
     expect(makeCalls).toEqual([]);
-    await notice.waitFor({ state: "detached", timeout: 7_000 }).catch(() => {});
-    expect(await p.locator("#backendNotice.shown").count()).toBe(0); // gone after 5 s
     await p.close();
   });
 });

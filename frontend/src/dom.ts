@@ -99,11 +99,6 @@ export function setsElements() {
   };
 }
 
-/** The bleed field of the output settings; null until that area has made it. */
-export function bleedField(): HTMLInputElement | null {
-  return maybeById<HTMLInputElement>("txtBleed");
-}
-
 // ---- card 4 and section 5: output settings (frontend/src/output) ----
 export function outputElements() {
   return {
@@ -132,8 +127,6 @@ export function outputElements() {
   };
 }
 export type OutputElements = ReturnType<typeof outputElements>;
-
-// ---- automatic spine text (frontend/src/spinetext) ----
 
 // ---- set bulk settings dialog (frontend/src/bulk) ----
 export function bulkElements() {

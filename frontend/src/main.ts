@@ -1,65 +1,107 @@
 // Start-up of the interface. The frame runs at once; the start-up sequence
 // then brings up each area in a fixed order and leaves the starting state.
-// Areas add their init calls at the numbered steps below.
+// Every area receives its elements, the bus and the services it calls here,
+// and nowhere else.
 import "./styles/frame.css";
+import "./styles/working_area.css";
 import { bus } from "./bus";
-import { connectBackend } from "./backend";
-import { frameElements } from "./dom";
+import { call, connectBackend, onFilesDropped } from "./backend";
+import { bulkElements, frameElements, outputElements, pagesElements, setsElements } from "./dom";
+import { initBulkDialog } from "./bulk/bulk_dialog";
+import { initOutput, type OutputArea } from "./output/output_area";
+import { initPagesArea, type PagesArea } from "./pages/pages_area";
+import { withPage } from "./pages/pdf_service";
+import { renderCache } from "./pages/render_cache";
+import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initFrame } from "./shell/frame";
 import { blockDefaultFileDrops } from "./shell/menus";
 import { leaveStartingState } from "./shell/starting";
+import type { WithPage } from "./spinetext/read_front";
+import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
-import "./styles/working_area.css";
-import { pagesElements, setsElements } from "./dom";
-import { initPagesArea, listenForFileDrops, renderFiles, renderPages } from "./pages/pages_area";
-import { drawSets, initSetsArea, initToolbarDefaults } from "./sets/sets_area";
-import { bulkElements, outputElements } from "./dom";
-import { initBulkArea } from "./bulk/bulk_wiring";
-import { initOutputArea } from "./output/output_wiring";
-import { initSpineText } from "./spinetext/spinetext_area";
+
+interface Areas {
+  pages: PagesArea;
+  sets: SetsArea;
+  spines: SpineText;
+  output: OutputArea;
+}
+
+/**
+ * Brings up the working areas. They call each other only through the
+ * services given here; a service is used only after start-up, when every
+ * area exists.
+ */
+function initAreas(): Areas {
+  const areas = {} as Areas;
+  areas.pages = initPagesArea(pagesElements(), {
+    call,
+    clearFileFromSets: (path) => areas.sets.clearFile(path),
+    drawSets: () => areas.sets.draw(),
+    placePage: (page) => areas.sets.placePage(page),
+  });
+  areas.sets = initSetsArea(setsElements(), bus, {
+    pages: () => areas.pages.state.pages,
+    selectedPages: () => areas.pages.selectedPages(),
+    clearPageSelection: () => areas.pages.clearSelection(),
+    makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
+    drawSpineText: (canvas, set, bleed) => areas.spines.drawSpineText(canvas, set, bleed),
+    bleed: () => areas.output.bleed(),
+    clearPictures: () => renderCache.clear(),
+  });
+  areas.spines = initSpineText({
+    sets: () => areas.sets.state.sets,
+    pages: () => areas.pages.state.pages,
+    freshSet: () => areas.sets.freshSet(),
+    bleedText: () => areas.output.fieldValues().bleed,
+    call,
+    withPage: withPage as WithPage,
+  });
+  areas.output = initOutput(outputElements(), bus, {
+    call,
+    sets: () => areas.sets.state.sets,
+    freshSet: () => areas.sets.freshSet(),
+    prepareSpineSets: (expand) => areas.spines.jobs.prepareSets(expand),
+    makeSpines: (force) => areas.spines.jobs.makeAll(force),
+    redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
+    readFrontText: (set) => areas.spines.readPageFrontText(set.front),
+  });
+  initBulkDialog(bulkElements(), {
+    sets: () => areas.sets.state.sets,
+    selected: () => areas.sets.state.selected,
+    defaults: () => areas.sets.state.defaults,
+    defaultThickness: () => areas.sets.state.defaultThickness,
+    commit(sets, selected, defaultThickness) {
+      Object.assign(areas.sets.state, { sets, selected, defaultThickness });
+    },
+    redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
+    runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
+  });
+  return areas;
+}
 
 async function startUp(): Promise<void> {
   connectBackend();
-  const frame = frameElements();
-  initFrame(frame, bus);
+  initFrame(frameElements(), bus);
 
-  // 1. Toolbar defaults and their paper select (sets), the bulk dialog's
-  //    paper select (bulk).
-  const setsEls = setsElements();
-  initToolbarDefaults(setsEls.selDefaultPrintSide, setsEls.selDefaultPaper);
+  // 1. Bind every control, menu command and shortcut of the working areas.
+  const areas = initAreas();
 
-  // 2. Bind every control, menu command and shortcut of the areas; subscribe
-  //    to "print:progress"; register the tour's hooks.
-  initPagesArea(pagesElements());
-  initSetsArea(setsEls);
-  const spineJobs = initSpineText();
-  const output = initOutputArea(outputElements(), bus, spineJobs);
-  initBulkArea(bulkElements(), spineJobs);
-
-  // 3. Operating-system file drops (pages); the web view itself never opens
-  //    dragged files.
+  // 2. Files dropped from the operating system go to the file list; the web
+  //    view itself never opens dragged files.
   blockDefaultFileDrops();
-  listenForFileDrops();
+  onFilesDropped((drop) => areas.pages.addDroppedPaths(Array.isArray(drop?.paths) ? drop.paths : []));
 
-  // 4. Combiner hand-overs ("pdf-combiner:apply").
+  // 3. Draw the file list, the page list and the cover sets.
+  areas.pages.render();
+  areas.sets.draw();
 
-  // 5. Rubber-band selection of the page list (pages), the preview's drop
-  //    target (sets).
+  // 4. Load the application configuration into the output controls.
+  await areas.output.loadConfig();
 
-  // 6. Render the file list, the page list and the cover sets.
-  renderFiles();
-  renderPages();
-  drawSets();
-
-  // 7. Load the application configuration into the output controls (output).
-  await output.loadConfig();
-
-  // 8. Leave the starting state, then: render the sets again, apply a held
-  //    combiner request, start the tour's first-launch check.
+  // 5. Leave the starting state and draw the sets again at their final size.
   leaveStartingState(bus);
-  drawSets();
-
-  // 9. Silent update check.
+  areas.sets.draw();
 }
 
 function start(): void {

@@ -5,17 +5,19 @@
 import "../styles/bulk.css";
 import { registerAction } from "../actions";
 import type { BulkElements } from "../dom";
-import { fillPaperSelect, paperLabel } from "../sets/paper";
-import type { PaperDefaults } from "../sets/records";
-import { formatThickness, roundTenth } from "../sets/thickness";
-import type { PrintSide, SetRecord } from "../sets/types";
+import { paperLabel, printSideLabel } from "../model/paper";
+import type { PaperDefaults } from "../model/records";
+import { formatThickness, roundTenth } from "../model/thickness";
+import type { PrintSide, SetRecord } from "../model/types";
 import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
 import { showToast } from "../toast";
+import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
+import { buildBulkRow, type RowControls, type RowHandlers } from "./bulk_row";
 import { parsePastedList, pasteNotice, type PasteField } from "./paste";
 import { BulkState, clampAddCount } from "./working_copies";
 
-/** What the dialog needs from the cover sets. */
-export interface BulkDeps {
+/** What the dialog calls: the cover sets and the automatic spine pass. */
+export interface BulkServices {
   sets(): SetRecord[];
   selected(): number;
   defaults(): PaperDefaults;
@@ -27,23 +29,11 @@ export interface BulkDeps {
   runSpinePass(expand: boolean, force: boolean): Promise<number>;
 }
 
-const SIDES: readonly { value: PrintSide; label: string }[] = [
-  { value: "double", label: "양면" },
-  { value: "single", label: "단면" },
-];
-
-interface RowControls {
-  row: HTMLElement;
-  mark: HTMLInputElement;
-  side: HTMLSelectElement;
-  paper: HTMLSelectElement;
-  pageCount: HTMLInputElement;
-  thickness: HTMLInputElement;
-}
-
-function fillSideSelect(select: HTMLSelectElement): void {
-  select.textContent = "";
-  for (const s of SIDES) select.add(new Option(s.label, s.value));
+export interface BulkDialog {
+  open(): void;
+  isOpen(): boolean;
+  /** The working rows while open (for the guided tour). */
+  state(): BulkState | null;
 }
 
 function selectText(input: HTMLInputElement): void {
@@ -55,270 +45,219 @@ function selectText(input: HTMLInputElement): void {
   }
 }
 
-export interface BulkDialog {
-  open(): void;
-  isOpen(): boolean;
-  /** The working rows while open (for the guided tour). */
-  state(): BulkState | null;
-}
+class BulkDialogController implements RowHandlers {
+  private st: BulkState | null = null;
+  private rows: RowControls[] = [];
 
-export function initBulkDialog(el: BulkElements, deps: BulkDeps): BulkDialog {
-  let st: BulkState | null = null;
-  let rows: RowControls[] = [];
+  constructor(
+    private readonly el: BulkElements,
+    private readonly services: BulkServices,
+  ) {}
 
-  fillPaperSelect(el.selSettingsBulkPaper);
-  fillSideSelect(el.selSettingsBulkPrintSide);
-
-  const seed = () => ({ ...deps.defaults(), defaultThickness: deps.defaultThickness() });
-
-  function showFocus(): void {
-    rows.forEach((r, i) => r.row.classList.toggle("focused", st !== null && i === st.focused));
+  state(): BulkState | null {
+    return this.st;
   }
 
-  function showMarks(): void {
-    if (!st) return;
-    const state = st.markState();
-    el.chkSettingsSelectAll.checked = state === "all";
-    el.chkSettingsSelectAll.indeterminate = state === "some";
-    el.settingsMarkedCount.textContent = `${st.marked.size}개 선택`;
-    rows.forEach((r, i) => (r.mark.checked = st!.marked.has(i)));
-  }
+  // ---- opening and closing ----
 
-  function focusField(i: number, field: PasteField): void {
-    const r = rows[i];
-    if (r) selectText(field === "pageCount" ? r.pageCount : r.thickness);
-  }
-
-  function setFocused(i: number): void {
-    if (!st) return;
-    st.focused = i;
-    showFocus();
-  }
-
-  function recompute(i: number): void {
-    if (!st) return;
-    const r = rows[i];
-    st.recomputeRow(i, r.paper.value, r.side.value as PrintSide, r.pageCount.value);
-    r.thickness.value = formatThickness(st.rows[i].thickness);
-  }
-
-  function onPaste(e: ClipboardEvent, i: number, field: PasteField): void {
-    if (!st) return;
-    const text = e.clipboardData?.getData("text") ?? "";
-    const parsed = parsePastedList(text, field);
-    if (parsed.kind === "plain") return;
-    e.preventDefault();
-    if (parsed.kind === "invalid") {
-      showToast(parsed.message, "error");
-      return;
-    }
-    const filled = st.pasteValues(i, field, parsed.values);
-    render();
-    focusField(i + filled - 1, field);
-    const notice = pasteNotice(field, filled, parsed.values.length - filled);
-    showToast(notice.text, notice.kind);
-  }
-
-  function moveOn(i: number, field: PasteField): void {
-    if (i + 1 < rows.length) focusField(i + 1, field);
-    else el.btnConfirmSettings.focus();
-  }
-
-  function buildRow(i: number, set: SetRecord): RowControls {
-    const n = i + 1;
-    const row = document.createElement("div");
-    row.className = "bulk-row";
-    row.dataset.index = String(i);
-
-    const mark = document.createElement("input");
-    mark.type = "checkbox";
-    mark.title = `세트 ${n} 일괄 변경 대상으로 선택`;
-    mark.setAttribute("aria-label", `세트 ${n} 선택`);
-
-    const name = document.createElement("b");
-    name.className = "bulk-name";
-    name.textContent = `세트 ${n}`;
-
-    const side = document.createElement("select");
-    fillSideSelect(side);
-    side.value = set.printSide;
-    side.setAttribute("aria-label", `세트 ${n} 인쇄 방식`);
-
-    const paper = document.createElement("select");
-    fillPaperSelect(paper);
-    paper.value = set.paperKey;
-    paper.setAttribute("aria-label", `세트 ${n} 용지 종류`);
-
-    const pageCount = document.createElement("input");
-    pageCount.type = "number";
-    pageCount.min = "0";
-    pageCount.step = "1";
-    pageCount.placeholder = "페이지 수";
-    pageCount.setAttribute("aria-label", `세트 ${n} 페이지 수`);
-    pageCount.value = set.pageCount > 0 ? String(set.pageCount) : "";
-
-    const thickness = document.createElement("input");
-    thickness.type = "number";
-    thickness.min = "0";
-    thickness.step = "0.1";
-    thickness.placeholder = "책두께";
-    thickness.setAttribute("aria-label", `세트 ${n} 책두께 mm`);
-    thickness.value = formatThickness(set.thickness);
-
-    const remove = document.createElement("button");
-    remove.type = "button";
-    remove.className = "round-btn bulk-remove";
-    remove.textContent = "－";
-    remove.title = `세트 ${n} 삭제`;
-    remove.setAttribute("aria-label", `세트 ${n} 삭제`);
-
-    const unit = (input: HTMLElement, text: string) => {
-      const span = document.createElement("span");
-      span.className = "bulk-unit";
-      const label = document.createElement("span");
-      label.className = "bulk-unit-label";
-      label.textContent = text;
-      span.append(input, label);
-      return span;
-    };
-    row.append(mark, name, side, paper, unit(pageCount, "페이지"), unit(thickness, "mm"), remove);
-
-    mark.addEventListener("click", (e) => e.stopPropagation());
-    mark.addEventListener("change", () => {
-      st?.toggleMark(i, mark.checked);
-      showMarks();
-    });
-    row.addEventListener("click", () => setFocused(i));
-    side.addEventListener("change", () => recompute(i));
-    paper.addEventListener("change", () => {
-      recompute(i);
-      selectText(pageCount);
-    });
-    pageCount.addEventListener("focus", () => setFocused(i));
-    pageCount.addEventListener("input", () => recompute(i));
-    pageCount.addEventListener("keydown", (e) => {
-      if (e.key !== "Enter") return;
-      e.preventDefault();
-      moveOn(i, "pageCount");
-    });
-    pageCount.addEventListener("paste", (e) => onPaste(e, i, "pageCount"));
-    thickness.addEventListener("focus", () => setFocused(i));
-    thickness.addEventListener("input", () => st?.typeThickness(i, thickness.value));
-    thickness.addEventListener("blur", () => {
-      if (st?.rows[i]) thickness.value = formatThickness(st.rows[i].thickness);
-    });
-    thickness.addEventListener("keydown", (e) => {
-      if (e.key !== "Enter" || !st) return;
-      e.preventDefault();
-      st.typeThickness(i, thickness.value);
-      thickness.value = formatThickness(st.rows[i].thickness);
-      moveOn(i, "thickness");
-    });
-    thickness.addEventListener("paste", (e) => onPaste(e, i, "thickness"));
-    remove.addEventListener("click", (e) => {
-      e.stopPropagation();
-      st?.deleteRow(i);
-      render();
-    });
-    return { row, mark, side, paper, pageCount, thickness };
-  }
-
-  /** Draws the rows, counts and marks from the working state. */
-  function render(): void {
-    if (!st) return;
-    const scroll = el.setPaperRows.scrollTop;
-    rows = st.rows.map((s, i) => buildRow(i, s));
-    el.setPaperRows.replaceChildren(...rows.map((r) => r.row));
-    el.setPaperRows.scrollTop = scroll;
-    el.settingsSetCount.textContent = `${st.rows.length}개 세트`;
-    showFocus();
-    showMarks();
-  }
-
-  function open(): void {
-    st = new BulkState(deps.sets(), deps.selected(), seed);
-    const d = deps.defaults();
-    el.selSettingsBulkPaper.value = d.paperKey;
-    el.selSettingsBulkPrintSide.value = d.printSide;
-    render();
+  open(): void {
+    const seed = () => ({ ...this.services.defaults(), defaultThickness: this.services.defaultThickness() });
+    this.st = new BulkState(this.services.sets(), this.services.selected(), seed);
+    const d = this.services.defaults();
+    this.el.selSettingsBulkPaper.value = d.paperKey;
+    this.el.selSettingsBulkPrintSide.value = d.printSide;
+    this.render();
     openDialog("modalSettings");
-    el.setPaperRows.scrollTop = 0;
-    focusField(0, "pageCount");
+    this.el.setPaperRows.scrollTop = 0;
+    this.focusField(0, "pageCount");
   }
 
-  function cancel(): void {
-    st = null;
-    rows = [];
-    el.setPaperRows.replaceChildren();
-    closeDialog("modalSettings");
+  cancel(): void {
+    this.close();
   }
 
-  async function confirm(): Promise<void> {
-    if (!st) return;
-    const sets = st.confirmedSets();
-    const selected = Math.max(0, Math.min(st.focused, sets.length - 1));
-    st = null;
-    rows = [];
-    el.setPaperRows.replaceChildren();
-    deps.commit(sets, selected, roundTenth(sets[selected].thickness));
-    closeDialog("modalSettings");
-    deps.redrawSets(false);
-    const made = await deps.runSpinePass(false, false);
+  async confirm(): Promise<void> {
+    if (!this.st) return;
+    const sets = this.st.confirmedSets();
+    const selected = Math.max(0, Math.min(this.st.focused, sets.length - 1));
+    this.close();
+    this.services.commit(sets, selected, roundTenth(sets[selected].thickness));
+    this.services.redrawSets(false);
+    const made = await this.services.runSpinePass(false, false);
     if (made > 0) {
-      deps.redrawSets(true);
+      this.services.redrawSets(true);
       showToast(`${sets.length}개 세트 설정을 적용하고 앞면 글자로 책등 ${made}개를 세로쓰기했습니다`, "success");
     } else {
       showToast(`${sets.length}개 세트 설정을 표지 미리보기에 적용했습니다`, "success");
     }
   }
 
-  function addSets(): void {
-    if (!st) return;
-    const count = clampAddCount(el.txtSettingsSetAddCount.value);
-    el.txtSettingsSetAddCount.value = String(count);
-    st.addRows(count);
-    render();
-    focusField(st.focused, "pageCount");
+  /** Drops the working copies and hides the dialog. */
+  private close(): void {
+    this.st = null;
+    this.rows = [];
+    this.el.setPaperRows.replaceChildren();
+    closeDialog("modalSettings");
   }
 
-  function applyToMarked(): void {
+  // ---- drawing ----
+
+  /** Draws the rows, counts and marks from the working state. */
+  private render(): void {
+    if (!this.st) return;
+    const list = this.el.setPaperRows;
+    const scroll = list.scrollTop;
+    this.rows = this.st.rows.map((s, i) => buildBulkRow(i, s, this));
+    list.replaceChildren(...this.rows.map((r) => r.row));
+    list.scrollTop = scroll;
+    this.el.settingsSetCount.textContent = `${this.st.rows.length}개 세트`;
+    this.showFocus();
+    this.showMarks();
+  }
+
+  private showFocus(): void {
+    this.rows.forEach((r, i) => r.row.classList.toggle("focused", this.st !== null && i === this.st.focused));
+  }
+
+  private showMarks(): void {
+    const st = this.st;
     if (!st) return;
-    if (st.marked.size === 0) {
+    const state = st.markState();
+    this.el.chkSettingsSelectAll.checked = state === "all";
+    this.el.chkSettingsSelectAll.indeterminate = state === "some";
+    this.el.settingsMarkedCount.textContent = `${st.marked.size}개 선택`;
+    this.rows.forEach((r, i) => (r.mark.checked = st.marked.has(i)));
+  }
+
+  private focusField(i: number, field: PasteField): void {
+    const r = this.rows[i];
+    if (r) selectText(field === "pageCount" ? r.pageCount : r.thickness);
+  }
+
+  // ---- row events ----
+
+  marked(i: number, on: boolean): void {
+    this.st?.toggleMark(i, on);
+    this.showMarks();
+  }
+
+  focused(i: number): void {
+    if (!this.st) return;
+    this.st.focused = i;
+    this.showFocus();
+  }
+
+  recompute(i: number): void {
+    const r = this.rows[i];
+    if (!this.st || !r) return;
+    this.st.recomputeRow(i, r.paper.value, r.side.value as PrintSide, r.pageCount.value);
+    r.thickness.value = formatThickness(this.st.rows[i].thickness);
+  }
+
+  paperChanged(i: number): void {
+    this.recompute(i);
+    const r = this.rows[i];
+    if (r) selectText(r.pageCount);
+  }
+
+  thicknessTyped(i: number, text: string): void {
+    this.st?.typeThickness(i, text);
+  }
+
+  thicknessLeft(i: number): void {
+    const row = this.st?.rows[i];
+    if (row && this.rows[i]) this.rows[i].thickness.value = formatThickness(row.thickness);
+  }
+
+  enter(i: number, field: PasteField): void {
+    if (!this.st) return;
+    if (field === "thickness") {
+      this.st.typeThickness(i, this.rows[i].thickness.value);
+      this.thicknessLeft(i);
+    }
+    if (i + 1 < this.rows.length) this.focusField(i + 1, field);
+    else this.el.btnConfirmSettings.focus();
+  }
+
+  paste(e: ClipboardEvent, i: number, field: PasteField): void {
+    if (!this.st) return;
+    const parsed = parsePastedList(e.clipboardData?.getData("text") ?? "", field);
+    if (parsed.kind === "plain") return;
+    e.preventDefault();
+    if (parsed.kind === "invalid") {
+      showToast(parsed.message, "error");
+      return;
+    }
+    const filled = this.st.pasteValues(i, field, parsed.values);
+    this.render();
+    this.focusField(i + filled - 1, field);
+    const notice = pasteNotice(field, filled, parsed.values.length - filled);
+    showToast(notice.text, notice.kind);
+  }
+
+  remove(i: number): void {
+    this.st?.deleteRow(i);
+    this.render();
+  }
+
+  // ---- dialog controls ----
+
+  addSets(): void {
+    if (!this.st) return;
+    const count = clampAddCount(this.el.txtSettingsSetAddCount.value);
+    this.el.txtSettingsSetAddCount.value = String(count);
+    this.st.addRows(count);
+    this.render();
+    this.focusField(this.st.focused, "pageCount");
+  }
+
+  markAll(on: boolean): void {
+    this.st?.markAll(on);
+    this.showMarks();
+  }
+
+  applyToMarked(): void {
+    if (!this.st) return;
+    if (this.st.marked.size === 0) {
       showToast("일괄 변경할 세트를 먼저 선택하세요", "info");
       return;
     }
-    const side = el.selSettingsBulkPrintSide.value === "single" ? "single" : "double";
-    const paper = el.selSettingsBulkPaper.value;
-    const n = st.applyToMarked(paper, side);
-    render();
-    showToast(`${n}개 세트에 ${side === "single" ? "단면" : "양면"} · ${paperLabel(paper)}을 적용했습니다`, "success");
+    const side: PrintSide = this.el.selSettingsBulkPrintSide.value === "single" ? "single" : "double";
+    const paper = this.el.selSettingsBulkPaper.value;
+    const n = this.st.applyToMarked(paper, side);
+    this.render();
+    showToast(`${n}개 세트에 ${printSideLabel(side)} · ${paperLabel(paper)}을 적용했습니다`, "success");
   }
+}
 
-  el.btnOpenSettings.addEventListener("click", open);
-  registerAction("bulkSettings", open);
+function bindDialogControls(el: BulkElements, c: BulkDialogController): void {
+  const cancel = () => c.cancel();
+  el.btnOpenSettings.addEventListener("click", () => c.open());
+  registerAction("bulkSettings", () => c.open());
   setDialogCloser("modalSettings", cancel);
   el.btnSettingsClose.addEventListener("click", cancel);
   el.btnCancelSettings.addEventListener("click", cancel);
   el.modalSettings.addEventListener("click", (e) => {
     if (e.target === el.modalSettings) cancel();
   });
-  el.btnConfirmSettings.addEventListener("click", () => void confirm());
-  el.btnAddSettingsSet.addEventListener("click", addSets);
-  el.txtSettingsSetAddCount.addEventListener("keydown", (e) => {
+  el.btnConfirmSettings.addEventListener("click", () => void c.confirm());
+  el.btnAddSettingsSet.addEventListener("click", () => c.addSets());
+  const count = el.txtSettingsSetAddCount;
+  count.addEventListener("keydown", (e) => {
     if (e.key !== "Enter") return;
     e.preventDefault();
-    addSets();
+    c.addSets();
   });
-  el.txtSettingsSetAddCount.addEventListener("focus", () => el.txtSettingsSetAddCount.select());
-  el.txtSettingsSetAddCount.addEventListener("change", () => {
-    el.txtSettingsSetAddCount.value = String(clampAddCount(el.txtSettingsSetAddCount.value));
-  });
-  el.chkSettingsSelectAll.addEventListener("change", () => {
-    st?.markAll(el.chkSettingsSelectAll.checked);
-    showMarks();
-  });
-  el.btnApplySettingsBulk.addEventListener("click", applyToMarked);
-
-  return { open, isOpen: () => st !== null, state: () => st };
+  count.addEventListener("focus", () => count.select());
+  count.addEventListener("change", () => (count.value = String(clampAddCount(count.value))));
+  el.chkSettingsSelectAll.addEventListener("change", () => c.markAll(el.chkSettingsSelectAll.checked));
+  el.btnApplySettingsBulk.addEventListener("click", () => c.applyToMarked());
 }
 
+export function initBulkDialog(el: BulkElements, services: BulkServices): BulkDialog {
+  fillPaperSelect(el.selSettingsBulkPaper);
+  fillPrintSideSelect(el.selSettingsBulkPrintSide);
+  const controller = new BulkDialogController(el, services);
+  bindDialogControls(el, controller);
+  return { open: () => controller.open(), isOpen: () => controller.state() !== null, state: () => controller.state() };
+}

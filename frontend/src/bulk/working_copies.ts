@@ -2,10 +2,10 @@
 // records, the focused row and the marked rows. Nothing here touches the
 // real sets until `confirm`.
 
-import { normalizePaperKey } from "../sets/paper";
-import { freshSet, type FreshSetSeed, type PaperDefaults } from "../sets/records";
-import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../sets/thickness";
-import type { PageRef, PrintSide, SetRecord } from "../sets/types";
+import { normalizePaperKey } from "../model/paper";
+import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
+import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../model/thickness";
+import type { PageRef, PrintSide, SetRecord } from "../model/types";
 import { copyFrontText } from "../spinetext/front_text_owner";
 
 export const MAX_ADD_COUNT = 999;

@@ -1,7 +1,7 @@
 // The application configuration as the output controls see it: which
 // controls it fills at start and what goes back when it is saved.
 
-import { readNumberOr } from "./read_number";
+import { readNumberOr } from "../model/read_number";
 
 /** The backend's configuration record (JSON keys). */
 export interface AppConfig {

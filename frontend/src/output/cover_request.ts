@@ -1,13 +1,16 @@
 // Builds the cover request that the backend turns into a cover PDF, from
 // the cover sets and the output settings.
 
-import { blankBack } from "../sets/records";
-import type { FrontText, PageRef, SetRecord } from "../sets/types";
+import { blankBack } from "../model/records";
+import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { currentFrontText, rememberFrontText } from "../spinetext/front_text_owner";
-import { readNumberOr } from "./read_number";
+import { readNumberOr } from "../model/read_number";
 
 /** One page of a cover set, as the backend reads it. */
 export interface CoverPageItem {
+  /** The page number in its file; 0 for an empty slot or a blank back. */
+  pageNo: number;
+  /** The page's label; older readers of the request take the number from it. */
   pageLabel: string;
   widthMM: number;
   heightMM: number;
@@ -88,13 +91,14 @@ export function pageLabelOf(p: PageRef): string {
 function itemFromPage(p: PageRef | null, angle: number, text: FrontText | null): CoverPageItem {
   const item: CoverPageItem = p
     ? {
+        pageNo: Math.max(0, Math.trunc(p.pageNo || 0)),
         pageLabel: pageLabelOf(p),
         widthMM: p.widthMM || 210,
         heightMM: p.heightMM || 297,
         rotate: angle,
         filePath: p.filePath || "None",
       }
-    : { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: angle, filePath: "None" };
+    : { pageNo: 0, pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: angle, filePath: "None" };
   if (text) {
     item.autoTitle = text.title ?? "";
     item.autoSubtitle = text.subtitle ?? "";

@@ -4,43 +4,47 @@
 
 import "../styles/output.css";
 import { registerAction } from "../actions";
-import { call } from "../backend";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
-import type { FrontText, SetRecord } from "../sets/types";
-import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
+import { readNumber } from "../model/read_number";
+import type { FrontText, SetRecord } from "../model/types";
 import { showToast } from "../toast";
-import {
-  configFromControls,
-  controlsFromConfig,
-  cropMarkInputs,
-  CROP_MARK_DEFAULTS,
-  withCropMarks,
-  type AppConfig,
-  type ConfigControls,
-} from "./app_config";
+import type { AppConfig } from "./app_config";
+import { ConfigKeeper } from "./config_keeper";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
+import { initCropMarkDialog } from "./crop_mark_dialog";
+import { readOutputFields } from "./output_fields";
 
 declare module "../bus" {
   interface BusEvents {
     /** A cover was written. */
     "output:cover-made": { path: string };
+    /** The bleed field changed: what the faces show changed. */
+    "output:bleed-changed": void;
   }
 }
 
-/** What the output area needs from the cover sets. */
-export interface OutputDeps {
+/** What the output area calls: the backend, the cover sets and the automatic spines. */
+export interface OutputServices {
+  call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   sets(): SetRecord[];
   freshSet(): SetRecord;
-  /** The automatic spine pass; returns how many spines were made. */
-  runSpinePass(expand: boolean, force: boolean): Promise<number>;
+  /**
+   * The set-making half of the automatic spine pass (with expansion, fronts
+   * from the page list); true when it changed the sets.
+   */
+  prepareSpineSets(expand: boolean): boolean;
+  /** Typesets the spines of all sets; resolves when every job, also one under way, has ended. */
+  makeSpines(force: boolean): Promise<number>;
   redrawSets(keepScroll: boolean): void;
   readFrontText(set: SetRecord): Promise<FrontText | null>;
 }
 
 /** The output area as the print flow and settings documents use it. */
-export interface OutputApi {
+export interface OutputArea {
   fieldValues(): OutputFieldValues;
+  /** The bleed in mm for the preview: the field's number when above 0, else 0. */
+  bleed(): number;
   buildRequest(): Promise<CoverParams>;
   /** Sends the configuration to the backend without waiting. */
   saveConfig(): void;
@@ -49,138 +53,66 @@ export interface OutputApi {
   makeCover(): Promise<void>;
 }
 
-let api: OutputApi | null = null;
-
-/** The output area once started. */
-export function outputApi(): OutputApi {
-  if (!api) throw new Error("output area not started");
-  return api;
+function errorText(err: unknown): string {
+  if (typeof err === "string") return err;
+  return err instanceof Error ? err.message : String(err);
 }
 
-export function initOutput(el: OutputElements, bus: Bus, deps: OutputDeps): OutputApi {
-  let held: AppConfig | null = null;
-
-  const fieldValues = (): OutputFieldValues => ({
-    bleed: el.txtBleed.value,
-    cropMark: el.chkCropMark.checked,
-    cropGap: el.txtCropGap.value,
-    paperSize: el.chkPaperSize.checked,
-    paperW: el.txtPaperW.value,
-    paperH: el.txtPaperH.value,
-    topMargin: el.txtTopMargin.value,
-    rightMargin: el.txtRightMargin.value,
-    spineX: el.txtSpineX.value,
-    spineY: el.txtSpineY.value,
-    pageCrop: el.chkPageCrop.checked,
-    cropW: el.txtCropW.value,
-    cropH: el.txtCropH.value,
-  });
-
-  const controls = (): ConfigControls => {
-    const f = fieldValues();
-    return {
-      paperW: f.paperW,
-      paperH: f.paperH,
-      topMargin: f.topMargin,
-      rightMargin: f.rightMargin,
-      cropW: f.cropW,
-      cropH: f.cropH,
-      cropMark: f.cropMark,
-      paperSize: f.paperSize,
-      cropGap: f.cropGap,
-    };
-  };
-
-  const showControls = (c: ConfigControls) => {
-    el.txtPaperW.value = c.paperW;
-    el.txtPaperH.value = c.paperH;
-    el.txtTopMargin.value = c.topMargin;
-    el.txtRightMargin.value = c.rightMargin;
-    el.txtCropW.value = c.cropW;
-    el.txtCropH.value = c.cropH;
-    el.chkCropMark.checked = c.cropMark;
-    el.chkPaperSize.checked = c.paperSize;
-    el.txtCropGap.value = c.cropGap;
-  };
-
-  async function loadConfig(): Promise<void> {
-    let config: AppConfig;
-    try {
-      config = (await call<AppConfig>("LoadAppConfig")) ?? {};
-    } catch (err) {
-      console.warn("[output] configuration not loaded:", err);
-      return;
-    }
-    held = config;
-    showControls(controlsFromConfig(config, controls()));
+/**
+ * "표지 만들기": the automatic spine pass with expansion, then the request.
+ * Every set the request will hold is on screen before the cover is written,
+ * and no spine job is still running when the request is built.
+ */
+async function makeCover(
+  services: OutputServices,
+  buildRequest: () => Promise<CoverParams>,
+  done: (path: string) => void,
+): Promise<void> {
+  try {
+    services.prepareSpineSets(true);
+    const made = await services.makeSpines(false);
+    if (made > 0) services.redrawSets(true);
+    const request = await buildRequest();
+    const path = await services.call<string>("MakeCover", request);
+    showToast(path ? String(path) : "표지 생성 완료", "success");
+    done(path ? String(path) : "");
+  } catch (err) {
+    showToast(`표지 생성 실패: ${errorText(err)}`, "error");
   }
+}
 
-  function saveConfig(): void {
-    const config = configFromControls(held, controls());
-    if (held) held = config;
-    call("SaveAppConfig", config).catch((err) => console.warn("[output] configuration not saved:", err));
-  }
-
+export function initOutput(el: OutputElements, bus: Bus, services: OutputServices): OutputArea {
+  const config = new ConfigKeeper(el, services.call);
+  const fieldValues = () => readOutputFields(el);
   const buildRequest = () =>
     buildCoverRequest({
-      sets: deps.sets(),
+      sets: services.sets(),
       fields: fieldValues(),
-      config: held,
-      freshSet: deps.freshSet,
-      readFrontText: deps.readFrontText,
+      config: config.held,
+      freshSet: services.freshSet,
+      readFrontText: services.readFrontText,
     });
-
-  async function makeCover(): Promise<void> {
-    try {
-      const made = await deps.runSpinePass(true, false);
-      if (made > 0) deps.redrawSets(true);
-      const request = await buildRequest();
-      const path = await call<string>("MakeCover", request);
-      showToast(path ? String(path) : "표지 생성 완료", "success");
-      bus.emit("output:cover-made", { path: path ? String(path) : "" });
-      saveConfig();
-    } catch (err) {
-      showToast(`표지 생성 실패: ${typeof err === "string" ? err : err instanceof Error ? err.message : String(err)}`, "error");
-    }
-  }
+  const coverMade = (path: string) => {
+    bus.emit("output:cover-made", { path });
+    config.save();
+  };
+  const make = () => makeCover(services, buildRequest, coverMade);
 
   // Each click sends a request of its own; the make-cover guard stops clicks
   // while the backend cannot make covers.
-  el.btnMakeCover.addEventListener("click", () => void makeCover());
+  el.btnMakeCover.addEventListener("click", () => void make());
   // Ctrl+P goes through the button so that the same guard applies.
   registerAction("makeCover", () => el.btnMakeCover.click());
+  el.txtBleed.addEventListener("input", () => bus.emit("output:bleed-changed"));
+  initCropMarkDialog(el, config, services.call);
 
-  // ---- crop mark dialog ----
-  const showCropInputs = (v: { width: number; len: number; gap: number }) => {
-    el.setCropMarkWidth.value = String(v.width);
-    el.setCropMarkLen.value = String(v.len);
-    el.setCropMarkGap.value = String(v.gap);
+  return {
+    fieldValues,
+    bleed: () => Math.max(0, readNumber(el.txtBleed.value) ?? 0),
+    buildRequest,
+    saveConfig: () => config.save(),
+    loadConfig: () => config.load(),
+    heldConfig: () => config.held,
+    makeCover: make,
   };
-  const closeCropMarks = () => closeDialog("modalCropMark");
-
-  registerAction("cropMarkSettings", () => {
-    if (held) showCropInputs(cropMarkInputs(held));
-    openDialog("modalCropMark");
-    el.setCropMarkWidth.focus();
-  });
-  setDialogCloser("modalCropMark", closeCropMarks);
-  el.btnCropMarkClose.addEventListener("click", closeCropMarks);
-  el.btnCropMarkReset.addEventListener("click", () =>
-    showCropInputs({ width: CROP_MARK_DEFAULTS.width, len: CROP_MARK_DEFAULTS.len, gap: CROP_MARK_DEFAULTS.gap }),
-  );
-  el.btnCropMarkSave.addEventListener("click", async () => {
-    const config = withCropMarks(held, el.setCropMarkWidth.value, el.setCropMarkLen.value, el.setCropMarkGap.value);
-    held = config;
-    try {
-      await call("SaveAppConfig", config);
-      el.txtCropGap.value = String(config.cropMarkGap);
-      showToast("재단선 설정 저장됨", "success");
-    } catch (err) {
-      showToast(`저장 실패: ${String(err)}`, "error");
-    }
-    closeCropMarks();
-  });
-
-  api = { fieldValues, buildRequest, saveConfig, loadConfig, heldConfig: () => held, makeCover };
-  return api;
 }

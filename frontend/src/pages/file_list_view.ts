@@ -1,7 +1,7 @@
 // Card 1: the rows of the source-file list.
 
 import type { PagesState } from "./state";
-import { samePath } from "./page_ref";
+import { samePath } from "../model/page_identity";
 
 const ROW_HINT = "클릭: 이 파일만 표시 · Shift+클릭: 기존 목록에 추가";
 

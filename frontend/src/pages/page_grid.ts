@@ -1,12 +1,13 @@
 // Card 2: the page grid. Cards with thumbnails, selection by click,
 // Ctrl/Shift-click and rubber band, dragging pages out, double-click.
 
-import { fileNameOf, normalizePath, pagesPayload, sizeText, DRAG_MIME } from "./page_ref";
+import { DRAG_MIME, pagesPayload } from "../model/drag_payload";
+import { fileNameOf, normalizePath, sizeText } from "../model/page_identity";
 import { bandBox, bandSelection, clickSelection, type Box } from "./selection";
 import { selectedPages, type PagesState } from "./state";
 import { ThumbnailPainter } from "./thumbnails";
 import { hint } from "./file_list_view";
-import type { PageRef } from "../sets/types";
+import type { PageRef } from "../model/types";
 
 export interface PageGridHandlers {
   /** The selection changed by the user. */

@@ -1,18 +1,17 @@
 // Cards 1 and 2: adding, choosing and removing source files, loading their
-// pages, and the page grid. The cover sets are reached through the hooks the
-// sets area installs, so this area does not depend on it.
+// pages, and the page grid. The cover sets are reached through the services
+// main.ts hands in, so this area does not depend on them.
 
-import { call, onFilesDropped } from "../backend";
 import { registerAction } from "../actions";
+import { fileNameOf, pageKey, samePath } from "../model/page_identity";
+import type { PageRef } from "../model/types";
 import { showToast } from "../toast";
-import type { PageRef } from "../sets/types";
 import { renderFileList, renderFileMarks } from "./file_list_view";
 import { PageGrid } from "./page_grid";
-import { fileNameOf, pageKey, samePath } from "./page_ref";
 import { forgetAllDocuments, forgetDocument, prewarmPdfWorkers } from "./pdf_service";
 import { renderCache } from "./render_cache";
 import { withoutSelected } from "./selection";
-import { pagesState as state } from "./state";
+import { createPagesState, selectedPages, type PagesState } from "./state";
 
 export interface PagesElements {
   fileList: HTMLElement;
@@ -20,196 +19,211 @@ export interface PagesElements {
   btnAddFile: HTMLButtonElement;
 }
 
-/** What this area needs from the cover sets. */
-export interface SetsHooks {
+/** What this area calls: the backend and the cover sets. */
+export interface PagesServices {
+  call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   /** Empties every slot holding a page of the file; returns how many. */
-  clearFile(path: string): number;
+  clearFileFromSets(path: string): number;
   /** Redraws the sets. */
   drawSets(): void;
   /** Places a double-clicked page into the first empty slot. */
   placePage(page: PageRef): void;
 }
 
-let els: PagesElements | null = null;
-let grid: PageGrid | null = null;
-let hooks: SetsHooks = { clearFile: () => 0, drawSets: () => undefined, placePage: () => undefined };
-
-export function setSetsHooks(h: SetsHooks): void {
-  hooks = h;
+export interface PagesArea {
+  readonly state: PagesState;
+  /** Draws the file list and the page list. */
+  render(): void;
+  addFilesByDialog(): Promise<void>;
+  /** Files dropped on the window: only PDFs are taken. */
+  addDroppedPaths(paths: readonly string[]): void;
+  /** Appends the paths not yet listed; with toast, says how many were handed in. */
+  appendFiles(paths: readonly string[], toast?: boolean): void;
+  chooseFile(index: number, append: boolean): void;
+  /** Loads a file's pages into the page list; a newer load or removal wins. Resolves true when applied. */
+  loadPages(index: number, append: boolean): Promise<boolean>;
+  removeFile(index: number): void;
+  removeSelectedPages(): void;
+  selectedPages(): PageRef[];
+  clearSelection(): void;
+  /** Empties files, pages and pictures ("전체 초기화"). */
+  clear(): void;
 }
 
-const fileHandlers = {
-  choose: (i: number, append: boolean) => chooseFile(i, append),
-  remove: (i: number) => removeFile(i),
-};
-
-export function renderFiles(): void {
-  if (els) renderFileList(els.fileList, state, fileHandlers);
-}
-
-export function renderMarks(): void {
-  if (els) renderFileMarks(els.fileList, state);
-}
-
-export function renderPages(): void {
-  grid?.render();
-}
-
-/** Adds files chosen in the backend's file dialog; cancel or failure adds nothing. */
-export async function addFilesByDialog(): Promise<void> {
-  let paths: string[] | null;
-  try {
-    paths = await call<string[] | null>("SelectPdfFiles");
-  } catch {
-    return;
-  }
-  if (Array.isArray(paths) && paths.length) appendFiles(paths);
-}
-
-/** Files dropped on the window: only PDFs are taken. */
-export function addDroppedPaths(paths: readonly string[]): void {
-  const pdfs = paths.filter((p) => typeof p === "string" && p.toLowerCase().endsWith(".pdf"));
-  if (pdfs.length) appendFiles(pdfs);
-}
-
-/**
- * Appends the paths not yet listed; the first file becomes current when none
- * is. With toast, reports how many paths were handed in (duplicates counted).
- */
-export function appendFiles(paths: readonly string[], toast = true): void {
-  for (const p of paths) {
-    if (!state.files.some((f) => f.filePath === p)) state.files.push({ filePath: p, name: fileNameOf(p) });
-  }
-  renderFiles();
-  if (state.files.length && state.current < 0) {
-    state.current = 0;
-    renderMarks();
-    void loadPages(0, false);
-  }
-  if (toast) showToast(`${paths.length}개 파일 추가됨`, "success");
-}
-
-/** A click on a file row: it becomes current and its pages are shown or appended. */
-export function chooseFile(index: number, append: boolean): void {
-  if (!state.files[index]) return;
-  state.current = index;
-  renderMarks();
-  void loadPages(index, append);
-}
-
-/** Loads a file's pages into the page list; a newer load or removal wins. Resolves true when applied. */
-export async function loadPages(index: number, append: boolean): Promise<boolean> {
-  const file = state.files[index];
-  if (!file) return false;
-  const generation = ++state.generation;
-  let infos: PageRef[];
-  try {
-    infos = await call<PageRef[]>("GetPageInfo", file.filePath);
-  } catch (err) {
-    if (generation === state.generation) showToast(`페이지 읽기 실패: ${String(err)}`, "error");
-    return false;
-  }
-  if (generation !== state.generation) return false;
-  const pages = (Array.isArray(infos) ? infos : []).map((p) => ({
+/** Pages of a GetPageInfo answer; a page without a path gets the file's. */
+function pagesOfAnswer(infos: unknown, filePath: string): PageRef[] {
+  return (Array.isArray(infos) ? (infos as PageRef[]) : []).map((p) => ({
     pageNo: p.pageNo,
-    filePath: p.filePath || file.filePath,
+    filePath: p.filePath || filePath,
     widthMM: p.widthMM,
     heightMM: p.heightMM,
     rotate: p.rotate ?? 0,
     label: p.label ?? "",
   }));
-  if (append) {
+}
+
+export function initPagesArea(el: PagesElements, services: PagesServices): PagesArea {
+  const state = createPagesState();
+  const fileHandlers = {
+    choose: (i: number, append: boolean) => chooseFile(i, append),
+    remove: (i: number) => removeFile(i),
+  };
+  const grid = new PageGrid(el.pageList, state, {
+    selectionChanged: () => undefined,
+    placePage: (p) => services.placePage(p),
+  });
+
+  const renderFiles = () => renderFileList(el.fileList, state, fileHandlers);
+  const renderMarks = () => renderFileMarks(el.fileList, state);
+  const renderPages = () => grid.render();
+
+  async function addFilesByDialog(): Promise<void> {
+    let paths: string[] | null;
+    try {
+      paths = await services.call<string[] | null>("SelectPdfFiles");
+    } catch {
+      return;
+    }
+    if (Array.isArray(paths) && paths.length) appendFiles(paths);
+  }
+
+  function addDroppedPaths(paths: readonly string[]): void {
+    const pdfs = paths.filter((p) => typeof p === "string" && p.toLowerCase().endsWith(".pdf"));
+    if (pdfs.length) appendFiles(pdfs);
+  }
+
+  function appendFiles(paths: readonly string[], toast = true): void {
+    for (const p of paths) {
+      if (!state.files.some((f) => f.filePath === p)) state.files.push({ filePath: p, name: fileNameOf(p) });
+    }
+    renderFiles();
+    if (state.files.length && state.current < 0) {
+      state.current = 0;
+      renderMarks();
+      void loadPages(0, false);
+    }
+    if (toast) showToast(`${paths.length}개 파일 추가됨`, "success");
+  }
+
+  function chooseFile(index: number, append: boolean): void {
+    if (!state.files[index]) return;
+    state.current = index;
+    renderMarks();
+    void loadPages(index, append);
+  }
+
+  /** Appends the pages not yet listed (by identity key) and says what happened. */
+  function appendPages(name: string, pages: PageRef[]): void {
     const known = new Set(state.pages.map(pageKey));
     const fresh = pages.filter((p) => !known.has(pageKey(p)));
     if (!fresh.length) {
-      showToast(`${file.name} 페이지는 이미 목록에 있습니다.`, "info");
-      renderMarks();
-      return true;
+      showToast(`${name} 페이지는 이미 목록에 있습니다.`, "info");
+      return;
     }
     state.pages.push(...fresh);
-    showToast(`${file.name} ${fresh.length}페이지를 목록에 추가했습니다.`, "success");
-  } else {
-    state.pages = pages;
-    state.selection = [];
+    showToast(`${name} ${fresh.length}페이지를 목록에 추가했습니다.`, "success");
   }
-  renderPages();
-  renderMarks();
-  return true;
-}
 
-/** Removes a file, its pages, its pictures and its pages in the cover sets. */
-export function removeFile(index: number): void {
-  const file = state.files[index];
-  if (!file) return;
-  const cleared = hooks.clearFile(file.filePath);
-  state.files.splice(index, 1);
-  renderCache.removeFile(file.filePath);
-  forgetDocument(file.filePath);
-  if (!state.files.length) state.current = -1;
-  else if (index === state.current) state.current = Math.min(index, state.files.length - 1);
-  else if (index < state.current) state.current--;
-  state.pages = state.pages.filter((p) => !samePath(p.filePath, file.filePath));
-  state.selection = [];
-  renderFiles();
-  hooks.drawSets();
-  if (!state.pages.length && state.current >= 0) {
-    void loadPages(state.current, false);
-  } else {
-    state.generation++;
+  async function loadPages(index: number, append: boolean): Promise<boolean> {
+    const file = state.files[index];
+    if (!file) return false;
+    const generation = ++state.generation;
+    let infos: unknown;
+    try {
+      infos = await services.call("GetPageInfo", file.filePath);
+    } catch (err) {
+      if (generation === state.generation) showToast(`페이지 읽기 실패: ${String(err)}`, "error");
+      return false;
+    }
+    if (generation !== state.generation) return false;
+    const pages = pagesOfAnswer(infos, file.filePath);
+    if (append) {
+      const before = state.pages.length;
+      appendPages(file.name, pages);
+      if (state.pages.length === before) {
+        renderMarks();
+        return true;
+      }
+    } else {
+      state.pages = pages;
+      state.selection = [];
+    }
+    renderPages();
+    renderMarks();
+    return true;
+  }
+
+  function removeFile(index: number): void {
+    const file = state.files[index];
+    if (!file) return;
+    const cleared = services.clearFileFromSets(file.filePath);
+    state.files.splice(index, 1);
+    renderCache.removeFile(file.filePath);
+    forgetDocument(file.filePath);
+    if (!state.files.length) state.current = -1;
+    else if (index === state.current) state.current = Math.min(index, state.files.length - 1);
+    else if (index < state.current) state.current--;
+    state.pages = state.pages.filter((p) => !samePath(p.filePath, file.filePath));
+    state.selection = [];
+    renderFiles();
+    services.drawSets();
+    if (!state.pages.length && state.current >= 0) {
+      void loadPages(state.current, false);
+    } else {
+      state.generation++;
+      renderPages();
+      renderMarks();
+    }
+    showToast(
+      `${file.name} 파일을 목록에서 제거했습니다` + (cleared ? ` · 표지 미리보기 ${cleared}개 슬롯 정리` : ""),
+      "success",
+    );
+  }
+
+  function removeSelectedPages(): void {
+    if (!state.selection.length) return;
+    state.pages = withoutSelected(state.pages, state.selection);
+    state.selection = [];
     renderPages();
     renderMarks();
   }
-  showToast(
-    `${file.name} 파일을 목록에서 제거했습니다` + (cleared ? ` · 표지 미리보기 ${cleared}개 슬롯 정리` : ""),
-    "success",
-  );
-}
 
-export function removeCurrentFile(): void {
-  if (state.current >= 0) removeFile(state.current);
-}
+  function clearSelection(): void {
+    state.selection = [];
+    grid.renderSelection();
+  }
 
-/** Delete on the page grid: the selected pages leave the list (files stay). */
-export function removeSelectedPages(): void {
-  if (!state.selection.length) return;
-  state.pages = withoutSelected(state.pages, state.selection);
-  state.selection = [];
-  renderPages();
-  renderMarks();
-}
+  function clear(): void {
+    Object.assign(state, { files: [], pages: [], selection: [], current: -1, generation: state.generation + 1 });
+    renderCache.clear();
+    forgetAllDocuments();
+    renderFiles();
+    renderPages();
+  }
 
-export function clearPageSelection(): void {
-  state.selection = [];
-  grid?.renderSelection();
-}
-
-/** Empties files, pages and pictures ("전체 초기화"). */
-export function clearPagesArea(): void {
-  state.files = [];
-  state.pages = [];
-  state.selection = [];
-  state.current = -1;
-  state.generation++;
-  renderCache.clear();
-  forgetAllDocuments();
-  renderFiles();
-  renderPages();
-}
-
-export function initPagesArea(elements: PagesElements): void {
-  els = elements;
-  grid = new PageGrid(elements.pageList, state, {
-    selectionChanged: () => undefined,
-    placePage: (p) => hooks.placePage(p),
-  });
-  elements.btnAddFile.addEventListener("click", () => void addFilesByDialog());
+  el.btnAddFile.addEventListener("click", () => void addFilesByDialog());
   registerAction("openPdf", addFilesByDialog);
-  registerAction("removeCurrentFile", removeCurrentFile);
+  registerAction("removeCurrentFile", () => {
+    if (state.current >= 0) removeFile(state.current);
+  });
   registerAction("removeSelectedPages", removeSelectedPages);
   prewarmPdfWorkers();
-}
 
-/** Operating-system file drops onto the window (start-up step 3). */
-export function listenForFileDrops(): void {
-  onFilesDropped((drop) => addDroppedPaths(Array.isArray(drop?.paths) ? drop.paths : []));
+  return {
+    state,
+    render: () => {
+      renderFiles();
+      renderPages();
+    },
+    addFilesByDialog,
+    addDroppedPaths,
+    appendFiles,
+    chooseFile,
+    loadPages,
+    removeFile,
+    removeSelectedPages,
+    selectedPages: () => selectedPages(state),
+    clearSelection,
+    clear,
+  };
 }

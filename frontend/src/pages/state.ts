@@ -1,8 +1,8 @@
 // State of cards 1 and 2: the source files, the current file, the page list
-// with its selection, and the load generation. Other areas read it; only the
-// pages area changes it.
+// with its selection, and the load generation. Only the pages area changes
+// it; other areas read the page list through the services main.ts hands them.
 
-import type { PageRef } from "../sets/types";
+import type { PageRef } from "../model/types";
 
 export interface SourceFile {
   filePath: string;
@@ -20,16 +20,12 @@ export interface PagesState {
   generation: number;
 }
 
-export const pagesState: PagesState = {
-  files: [],
-  current: -1,
-  pages: [],
-  selection: [],
-  generation: 0,
-};
+export function createPagesState(): PagesState {
+  return { files: [], current: -1, pages: [], selection: [], generation: 0 };
+}
 
 /** Selected pages in page-list order. */
-export function selectedPages(state: PagesState = pagesState): PageRef[] {
+export function selectedPages(state: PagesState): PageRef[] {
   return [...state.selection]
     .sort((a, b) => a - b)
     .map((i) => state.pages[i])

@@ -6,7 +6,7 @@
 
 import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
 import { pageSize, renderPage, withPage } from "./pdf_service";
-import type { PageRef } from "../sets/types";
+import type { PageRef } from "../model/types";
 
 export const THUMB_WIDTH = 120;
 const PARALLEL_RENDERS = 4;

@@ -1,7 +1,7 @@
 // Sizes of a set card in the preview: two 3:4 faces of 210 units and a spine
 // as wide as the set's thickness, scaled to the preview area.
 
-import { parseNumberText } from "../sets/thickness";
+import { parseNumberText } from "../model/read_number";
 
 export const FACE_UNITS_W = 210;
 export const FACE_UNITS_H = 280;

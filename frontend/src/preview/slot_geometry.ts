@@ -2,7 +2,7 @@
 // middle of its page as wide as the thickness; the faces lose the bleed on
 // their spine side and then cover the slot.
 
-import type { SlotType } from "../sets/types";
+import type { SlotType } from "../model/types";
 
 /** Angle in 0..359. */
 export function normalizeAngle(a: number): number {

@@ -5,7 +5,7 @@
 
 import { renderCache } from "../pages/render_cache";
 import { pageSize, renderPage, withPage } from "../pages/pdf_service";
-import { isBlankPage, type PageRef, type SlotType } from "../sets/types";
+import { isBlankPage, type PageRef, type SlotType } from "../model/types";
 import { fallbackBox } from "./fit";
 import {
   drawScale,

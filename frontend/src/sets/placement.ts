@@ -2,8 +2,8 @@
 // sets list in place and takes a factory for fresh set records, so the rules
 // stay free of the page and the toolbar state.
 
-import { blankBack } from "./records";
-import { SLOT_INDEX, SLOT_TYPES, type PageRef, type SetRecord, type SlotMove, type SlotType } from "./types";
+import { blankBack } from "../model/records";
+import { SLOT_INDEX, SLOT_TYPES, type PageRef, type SetRecord, type SlotMove, type SlotType } from "../model/types";
 
 export type FreshSet = () => SetRecord;
 

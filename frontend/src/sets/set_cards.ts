@@ -2,10 +2,10 @@
 // row and the thickness row of each set. This module only builds elements and
 // reports what the user did; the sets area decides what it means.
 
-import { DRAG_MIME, parseDragPayload, slotMovePayload, type DragPayload } from "../pages/page_ref";
-import { paperLabel } from "./paper";
-import { formatThickness } from "./thickness";
-import { isBlankPage, SLOT_TYPES, type SetRecord, type SlotType } from "./types";
+import { DRAG_MIME, parseDragPayload, slotMovePayload, type DragPayload } from "../model/drag_payload";
+import { paperLabel } from "../model/paper";
+import { formatThickness } from "../model/thickness";
+import { isBlankPage, SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
 
 const SLOT_TITLES: Record<SlotType, string> = { back: "뒷면", spine: "등", front: "앞면" };
 
@@ -68,13 +68,7 @@ function acceptDrops(target: HTMLElement, onDrop: (p: DragPayload) => void): voi
   });
 }
 
-export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandlers): HTMLElement {
-  const i = opt.index;
-  const card = el("div", "set-card");
-  card.dataset.set = String(i);
-  card.classList.toggle("selected", opt.selected);
-  card.addEventListener("click", () => on.select(i));
-
+function buildHeader(i: number, selected: boolean, on: SetCardHandlers): HTMLElement {
   const header = el("div", "set-header");
   const remove = el("button", "set-remove", "✕");
   remove.type = "button";
@@ -85,12 +79,19 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
     on.remove(i);
   });
   header.append(el("span", "set-title", `세트 ${i + 1}`));
-  if (opt.selected) header.append(el("span", "set-badge", "선택됨"));
+  if (selected) header.append(el("span", "set-badge", "선택됨"));
   header.append(el("span", "set-header-fill"), remove);
+  return header;
+}
 
+function buildSlotRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
   const row = el("div", "slot-row");
   for (const slot of SLOT_TYPES) row.appendChild(buildSlot(set, i, slot, on));
+  return row;
+}
 
+/** One rotate button under each slot; the front turns counter-clockwise, the others clockwise. */
+function buildRotationRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
   const rotations = el("div", "rotate-row");
   rotations.setAttribute("role", "group");
   rotations.setAttribute("aria-label", "뒷면·세네카·앞면 회전");
@@ -109,30 +110,35 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
     cell.appendChild(btn);
     rotations.appendChild(cell);
   });
+  return rotations;
+}
 
+function numberField(cls: string, id: string, step: string): HTMLInputElement {
+  const input = el("input", cls);
+  input.type = "number";
+  input.id = id;
+  input.min = "0";
+  input.step = step;
+  blurOnEnter(input);
+  return input;
+}
+
+/** The paper chip, the page count and the thickness of a set. */
+function buildThicknessRow(set: SetRecord, opt: CardOptions, on: SetCardHandlers): HTMLElement {
+  const i = opt.index;
   const thick = el("div", "thickness-row");
   thick.title = `페이지 수 계산 기준: ${opt.basis}`;
   const chip = el("span", "paper-chip", `용지 ${paperLabel(opt.paperKey)}`);
   chip.title = opt.basis;
-  const count = el("input", "set-page-count");
-  count.type = "number";
-  count.id = `setPageCount${i}`;
-  count.min = "0";
-  count.step = "1";
+  const count = numberField("set-page-count", `setPageCount${i}`, "1");
   count.placeholder = "0";
   count.value = set.pageCount > 0 ? String(set.pageCount) : "";
-  const thickness = el("input", "set-thickness");
-  thickness.type = "number";
-  thickness.id = `setThickness${i}`;
-  thickness.min = "0";
-  thickness.step = "0.1";
+  const thickness = numberField("set-thickness", `setThickness${i}`, "0.1");
   thickness.value = formatThickness(set.thickness);
   count.addEventListener("input", () => on.pageCountInput(i, count.value, thickness));
   count.addEventListener("change", () => on.pageCountCommit(i));
   thickness.addEventListener("input", () => on.thicknessInput(i, thickness.value));
   thickness.addEventListener("change", () => on.thicknessCommit(i, thickness.value));
-  blurOnEnter(count);
-  blurOnEnter(thickness);
   const countLabel = el("label", "thick-label", "페이지 수");
   countLabel.htmlFor = count.id;
   const thickLabel = el("label", "thick-label", "📖 책두께");
@@ -148,8 +154,20 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
     thickness,
     el("span", "thick-unit", "mm"),
   );
+  return thick;
+}
 
-  card.append(header, row, rotations, thick);
+export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandlers): HTMLElement {
+  const card = el("div", "set-card");
+  card.dataset.set = String(opt.index);
+  card.classList.toggle("selected", opt.selected);
+  card.addEventListener("click", () => on.select(opt.index));
+  card.append(
+    buildHeader(opt.index, opt.selected, on),
+    buildSlotRow(set, opt.index, on),
+    buildRotationRow(set, opt.index, on),
+    buildThicknessRow(set, opt, on),
+  );
   return card;
 }
 

@@ -1,8 +1,11 @@
 // The toolbar defaults: the paper and print side that sets follow unless
-// their own were fixed. Kept in the interface's per-user storage.
+// their own were fixed. Kept in the interface's per-user storage; a change
+// re-bases every set that follows them.
 
-import { normalizePaperKey } from "./paper";
-import type { PaperDefaults } from "./records";
+import { normalizePaperKey } from "../model/paper";
+import { computeSetThickness, type PaperDefaults } from "../model/records";
+import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
+import type { SetsState } from "./state";
 
 export const TOOLBAR_DEFAULTS_KEY = "quarvel-toolbar-paper-defaults";
 
@@ -39,4 +42,50 @@ export function storeToolbarDefaults(d: PaperDefaults, store: KeyValueStore | nu
   } catch {
     // storage full or unavailable
   }
+}
+
+/**
+ * The defaults changed: every set that follows them takes the new paper and
+ * print side, and one with a page count gets its thickness computed again
+ * (also a thickness typed by hand).
+ */
+export function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
+  state.defaults = defaults;
+  for (const set of state.sets) {
+    if (set.bulkSettingsApplied) continue;
+    set.paperKey = defaults.paperKey;
+    set.printSide = defaults.printSide;
+    if (set.pageCount > 0) {
+      computeSetThickness(set, defaults);
+      set.thicknessManual = false;
+    }
+  }
+}
+
+/**
+ * Fills the toolbar's selects, shows the stored defaults and follows their
+ * changes: stored, applied to the sets, then `changed` (a redraw).
+ */
+export function initToolbarDefaults(
+  print: HTMLSelectElement,
+  paper: HTMLSelectElement,
+  state: SetsState,
+  changed: () => void,
+): void {
+  fillPaperSelect(paper);
+  fillPrintSideSelect(print);
+  state.defaults = loadToolbarDefaults();
+  paper.value = state.defaults.paperKey;
+  print.value = state.defaults.printSide;
+  const onChange = () => {
+    const defaults: PaperDefaults = {
+      paperKey: normalizePaperKey(paper.value),
+      printSide: print.value === "single" ? "single" : "double",
+    };
+    storeToolbarDefaults(defaults);
+    rebaseSets(state, defaults);
+    changed();
+  };
+  paper.addEventListener("change", onChange);
+  print.addEventListener("change", onChange);
 }

@@ -34,6 +34,8 @@ export function initMakeCoverGuard(el: FrameElements): void {
       },
       { capture: true },
     );
+    // Marks the button as watched, so that tests can wait for the guard.
+    button.dataset.guard = "on";
   };
   attach();
 }

@@ -1,7 +1,7 @@
 // Reads the spine texts (title, subtitle, date, organization) off the text
 // items of a front cover page. Pure: the PDF side lives in read_front.ts.
 
-import type { FrontText } from "../sets/types";
+import type { FrontText } from "../model/types";
 
 export type { FrontText };
 

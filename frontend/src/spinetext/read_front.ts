@@ -1,6 +1,6 @@
 // Reads the front text of a page of a source PDF with PDF.js's text content.
 
-import type { FrontText, PageRef } from "../sets/types";
+import type { FrontText, PageRef } from "../model/types";
 import { frontTextFromItems, type TextItemLike } from "./front_text";
 
 /** The parts of a PDF.js page that reading needs. */

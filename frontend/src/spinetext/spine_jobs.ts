@@ -2,10 +2,10 @@
 // text on the set's front page, and the automatic pass that runs them for
 // every set before a cover is made or printed.
 
-import { readNumber } from "../output/read_number";
-import { roundTenth } from "../sets/thickness";
-import type { FrontText, PageRef, SetRecord } from "../sets/types";
-import { isBlankPage } from "../sets/types";
+import { readNumber } from "../model/read_number";
+import { roundTenth } from "../model/thickness";
+import type { FrontText, PageRef, SetRecord } from "../model/types";
+import { isBlankPage } from "../model/types";
 import { hasFrontText } from "./front_text";
 import { currentFrontText, rememberFrontText } from "./front_text_owner";
 
@@ -110,22 +110,40 @@ export class SpineJobs {
   }
 
   /**
-   * Makes the typeset spines of all sets at once. With `expand`, a plain list
-   * of front pages first becomes one set per page. Returns how many jobs ran.
+   * The set-making half of the automatic pass. With `expand`, a plain list of
+   * front pages first becomes one set per page; then every set without a
+   * front takes the page at its position. True when the sets changed.
    */
-  async runPass(expand: boolean, force: boolean): Promise<number> {
+  prepareSets(expand: boolean): boolean {
     const sets = this.host.sets();
     const pages = this.host.pages();
+    const before = sets.length;
     if (expand && pages.length > 0) {
       const handPlaced = sets.some((s) => hasHandSpine(s) || (!!s.back && !isBlankPage(s.back)));
       if (!handPlaced) while (sets.length < pages.length) sets.push(this.host.freshSet());
     }
+    let changed = sets.length !== before;
     if (sets.length > 0 && pages.length > 0) {
       sets.forEach((s, i) => {
-        if (!s.front && pages[i]) s.front = { ...pages[i] };
+        if (!s.front && pages[i]) {
+          s.front = { ...pages[i] };
+          changed = true;
+        }
       });
     }
+    return changed;
+  }
+
+  /** Makes the typeset spines of all sets at once; returns how many jobs ran. */
+  async makeAll(force: boolean): Promise<number> {
+    const sets = this.host.sets();
     const results = await Promise.all(sets.map((_, i) => this.makeSpine(i, force)));
     return results.filter(Boolean).length;
+  }
+
+  /** The automatic spine pass: sets prepared, then every spine made. Returns how many jobs ran. */
+  async runPass(expand: boolean, force: boolean): Promise<number> {
+    this.prepareSets(expand);
+    return this.makeAll(force);
   }
 }

@@ -1,7 +1,7 @@
 // Paints the spine text preview into the (already sized) canvas of an empty
 // spine slot.
 
-import type { FrontText } from "../sets/types";
+import type { FrontText } from "../model/types";
 import { layoutSpinePreview } from "./spine_preview_layout";
 
 export function paintSpineTextPreview(

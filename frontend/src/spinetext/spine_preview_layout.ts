@@ -2,7 +2,7 @@
 // the vertical spine text shown in an empty spine slot until a typeset
 // spine page exists. Pure geometry; spine_preview.ts paints it.
 
-import type { FrontText } from "../sets/types";
+import type { FrontText } from "../model/types";
 
 export interface Glyph {
   ch: string;

@@ -1,48 +1,36 @@
-// Typeset spines of the cover sets, wired to the page-rendering service, the
-// backend and the sets and pages state.
+// Typeset spines of the cover sets: the spine jobs on the sets and the page
+// list, the front text read through the page-rendering service, and the
+// spine text preview drawn into empty spine slots.
 
-import { call } from "../backend";
-import { bleedField } from "../dom";
-import { withPage } from "../pages/pdf_service";
-import { pagesState } from "../pages/state";
-import { setSpineHooks } from "../sets/sets_area";
-import { makeFreshSet, setsState } from "../sets/state";
-import type { FrontText, PageRef } from "../sets/types";
+import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { currentFrontText } from "./front_text_owner";
 import { readFrontText, type WithPage } from "./read_front";
-import { SpineJobs } from "./spine_jobs";
+import { SpineJobs, type SpineJobHost } from "./spine_jobs";
 import { paintSpineTextPreview } from "./spine_preview";
 
-/** Reads the front text of a page through the shared page-rendering service; null when it has none. */
-export function readPageFrontText(ref: PageRef | null | undefined): Promise<FrontText | null> {
-  return readFrontText(ref, withPage as WithPage);
+/** What the spine text calls: the sets, the page list, the backend, the bleed and the page service. */
+export interface SpineTextServices extends Omit<SpineJobHost, "readFrontText"> {
+  /** Opens a page of a source PDF (the page-rendering service). */
+  withPage: WithPage;
 }
 
-let jobs: SpineJobs | null = null;
+export interface SpineText {
+  jobs: SpineJobs;
+  /** Reads the front text of a page; null when it has none. */
+  readPageFrontText(ref: PageRef | null | undefined): Promise<FrontText | null>;
+  /** Draws the spine text preview of a set into a sized canvas. */
+  drawSpineText(canvas: HTMLCanvasElement, set: SetRecord, bleed: number): void;
+}
 
-/** Starts the spine jobs and gives the set cards their spine hooks. */
-export function initSpineText(): SpineJobs {
-  jobs = new SpineJobs({
-    sets: () => setsState.sets,
-    pages: () => pagesState.pages,
-    freshSet: () => makeFreshSet(),
-    bleedText: () => bleedField()?.value ?? "",
-    call,
-    readFrontText: readPageFrontText,
-  });
-  const started = jobs;
-  setSpineHooks({
-    makeSpine: (index, forced) => started.makeSpine(index, forced),
-    drawSpineText: (canvas, set, bleed) => {
+export function initSpineText(services: SpineTextServices): SpineText {
+  const readPageFrontText = (ref: PageRef | null | undefined) => readFrontText(ref, services.withPage);
+  const jobs = new SpineJobs({ ...services, readFrontText: readPageFrontText });
+  return {
+    jobs,
+    readPageFrontText,
+    drawSpineText(canvas, set, bleed) {
       const text = currentFrontText(set);
       if (text) paintSpineTextPreview(canvas, text, set.front?.heightMM, bleed);
     },
-  });
-  return jobs;
-}
-
-/** The spine jobs once started. */
-export function spineJobs(): SpineJobs {
-  if (!jobs) throw new Error("spine text not started");
-  return jobs;
+  };
 }

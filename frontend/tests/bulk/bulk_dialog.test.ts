@@ -1,22 +1,20 @@
 // @vitest-environment jsdom
 // The bulk settings dialog on the real page markup.
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { runAction } from "../../src/actions";
-import { initBulkDialog, type BulkDeps } from "../../src/bulk/bulk_dialog";
+import { initBulkDialog, type BulkServices } from "../../src/bulk/bulk_dialog";
 import { bulkElements } from "../../src/dom";
-import { freshSet } from "../../src/sets/records";
-import type { SetRecord } from "../../src/sets/types";
+import { freshSet } from "../../src/model/records";
+import type { SetRecord } from "../../src/model/types";
 import { closeOneOnEscape } from "../../src/shell/dialogs";
+import { mountPageMarkup, toasts } from "../support/fixtures";
 
-const html = readFileSync(resolve(__dirname, "../../index.html"), "utf8");
 const defaults = { paperKey: "m80", printSide: "double" as const };
 
 function start(sets: SetRecord[], made = 0) {
-  document.documentElement.innerHTML = html.replace(/<script[\s\S]*?<\/script>/g, "");
+  mountPageMarkup();
   const committed: { sets?: SetRecord[]; selected?: number; defaultThickness?: number } = {};
-  const deps: BulkDeps = {
+  const deps: BulkServices = {
     sets: () => sets,
     selected: () => 0,
     defaults: () => defaults,
@@ -35,7 +33,6 @@ function start(sets: SetRecord[], made = 0) {
 const rows = () => [...document.querySelectorAll<HTMLElement>("#setPaperRows .bulk-row")];
 const field = (i: number, kind: "페이지 수" | "책두께 mm") =>
   document.querySelector<HTMLInputElement>(`[aria-label="세트 ${i + 1} ${kind}"]`)!;
-const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className.replace("toast ", ""), t.textContent]);
 
 function paste(target: HTMLElement, text: string): boolean {
   const e = new Event("paste", { bubbles: true, cancelable: true }) as ClipboardEvent;

@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { BulkState, clampAddCount, workingCopy } from "../../src/bulk/working_copies";
 import { parsePastedList, pasteNotice } from "../../src/bulk/paste";
-import { freshSet } from "../../src/sets/records";
-import type { SetRecord } from "../../src/sets/types";
+import type { SetRecord } from "../../src/model/types";
+import { setRecord } from "../support/fixtures";
 
 const defaults = { paperKey: "b80", printSide: "single" as const, defaultThickness: 10 };
 const seed = () => defaults;
-const set = (over: Partial<SetRecord> = {}): SetRecord => ({ ...freshSet(defaults), ...over });
+const set = (over: Partial<SetRecord> = {}): SetRecord => setRecord(over, defaults);
 
 describe("pasted lists", () => {
   it.each([

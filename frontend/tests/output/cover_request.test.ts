@@ -1,17 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { buildCoverRequest, type OutputFieldValues } from "../../src/output/cover_request";
-import { readNumber, readNumberOr } from "../../src/output/read_number";
-import { freshSet } from "../../src/sets/records";
-import type { FrontText, PageRef, SetRecord } from "../../src/sets/types";
-
-const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
+import { readNumber, readNumberOr } from "../../src/model/read_number";
+import type { FrontText, PageRef, SetRecord } from "../../src/model/types";
+import { pageRef, setRecord as set } from "../support/fixtures";
 
 function page(pageNo: number, over: Partial<PageRef> = {}): PageRef {
-  return { pageNo, filePath: "/src/book.pdf", widthMM: 216, heightMM: 303, rotate: 0, label: `${String(pageNo).padStart(5, "0")}`, ...over };
-}
-
-function set(over: Partial<SetRecord> = {}): SetRecord {
-  return { ...freshSet(seed), ...over };
+  return pageRef(pageNo, { filePath: "/src/book.pdf", widthMM: 216, heightMM: 303, ...over });
 }
 
 const fields = (over: Partial<OutputFieldValues> = {}): OutputFieldValues => ({
@@ -34,7 +28,7 @@ const fields = (over: Partial<OutputFieldValues> = {}): OutputFieldValues => ({
 const noText = async (): Promise<FrontText | null> => null;
 
 async function build(sets: SetRecord[], f: Partial<OutputFieldValues> = {}, config: object | null = null, read = noText) {
-  return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => freshSet(seed), readFrontText: read });
+  return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => set(), readFrontText: read });
 }
 
 describe("reading fields as numbers", () => {
@@ -112,12 +106,21 @@ describe("cover request", () => {
       set({ front: null, spine: null, back: page(3, { widthMM: 0, heightMM: 0 }) }),
     ]);
     expect(r.coverPages).toEqual([
-      { pageLabel: "00007", widthMM: 216, heightMM: 303, rotate: 270, filePath: "/src/book.pdf" },
-      { pageLabel: "00008", widthMM: 216, heightMM: 303, rotate: 180, filePath: "/src/book.pdf" },
-      { pageLabel: "blank", widthMM: 216, heightMM: 303, rotate: 90, filePath: "None" },
-      { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
-      { pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
-      { pageLabel: "00003", widthMM: 210, heightMM: 297, rotate: 0, filePath: "/src/book.pdf" },
+      { pageNo: 7, pageLabel: "00007", widthMM: 216, heightMM: 303, rotate: 270, filePath: "/src/book.pdf" },
+      { pageNo: 8, pageLabel: "00008", widthMM: 216, heightMM: 303, rotate: 180, filePath: "/src/book.pdf" },
+      { pageNo: 0, pageLabel: "blank", widthMM: 216, heightMM: 303, rotate: 90, filePath: "None" },
+      { pageNo: 0, pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
+      { pageNo: 0, pageLabel: "blank", widthMM: 210, heightMM: 297, rotate: 0, filePath: "None" },
+      { pageNo: 3, pageLabel: "00003", widthMM: 210, heightMM: 297, rotate: 0, filePath: "/src/book.pdf" },
+    ]);
+  });
+
+  it("sends the page number as a number beside a label that does not begin with it", async () => {
+    const r = await build([set({ front: page(12, { label: "표지 앞면" }), spine: page(3, { label: "" }) })]);
+    expect(r.coverPages.map((p) => [p.pageNo, p.pageLabel])).toEqual([
+      [12, "표지 앞면"],
+      [3, "00003"],
+      [0, "blank"],
     ]);
   });
 

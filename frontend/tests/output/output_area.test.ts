@@ -1,47 +1,44 @@
 // @vitest-environment jsdom
 // The output controls on the real page markup, with the backend faked.
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-
-const backend = vi.hoisted(() => ({ call: vi.fn() }));
-vi.mock("../../src/backend", () => ({ call: backend.call }));
 
 import { runAction } from "../../src/actions";
 import { Bus } from "../../src/bus";
 import { outputElements } from "../../src/dom";
-import { initOutput, type OutputDeps } from "../../src/output/output_area";
-import { freshSet } from "../../src/sets/records";
-import type { SetRecord } from "../../src/sets/types";
+import { initOutput, type OutputServices } from "../../src/output/output_area";
+import { freshSet } from "../../src/model/records";
+import type { SetRecord } from "../../src/model/types";
+import { mountPageMarkup, SEED, settle, toasts } from "../support/fixtures";
 
-const html = readFileSync(resolve(__dirname, "../../index.html"), "utf8");
-const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
+const seed = SEED;
+const backend = { call: vi.fn() };
 
 type Answers = Record<string, (...args: unknown[]) => unknown>;
 
 function start(answers: Answers, sets: SetRecord[] = [freshSet(seed)], made = 0) {
-  document.documentElement.innerHTML = html.replace(/<script[\s\S]*?<\/script>/g, "");
+  mountPageMarkup();
   backend.call.mockReset();
   backend.call.mockImplementation(async (name: string, ...args: unknown[]) => {
     const answer = answers[name];
     if (!answer) throw `no operation ${name}`;
     return answer(...args);
   });
-  const deps: OutputDeps = {
+  const deps: OutputServices = {
+    call: <T,>(...args: unknown[]) => backend.call(...args) as Promise<T>,
     sets: () => sets,
     freshSet: () => freshSet(seed),
-    runSpinePass: vi.fn(async () => made),
+    prepareSpineSets: vi.fn(() => false),
+    makeSpines: vi.fn(async () => made),
     redrawSets: vi.fn(),
     readFrontText: async () => null,
   };
   const el = outputElements();
-  const api = initOutput(el, new Bus(), deps);
-  return { el, api, deps };
+  const bus = new Bus();
+  const api = initOutput(el, bus, deps);
+  return { el, api, deps, bus };
 }
 
-const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className.replace("toast ", ""), t.textContent]);
 const calls = (name: string) => backend.call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
-const settle = () => new Promise((r) => setTimeout(r, 0));
 
 beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => {}));
 
@@ -151,5 +148,29 @@ describe("crop mark dialog", () => {
     await vi.waitFor(() => expect(toasts()).toContainEqual(["error", "저장 실패: 쓰기 금지"]));
     expect(el.modalCropMark.classList.contains("hidden")).toBe(true);
     expect(el.txtCropGap.value).toBe("3");
+  });
+});
+
+describe("bleed", () => {
+  it.each([
+    ["3", 3],
+    ["3mm", 3],
+    [" 2.5 mm", 2.5],
+    ["abc", 0],
+    ["", 0],
+    ["-2", 0],
+  ])("reads %j as %d for the preview, as the cover request reads it", (text, want) => {
+    const { el, api } = start({});
+    el.txtBleed.value = text;
+    expect(api.bleed()).toBe(want);
+  });
+
+  it("announces every input in the bleed field", () => {
+    const { el, bus } = start({});
+    const heard = vi.fn();
+    bus.on("output:bleed-changed", heard);
+    el.txtBleed.value = "3";
+    el.txtBleed.dispatchEvent(new Event("input", { bubbles: true }));
+    expect(heard).toHaveBeenCalledTimes(1);
   });
 });

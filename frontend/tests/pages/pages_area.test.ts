@@ -1,9 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-// The backend is scripted per test; PDF.js is not needed for the lists.
-const backend = vi.hoisted(() => ({ call: vi.fn() }));
-vi.mock("../../src/backend", () => ({ call: backend.call, onFilesDropped: () => () => undefined }));
+// PDF.js is not needed for the lists.
 vi.mock("../../src/pages/pdf_service", () => ({
   forgetDocument: () => undefined,
   forgetAllDocuments: () => undefined,
@@ -13,46 +11,41 @@ vi.mock("../../src/pages/pdf_service", () => ({
   renderPage: () => Promise.reject(new Error("no pdf")),
 }));
 
-import * as area from "../../src/pages/pages_area";
-import { pagesState } from "../../src/pages/state";
-import type { PageRef } from "../../src/sets/types";
+import type { PageRef } from "../../src/model/types";
+import { initPagesArea, type PagesArea, type PagesServices } from "../../src/pages/pages_area";
+import type { PagesState } from "../../src/pages/state";
+import { deferred, pageRefs, settle as flush, toasts as shownToasts } from "../support/fixtures";
 
-function pages(path: string, n: number): PageRef[] {
-  return Array.from({ length: n }, (_, i) => ({
-    pageNo: i + 1,
-    filePath: path,
-    widthMM: 210,
-    heightMM: 297,
-    rotate: 0,
-    label: String(i + 1).padStart(5, "0"),
-  }));
-}
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((a, b) => {
-    resolve = a;
-    reject = b;
-  });
-  return { promise, resolve, reject };
-}
-
-const toasts = () => [...document.querySelectorAll(".toast")].map((t) => `${t.className.replace("toast ", "")}: ${t.textContent}`);
-const flush = () => new Promise((r) => setTimeout(r, 0));
+const pages = (path: string, n: number): PageRef[] => pageRefs(n, { filePath: path });
+const toasts = () => shownToasts().map(([kind, text]) => `${kind}: ${text}`);
 const cards = () => document.querySelectorAll("#pageList .page-card").length;
+
+// The backend and the cover sets, scripted per test.
+const backend = { call: vi.fn() };
+let services: PagesServices;
+let area: PagesArea;
+let pagesState: PagesState;
 
 beforeEach(() => {
   // jsdom has no canvas drawing; thumbnails are not what these tests look at.
   HTMLCanvasElement.prototype.getContext = (() => null) as never;
   document.body.innerHTML = `<div id="toastStack"></div><div id="fileList"></div><div id="pageList"></div><button id="btnAddFile"></button>`;
-  Object.assign(pagesState, { files: [], current: -1, pages: [], selection: [], generation: 0 });
   backend.call.mockReset();
-  area.initPagesArea({
-    fileList: document.getElementById("fileList")!,
-    pageList: document.getElementById("pageList")!,
-    btnAddFile: document.getElementById("btnAddFile") as HTMLButtonElement,
-  });
+  services = {
+    call: (...args: unknown[]) => backend.call(...args),
+    clearFileFromSets: vi.fn(() => 0),
+    drawSets: vi.fn(),
+    placePage: vi.fn(),
+  };
+  area = initPagesArea(
+    {
+      fileList: document.getElementById("fileList")!,
+      pageList: document.getElementById("pageList")!,
+      btnAddFile: document.getElementById("btnAddFile") as HTMLButtonElement,
+    },
+    services,
+  );
+  pagesState = area.state;
 });
 
 describe("adding files", () => {
@@ -153,11 +146,7 @@ describe("loading pages", () => {
 describe("removing", () => {
   it("removing the current file keeps other files' pages and reports emptied slots", async () => {
     const cleared: string[] = [];
-    area.setSetsHooks({
-      clearFile: (p) => (cleared.push(p), 2),
-      drawSets: () => undefined,
-      placePage: () => undefined,
-    });
+    services.clearFileFromSets = (p) => (cleared.push(p), 2);
     pagesState.files = [
       { filePath: "/a.pdf", name: "a.pdf" },
       { filePath: "/b.pdf", name: "b.pdf" },

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { fileNameOf, pageKey, pagesPayload, parseDragPayload, sizeText } from "../../src/pages/page_ref";
+import { pagesPayload, parseDragPayload } from "../../src/model/drag_payload";
+import { fileNameOf, pageKey, sizeText } from "../../src/model/page_identity";
 import { RenderCache, type CachedPicture } from "../../src/pages/render_cache";
 import { bandBox, bandSelection, clickSelection } from "../../src/pages/selection";
 import { loadToolbarDefaults, storeToolbarDefaults, TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";

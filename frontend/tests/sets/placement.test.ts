@@ -16,19 +16,13 @@ import {
   rotateSlot,
   swapSlots,
 } from "../../src/sets/placement";
-import { computeSetThickness, freshSet } from "../../src/sets/records";
-import type { PageRef, SetRecord } from "../../src/sets/types";
+import { computeSetThickness } from "../../src/model/records";
+import type { PageRef, SetRecord } from "../../src/model/types";
+import { pageRef, pageRefs, setRecord } from "../support/fixtures";
 
-const fresh = () => freshSet({ defaultThickness: 10, paperKey: "m80", printSide: "double" });
-const page = (n: number, path = "/docs/a.pdf"): PageRef => ({
-  pageNo: n,
-  filePath: path,
-  widthMM: 210,
-  heightMM: 297,
-  rotate: 0,
-  label: String(n).padStart(5, "0"),
-});
-const pages = (count: number) => Array.from({ length: count }, (_, i) => page(i + 1));
+const fresh = () => setRecord();
+const page = (n: number, path = "/docs/a.pdf"): PageRef => pageRef(n, { filePath: path });
+const pages = (count: number) => pageRefs(count);
 const nos = (s: SetRecord) => [s.back?.pageNo ?? null, s.spine?.pageNo ?? null, s.front?.pageNo ?? null];
 
 describe("apply all", () => {

@@ -1,7 +1,7 @@
 // Reads front text from a real PDF through PDF.js (the PDF is written here).
 import { describe, expect, it } from "vitest";
 import { readFrontText, type WithPage } from "../../src/spinetext/read_front";
-import type { PageRef } from "../../src/sets/types";
+import type { PageRef } from "../../src/model/types";
 
 /** A one-page A4 PDF with Helvetica texts at (x, y) and size; rotate is the page's /Rotate. */
 function makePdf(texts: { s: string; x: number; y: number; size: number }[], rotate = 0): Uint8Array {

@@ -2,27 +2,19 @@ import { describe, expect, it, vi } from "vitest";
 import { SpineJobs, type SpineJobHost } from "../../src/spinetext/spine_jobs";
 import { currentFrontText } from "../../src/spinetext/front_text_owner";
 import { workingCopy } from "../../src/bulk/working_copies";
-import { freshSet } from "../../src/sets/records";
-import type { FrontText, PageRef, SetRecord } from "../../src/sets/types";
+import type { PageRef, SetRecord } from "../../src/model/types";
+import { pageRef, setRecord, titleText } from "../support/fixtures";
 
-const seed = { paperKey: "m80", printSide: "double" as const, defaultThickness: 10 };
-const page = (n: number, over: Partial<PageRef> = {}): PageRef => ({
-  pageNo: n,
-  filePath: "/books/fronts.pdf",
-  widthMM: 210,
-  heightMM: 280,
-  rotate: 0,
-  label: String(n).padStart(5, "0"),
-  ...over,
-});
-const text = (title: string): FrontText => ({ title, subtitle: "", date: "", organization: "" });
+const page = (n: number, over: Partial<PageRef> = {}): PageRef =>
+  pageRef(n, { filePath: "/books/fronts.pdf", heightMM: 280, ...over });
+const text = titleText;
 
 function host(sets: SetRecord[], pages: PageRef[] = [], over: Partial<SpineJobHost> = {}) {
   const calls: Record<string, unknown>[] = [];
   const h: SpineJobHost = {
     sets: () => sets,
     pages: () => pages,
-    freshSet: () => freshSet(seed),
+    freshSet: () => setRecord(),
     bleedText: () => "3mm",
     readFrontText: vi.fn(async (p: PageRef) => text(`제목 ${p.pageNo}`)),
     call: vi.fn(async (_name: string, spec: unknown) => {
@@ -34,7 +26,7 @@ function host(sets: SetRecord[], pages: PageRef[] = [], over: Partial<SpineJobHo
   return { h, calls, jobs: new SpineJobs(h) };
 }
 
-const set = (over: Partial<SetRecord> = {}): SetRecord => ({ ...freshSet(seed), ...over });
+const set = (over: Partial<SetRecord> = {}): SetRecord => setRecord(over);
 
 describe("typeset spine of one set", () => {
   it("reads the front, asks the backend and places the typeset page as the spine", async () => {

@@ -1,6 +1,19 @@
 // Paper types for body pages: the sheet thickness that turns a page count
 // into a spine width. The order is the order of every paper select.
 
+/** How the body is printed: on both sides of each sheet or on one. */
+export type PrintSide = "double" | "single";
+
+export const PRINT_SIDES: readonly { value: PrintSide; label: string }[] = [
+  { value: "double", label: "양면" },
+  { value: "single", label: "단면" },
+];
+
+/** The label of a print side: "양면" or "단면". */
+export function printSideLabel(side: PrintSide): string {
+  return side === "single" ? "단면" : "양면";
+}
+
 export interface Paper {
   key: string;
   label: string;
@@ -35,15 +48,4 @@ export function paperFor(key: unknown): Paper {
 
 export function paperLabel(key: unknown): string {
   return paperFor(key).label;
-}
-
-/** Fills a select with one option per paper, in table order. */
-export function fillPaperSelect(select: HTMLSelectElement): void {
-  select.textContent = "";
-  for (const p of PAPERS) {
-    const opt = document.createElement("option");
-    opt.value = p.key;
-    opt.textContent = p.label;
-    select.appendChild(opt);
-  }
 }

@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { normalizePaperKey, paperLabel, PAPERS } from "../../src/sets/paper";
+import { normalizePaperKey, paperLabel, PAPERS } from "../../src/model/paper";
 import {
   calcThicknessMM,
   defaultThicknessValue,
   parsePageCount,
   roundOneDecimal,
   thicknessRule,
-} from "../../src/sets/thickness";
+} from "../../src/model/thickness";
 
 describe("thickness rule", () => {
   // The same cases the backend's CalcThickness is held to, plus the paper table.

@@ -1,32 +1,7 @@
-// Page identity, file names and the drag payloads that carry pages and slot
-// moves between the page list and the cover sets.
+// The drag payloads that carry pages and slot moves between the page list
+// and the cover sets.
 
-import type { PageRef, SlotMove, SlotType } from "../sets/types";
-
-/** Path compared the way pages are compared: slashes unified, case ignored. */
-export function normalizePath(path: string): string {
-  return path.replace(/\//g, "\\").toLowerCase();
-}
-
-export function samePath(a: string, b: string): boolean {
-  return normalizePath(a) === normalizePath(b);
-}
-
-/** Identity of a page: normalised path, "#", page number. */
-export function pageKey(p: Pick<PageRef, "filePath" | "pageNo">): string {
-  return `${normalizePath(p.filePath)}#${p.pageNo}`;
-}
-
-/** The part of a path after its last "/" or "\". */
-export function fileNameOf(path: string): string {
-  const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
-  return i >= 0 ? path.slice(i + 1) : path;
-}
-
-/** The page's size as page cards show it, e.g. "210 x297". */
-export function sizeText(p: Pick<PageRef, "widthMM" | "heightMM">): string {
-  return `${Math.round(p.widthMM)} x${Math.round(p.heightMM)}`;
-}
+import type { PageRef, SlotMove, SlotType } from "./types";
 
 export const DRAG_MIME = "application/json";
 

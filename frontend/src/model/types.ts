@@ -27,7 +27,9 @@ export type SlotType = "back" | "spine" | "front";
 export const SLOT_TYPES: readonly SlotType[] = ["back", "spine", "front"];
 export const SLOT_INDEX: Readonly<Record<SlotType, 0 | 1 | 2>> = { back: 0, spine: 1, front: 2 };
 
-export type PrintSide = "double" | "single";
+import type { PrintSide } from "./paper";
+
+export type { PrintSide };
 
 /** Text read off a front cover for a typeset spine. */
 export interface FrontText {

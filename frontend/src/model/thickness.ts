@@ -3,6 +3,7 @@
 // CalcThickness exactly, so the preview and the cover agree.
 
 import { paperFor } from "./paper";
+import { parseNumberText } from "./read_number";
 import type { PrintSide } from "./types";
 
 /** Rounds to a whole number, taking the even neighbour for halves (within 1e-10). */
@@ -36,14 +37,6 @@ export function roundTenth(x: number): number {
 export function roundOneDecimal(value: unknown, fallback: number): number {
   const n = typeof value === "number" ? value : parseNumberText(value);
   return roundTenth(n !== null && Number.isFinite(n) && n >= 0 ? n : fallback);
-}
-
-/** Reads a field's text as a number; null when it holds none. */
-export function parseNumberText(text: unknown): number | null {
-  if (typeof text === "number") return Number.isFinite(text) ? text : null;
-  if (typeof text !== "string" || text.trim() === "") return null;
-  const n = Number(text.trim());
-  return Number.isFinite(n) ? n : null;
 }
 
 /** A page count field: the integer part of its text, at least 0 (0 for no number). */

@@ -1,0 +1,130 @@
+// One row of the bulk settings dialog: its controls, their layout, and the
+// events they report to the dialog.
+
+import { formatThickness } from "../model/thickness";
+import type { SetRecord } from "../model/types";
+import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
+import type { PasteField } from "./paste";
+
+export interface RowControls {
+  row: HTMLElement;
+  mark: HTMLInputElement;
+  side: HTMLSelectElement;
+  paper: HTMLSelectElement;
+  pageCount: HTMLInputElement;
+  thickness: HTMLInputElement;
+}
+
+/** What a row's controls report; i is the row's index. */
+export interface RowHandlers {
+  marked(i: number, on: boolean): void;
+  focused(i: number): void;
+  /** Print side, paper or page count changed. */
+  recompute(i: number): void;
+  paperChanged(i: number): void;
+  thicknessTyped(i: number, text: string): void;
+  thicknessLeft(i: number): void;
+  /** Enter in a field: the typed value is taken and the focus moves on. */
+  enter(i: number, field: PasteField): void;
+  paste(e: ClipboardEvent, i: number, field: PasteField): void;
+  remove(i: number): void;
+}
+
+function numberInput(step: string, placeholder: string, label: string, value: string): HTMLInputElement {
+  const input = document.createElement("input");
+  input.type = "number";
+  input.min = "0";
+  input.step = step;
+  input.placeholder = placeholder;
+  input.setAttribute("aria-label", label);
+  input.value = value;
+  return input;
+}
+
+function createControls(i: number, set: SetRecord): RowControls {
+  const n = i + 1;
+  const row = document.createElement("div");
+  row.className = "bulk-row";
+  row.dataset.index = String(i);
+
+  const mark = document.createElement("input");
+  mark.type = "checkbox";
+  mark.title = `세트 ${n} 일괄 변경 대상으로 선택`;
+  mark.setAttribute("aria-label", `세트 ${n} 선택`);
+
+  const side = document.createElement("select");
+  fillPrintSideSelect(side);
+  side.value = set.printSide;
+  side.setAttribute("aria-label", `세트 ${n} 인쇄 방식`);
+
+  const paper = document.createElement("select");
+  fillPaperSelect(paper);
+  paper.value = set.paperKey;
+  paper.setAttribute("aria-label", `세트 ${n} 용지 종류`);
+
+  const pageCount = numberInput("1", "페이지 수", `세트 ${n} 페이지 수`, set.pageCount > 0 ? String(set.pageCount) : "");
+  const thickness = numberInput("0.1", "책두께", `세트 ${n} 책두께 mm`, formatThickness(set.thickness));
+  return { row, mark, side, paper, pageCount, thickness };
+}
+
+/** A field followed by its unit. */
+function withUnit(input: HTMLElement, text: string): HTMLElement {
+  const span = document.createElement("span");
+  span.className = "bulk-unit";
+  const label = document.createElement("span");
+  label.className = "bulk-unit-label";
+  label.textContent = text;
+  span.append(input, label);
+  return span;
+}
+
+function removeButton(i: number): HTMLButtonElement {
+  const remove = document.createElement("button");
+  remove.type = "button";
+  remove.className = "round-btn bulk-remove";
+  remove.textContent = "－";
+  remove.title = `세트 ${i + 1} 삭제`;
+  remove.setAttribute("aria-label", `세트 ${i + 1} 삭제`);
+  return remove;
+}
+
+function onEnter(input: HTMLInputElement, act: () => void): void {
+  input.addEventListener("keydown", (e) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    act();
+  });
+}
+
+function bindControls(c: RowControls, remove: HTMLButtonElement, i: number, on: RowHandlers): void {
+  c.mark.addEventListener("click", (e) => e.stopPropagation());
+  c.mark.addEventListener("change", () => on.marked(i, c.mark.checked));
+  c.row.addEventListener("click", () => on.focused(i));
+  c.side.addEventListener("change", () => on.recompute(i));
+  c.paper.addEventListener("change", () => on.paperChanged(i));
+  c.pageCount.addEventListener("focus", () => on.focused(i));
+  c.pageCount.addEventListener("input", () => on.recompute(i));
+  onEnter(c.pageCount, () => on.enter(i, "pageCount"));
+  c.pageCount.addEventListener("paste", (e) => on.paste(e, i, "pageCount"));
+  c.thickness.addEventListener("focus", () => on.focused(i));
+  c.thickness.addEventListener("input", () => on.thicknessTyped(i, c.thickness.value));
+  c.thickness.addEventListener("blur", () => on.thicknessLeft(i));
+  onEnter(c.thickness, () => on.enter(i, "thickness"));
+  c.thickness.addEventListener("paste", (e) => on.paste(e, i, "thickness"));
+  remove.addEventListener("click", (e) => {
+    e.stopPropagation();
+    on.remove(i);
+  });
+}
+
+/** Builds row i for a working copy: mark, name, print side, paper, page count, thickness, "－". */
+export function buildBulkRow(i: number, set: SetRecord, on: RowHandlers): RowControls {
+  const c = createControls(i, set);
+  const name = document.createElement("b");
+  name.className = "bulk-name";
+  name.textContent = `세트 ${i + 1}`;
+  const remove = removeButton(i);
+  c.row.append(c.mark, name, c.side, c.paper, withUnit(c.pageCount, "페이지"), withUnit(c.thickness, "mm"), remove);
+  bindControls(c, remove, i, on);
+  return c;
+}

@@ -1,0 +1,29 @@
+// Page identity and file names: when two page references are the same page,
+// and what a path's file name is.
+
+import type { PageRef } from "./types";
+
+/** Path compared the way pages are compared: slashes unified, case ignored. */
+export function normalizePath(path: string): string {
+  return path.replace(/\//g, "\\").toLowerCase();
+}
+
+export function samePath(a: string, b: string): boolean {
+  return normalizePath(a) === normalizePath(b);
+}
+
+/** Identity of a page: normalised path, "#", page number. */
+export function pageKey(p: Pick<PageRef, "filePath" | "pageNo">): string {
+  return `${normalizePath(p.filePath)}#${p.pageNo}`;
+}
+
+/** The part of a path after its last "/" or "\". */
+export function fileNameOf(path: string): string {
+  const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return i >= 0 ? path.slice(i + 1) : path;
+}
+
+/** The page's size as page cards show it, e.g. "210 x297". */
+export function sizeText(p: Pick<PageRef, "widthMM" | "heightMM">): string {
+  return `${Math.round(p.widthMM)} x${Math.round(p.heightMM)}`;
+}

@@ -1,0 +1,53 @@
+// The output controls read as texts, and the part of them that the
+// application configuration fills and is saved from.
+
+import type { OutputElements } from "../dom";
+import type { ConfigControls } from "./app_config";
+import type { OutputFieldValues } from "./cover_request";
+
+/** Every output field as typed. */
+export function readOutputFields(el: OutputElements): OutputFieldValues {
+  return {
+    bleed: el.txtBleed.value,
+    cropMark: el.chkCropMark.checked,
+    cropGap: el.txtCropGap.value,
+    paperSize: el.chkPaperSize.checked,
+    paperW: el.txtPaperW.value,
+    paperH: el.txtPaperH.value,
+    topMargin: el.txtTopMargin.value,
+    rightMargin: el.txtRightMargin.value,
+    spineX: el.txtSpineX.value,
+    spineY: el.txtSpineY.value,
+    pageCrop: el.chkPageCrop.checked,
+    cropW: el.txtCropW.value,
+    cropH: el.txtCropH.value,
+  };
+}
+
+/** The controls that the configuration fills and is saved from. */
+export function readConfigControls(el: OutputElements): ConfigControls {
+  const f = readOutputFields(el);
+  return {
+    paperW: f.paperW,
+    paperH: f.paperH,
+    topMargin: f.topMargin,
+    rightMargin: f.rightMargin,
+    cropW: f.cropW,
+    cropH: f.cropH,
+    cropMark: f.cropMark,
+    paperSize: f.paperSize,
+    cropGap: f.cropGap,
+  };
+}
+
+export function showConfigControls(el: OutputElements, c: ConfigControls): void {
+  el.txtPaperW.value = c.paperW;
+  el.txtPaperH.value = c.paperH;
+  el.txtTopMargin.value = c.topMargin;
+  el.txtRightMargin.value = c.rightMargin;
+  el.txtCropW.value = c.cropW;
+  el.txtCropH.value = c.cropH;
+  el.chkCropMark.checked = c.cropMark;
+  el.chkPaperSize.checked = c.paperSize;
+  el.txtCropGap.value = c.cropGap;
+}

@@ -1,0 +1,128 @@
+// Drawing card 3: every set card rebuilt from the sets list, the selection
+// highlight, the cards fitted to the preview area and their slots painted
+// once the cards have their final size.
+
+import { SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
+import { fitPreview } from "../preview/preview_fit";
+import { paintSlot, sizeSlotCanvas, slotBox } from "../preview/slot_painter";
+import { buildSetCard, emptySlotLook, type SetCardHandlers } from "./set_cards";
+import { clampSelection, makeFreshSet, type SetsState } from "./state";
+
+/** What drawing needs besides the state. */
+export interface SetsViewServices {
+  /** The bleed in mm as the output settings read it. */
+  bleed(): number;
+  /** Draws the spine text preview of a set into a sized canvas. */
+  drawSpineText(canvas: HTMLCanvasElement, set: SetRecord, bleed: number): void;
+}
+
+type Basis = "세트 일괄 설정값" | "상단 기본값";
+
+export class SetsView {
+  /** Increases with every rebuild; slot drawings of older cards are skipped. */
+  private generation = 0;
+
+  constructor(
+    private readonly area: HTMLElement,
+    private readonly state: SetsState,
+    private readonly handlers: SetCardHandlers,
+    private readonly services: SetsViewServices,
+  ) {}
+
+  /** Re-fits the cards to the preview area. */
+  refit(): void {
+    fitPreview(this.area);
+  }
+
+  /**
+   * Rebuilds every set card from the sets list (an empty list first gets one
+   * fresh set), optionally keeping the preview's scroll position, then fits
+   * the cards and draws their slots once they have their final size.
+   */
+  draw(keepScroll = false): void {
+    const { area, state } = this;
+    if (!state.sets.length) state.sets.push(makeFreshSet(state));
+    clampSelection(state);
+    const top = area.scrollTop;
+    const left = area.scrollLeft;
+    const generation = ++this.generation;
+    const frag = document.createDocumentFragment();
+    state.sets.forEach((set, i) => {
+      frag.appendChild(
+        buildSetCard(set, { index: i, selected: i === state.selected, ...this.basisOf(set) }, this.handlers),
+      );
+    });
+    area.replaceChildren(frag);
+    if (keepScroll) this.restoreScroll(top, left);
+    this.refit();
+    requestAnimationFrame(() => {
+      if (keepScroll && generation === this.generation) this.restoreScroll(top, left);
+      requestAnimationFrame(() => {
+        if (generation === this.generation) this.paintCards(generation);
+      });
+    });
+  }
+
+  /** Moves the highlight and the "선택됨" badge to the selected card; nothing is rebuilt. */
+  showSelection(): void {
+    this.area.querySelectorAll<HTMLElement>(".set-card").forEach((card) => {
+      const on = Number(card.dataset.set) === this.state.selected;
+      card.classList.toggle("selected", on);
+      const header = card.querySelector(".set-header");
+      const badge = card.querySelector(".set-badge");
+      if (on && !badge && header) {
+        const b = document.createElement("span");
+        b.className = "set-badge";
+        b.textContent = "선택됨";
+        header.insertBefore(b, header.children[1] ?? null);
+      } else if (!on) badge?.remove();
+    });
+  }
+
+  /** Scrolls the selected card into view. */
+  revealSelected(): void {
+    const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
+    card?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }
+
+  private restoreScroll(top: number, left: number): void {
+    this.area.scrollTop = top;
+    this.area.scrollLeft = left;
+  }
+
+  private basisOf(set: SetRecord): { paperKey: string; basis: Basis } {
+    return set.bulkSettingsApplied
+      ? { paperKey: set.paperKey, basis: "세트 일괄 설정값" }
+      : { paperKey: this.state.defaults.paperKey, basis: "상단 기본값" };
+  }
+
+  /** Draws every slot canvas of the current cards. */
+  private paintCards(generation: number): void {
+    const bleed = this.services.bleed();
+    this.area.querySelectorAll<HTMLElement>(".set-card").forEach((card) => {
+      const set = this.state.sets[Number(card.dataset.set)];
+      if (!set) return;
+      card.querySelectorAll<HTMLElement>(".slot").forEach((box) => {
+        const canvas = box.querySelector<HTMLCanvasElement>("canvas");
+        if (!canvas || generation !== this.generation) return;
+        this.paintSlotBox(box.dataset.slot as SlotType, set, canvas, box, bleed);
+      });
+    });
+  }
+
+  private paintSlotBox(slot: SlotType, set: SetRecord, canvas: HTMLCanvasElement, box: HTMLElement, bleed: number): void {
+    sizeSlotCanvas(canvas, slotBox(box, slot, set.thickness));
+    const page = set[slot];
+    if (page) {
+      void paintSlot(canvas, {
+        page,
+        slotAngle: set.rotate[SLOT_TYPES.indexOf(slot)],
+        slot,
+        thickness: set.thickness,
+        bleed,
+      });
+    } else if (emptySlotLook(set, slot) === "spineText") {
+      this.services.drawSpineText(canvas, set, bleed);
+    }
+  }
+}

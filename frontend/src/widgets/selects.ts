@@ -1,0 +1,17 @@
+// The paper and print-side selects that the toolbar defaults, the set cards'
+// basis and the bulk dialog share: one option per paper in table order, and
+// "양면" / "단면".
+
+import { PAPERS, PRINT_SIDES } from "../model/paper";
+
+/** Fills a select with one option per paper, in table order. */
+export function fillPaperSelect(select: HTMLSelectElement): void {
+  select.textContent = "";
+  for (const p of PAPERS) select.add(new Option(p.label, p.key));
+}
+
+/** Fills a select with the print sides "양면" (double) and "단면" (single). */
+export function fillPrintSideSelect(select: HTMLSelectElement): void {
+  select.textContent = "";
+  for (const s of PRINT_SIDES) select.add(new Option(s.label, s.value));
+}
