@@ -157,9 +157,12 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     usePaperSize: f.paperSize,
     useCropMark: f.cropMark,
     usePageCrop: f.pageCrop,
-    rotate1: first.rotate[2],
-    rotate2: first.rotate[1],
-    rotate3: first.rotate[0],
+    // Every item carries its own slot's angle. The set-wide angles stay 0:
+    // the backend gives them to every item whose own angle is 0, which would
+    // turn a later set's upright page by the first set's angle.
+    rotate1: 0,
+    rotate2: 0,
+    rotate3: 0,
     cropMarkWidth: nonZeroOr(input.config?.cropMarkWidth, 0.5),
     cropMarkLen: nonZeroOr(input.config?.cropMarkLen, 3),
     cropMarkGap: cropGap,

@@ -133,11 +133,15 @@ describe("cover request", () => {
     expect(zero.thicknesses).toEqual([0, 9.4]);
   });
 
-  it("takes the set-wide rotations from the first set; other sets send their own angles", async () => {
-    const r = await build([set({ front: page(1), rotate: [0, 0, 90] }), set({ front: page(2), rotate: [0, 0, 0] })]);
-    expect([r.rotate1, r.rotate2, r.rotate3]).toEqual([90, 0, 0]);
-    expect(r.coverPages[3].rotate).toBe(0);
-    expect(r.coverPages[0].rotate).toBe(90);
+  it("sends every slot's own angle on its item and the set-wide angles as 0", async () => {
+    // The first set's front, spine and back are turned, the second set's are upright:
+    // nothing in the request may turn the second set's pages.
+    const r = await build([
+      set({ front: page(1), spine: page(2), back: page(3), rotate: [270, 180, 90] }),
+      set({ front: page(4), spine: page(5), back: page(6), rotate: [0, 0, 0] }),
+    ]);
+    expect([r.rotate1, r.rotate2, r.rotate3]).toEqual([0, 0, 0]);
+    expect(r.coverPages.map((p) => p.rotate)).toEqual([90, 180, 270, 0, 0, 0]);
   });
 
   it("uses one fresh set when there are none", async () => {
