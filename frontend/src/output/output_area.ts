@@ -69,7 +69,8 @@ async function makeCover(
   done: (path: string) => void,
 ): Promise<void> {
   try {
-    services.prepareSpineSets(true);
+    // The sets that expansion adds are drawn before anything is written.
+    if (services.prepareSpineSets(true)) services.redrawSets(true);
     const made = await services.makeSpines(false);
     if (made > 0) services.redrawSets(true);
     const request = await buildRequest();

@@ -38,9 +38,29 @@ function hasHandSpine(s: SetRecord): boolean {
   return !!s.spine && !s.spineAuto && !s.spine.isAutoSpine;
 }
 
+/** What a typeset spine is made from; a spine is current while this stays the same. */
+interface SpineRequest {
+  title: string;
+  subtitle: string;
+  date: string;
+  organization: string;
+  widthMM: number;
+  heightMM: number;
+  bleedMM: number;
+  marginMM: number;
+}
+
+interface RunningJob {
+  token: symbol;
+  /** Settles with whether the job ran to its end. */
+  done: Promise<boolean>;
+}
+
 export class SpineJobs {
-  /** Set index → token of the job running for that set. */
-  private readonly running = new Map<number, symbol>();
+  /** Set index → the newest job running for that set. */
+  private readonly running = new Map<number, RunningJob>();
+  /** Typeset spine page → the request it was made from. */
+  private readonly madeFrom = new WeakMap<PageRef, string>();
 
   constructor(private readonly host: SpineJobHost) {}
 
@@ -48,28 +68,63 @@ export class SpineJobs {
     return this.running.has(index);
   }
 
-  /** Makes the typeset spine of one set; true when a job ran to its end. */
+  /**
+   * Makes the typeset spine of one set; true when a job ran to its end.
+   * Without force, a job already running for the set is waited for, and
+   * when its spine no longer fits the set's thickness or text (the user
+   * changed them meanwhile) a new job is run; so once this resolves, the set
+   * holds no stale typeset spine. A forced call starts a new job at once;
+   * only the newest job of a set may place its spine.
+   */
   async makeSpine(index: number, force: boolean): Promise<boolean> {
     const set = this.host.sets()[index];
     if (!set || !set.front) return false;
     if (set.spine && !set.spineAuto && !set.spine.isAutoSpine) return false;
     const width = roundTenth(Number(set.thickness) || 0);
     if (!(width > 0)) return false;
-    if (this.running.has(index) && !force) return false;
+    const under = this.running.get(index);
+    if (under && !force) {
+      const ran = await under.done;
+      if (this.host.sets()[index] !== set || this.isCurrent(set)) return ran;
+      return this.makeSpine(index, false);
+    }
 
     const token = Symbol(`spine ${index}`);
-    this.running.set(index, token);
-    try {
-      return await this.runJob(set, width);
-    } catch (err) {
+    const done = this.runJob(set, width, () => this.running.get(index)?.token === token).catch((err: unknown) => {
       console.warn("[spine] job failed:", err);
       return false;
+    });
+    this.running.set(index, { token, done });
+    try {
+      return await done;
     } finally {
-      if (this.running.get(index) === token) this.running.delete(index);
+      if (this.running.get(index)?.token === token) this.running.delete(index);
     }
   }
 
-  private async runJob(set: SetRecord, width: number): Promise<boolean> {
+  /** Whether the set's spine is a typeset page made for its present thickness, text and bleed. */
+  private isCurrent(set: SetRecord): boolean {
+    const text = currentFrontText(set);
+    if (!set.spine?.isAutoSpine || !set.front || !text) return false;
+    const width = roundTenth(Number(set.thickness) || 0);
+    return this.madeFrom.get(set.spine) === JSON.stringify(this.requestFor(set.front, width, text));
+  }
+
+  private requestFor(front: PageRef, width: number, text: FrontText): SpineRequest {
+    return {
+      title: text.title ?? "",
+      subtitle: text.subtitle ?? "",
+      date: text.date ?? "",
+      organization: text.organization ?? "",
+      widthMM: width,
+      heightMM: front.heightMM > 0 ? front.heightMM : 297,
+      bleedMM: readNumber(this.host.bleedText()) ?? 0,
+      marginMM: SPINE_MARGIN_MM,
+    };
+  }
+
+  /** One job; `newest` tells whether no later job for the set has started since. */
+  private async runJob(set: SetRecord, width: number, newest: () => boolean): Promise<boolean> {
     const front = set.front!;
     let text = currentFrontText(set);
     if (!text) {
@@ -80,28 +135,21 @@ export class SpineJobs {
     set.autoSpineFields = text;
     set.spineAuto = true;
     set.rotate[1] = 0;
-    const frontHeight = front.heightMM > 0 ? front.heightMM : 297;
+    const request = this.requestFor(front, width, text);
     try {
-      const r = (await this.host.call("GenerateSpineFromText", {
-        title: text.title ?? "",
-        subtitle: text.subtitle ?? "",
-        date: text.date ?? "",
-        organization: text.organization ?? "",
-        widthMM: width,
-        heightMM: frontHeight,
-        bleedMM: readNumber(this.host.bleedText()) ?? 0,
-        marginMM: SPINE_MARGIN_MM,
-      })) as TypesetSpine | null;
+      const r = (await this.host.call("GenerateSpineFromText", request)) as TypesetSpine | null;
+      if (!newest()) return false; // a later job for this set replaces this one
       if (r && r.filePath) {
         set.spine = {
           pageNo: r.pageNo || 1,
           filePath: r.filePath,
           widthMM: r.widthMM || width,
-          heightMM: r.heightMM || frontHeight,
+          heightMM: r.heightMM || request.heightMM,
           rotate: 0,
           label: r.label || "00001",
           isAutoSpine: true,
         };
+        this.madeFrom.set(set.spine, JSON.stringify(request));
       }
     } catch (err) {
       console.warn("[spine] GenerateSpineFromText failed:", err);

@@ -106,6 +106,29 @@ describe("표지 만들기", () => {
     expect(deps.redrawSets).not.toHaveBeenCalled();
   });
 
+  it("draws the sets that expansion added before the cover is written, also when no spine is typeset", async () => {
+    const order: string[] = [];
+    const { deps } = start({ MakeCover: () => (order.push("MakeCover"), "/b/c.pdf"), SaveAppConfig: () => null });
+    deps.prepareSpineSets = vi.fn(() => true);
+    deps.redrawSets = vi.fn(() => order.push("redraw"));
+    document.getElementById("btnMakeCover")!.click();
+    await vi.waitFor(() => expect(order).toContain("MakeCover"));
+    expect(deps.prepareSpineSets).toHaveBeenCalledWith(true);
+    expect(order).toEqual(["redraw", "MakeCover"]);
+  });
+
+  it("builds the request only after every spine job has ended", async () => {
+    let endJobs!: (n: number) => void;
+    const { deps } = start({ MakeCover: () => "/b/c.pdf", SaveAppConfig: () => null });
+    deps.makeSpines = vi.fn(() => new Promise<number>((r) => (endJobs = r)));
+    document.getElementById("btnMakeCover")!.click();
+    await vi.waitFor(() => expect(deps.makeSpines).toHaveBeenCalledWith(false));
+    await settle();
+    expect(calls("MakeCover")).toHaveLength(0);
+    endJobs(0);
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+  });
+
   it("reports a failing MakeCover with the backend's text and saves nothing", async () => {
     start({ MakeCover: () => Promise.reject("파일을 찾을 수 없습니다: /gone.pdf"), SaveAppConfig: () => null });
     document.getElementById("btnMakeCover")!.click();

@@ -80,24 +80,93 @@ describe("typeset spine of one set", () => {
     expect(s.spine?.pageNo).toBe(9);
     warn.mockRestore();
   });
+});
 
-  it("skips a second unforced job while one runs; a forced one replaces it and wins", async () => {
-    const s = set({ front: page(1), autoSpineFields: text("가") });
-    const resolvers: ((v: unknown) => void)[] = [];
-    const { jobs } = host([s], [], { call: () => new Promise((r) => resolvers.push(r)) });
+describe("jobs that overlap", () => {
+  /** A host whose backend answers only when the test says, with the width it was asked for. */
+  function slowHost(sets: SetRecord[]) {
+    const answers: { widthMM: number; answer: () => void }[] = [];
+    const t = host(sets, [], {
+      call: (_n: string, spec: unknown) =>
+        new Promise((resolve) => {
+          const widthMM = (spec as { widthMM: number }).widthMM;
+          answers.push({ widthMM, answer: () => resolve({ filePath: `/tmp/spine_${widthMM}.pdf`, widthMM }) });
+        }),
+    });
+    return { ...t, answers };
+  }
+  const settled = async <T,>(p: Promise<T>) => {
+    let done = false;
+    void p.then(() => (done = true));
+    for (let k = 0; k < 5; k++) await Promise.resolve();
+    return done;
+  };
+
+  it("an unforced call waits for the running job and keeps its spine when it still fits", async () => {
+    const s = set({ front: page(1), thickness: 9.4, autoSpineFields: text("가") });
+    const { jobs, answers } = slowHost([s]);
     const first = jobs.makeSpine(0, false);
     await Promise.resolve();
     expect(jobs.isRunning(0)).toBe(true);
-    expect(await jobs.makeSpine(0, false)).toBe(false);
+    const second = jobs.makeSpine(0, false);
+    expect(await settled(second)).toBe(false);
+    answers[0].answer();
+    expect(await first).toBe(true);
+    expect(await second).toBe(true);
+    expect(answers).toHaveLength(1);
+    expect(s.spine?.filePath).toBe("/tmp/spine_9.4.pdf");
+    expect(jobs.isRunning(0)).toBe(false);
+  });
+
+  it("only the newest job places its spine, even when an older answer comes last", async () => {
+    const s = set({ front: page(1), thickness: 5, autoSpineFields: text("가") });
+    const { jobs, answers } = slowHost([s]);
+    const old = jobs.makeSpine(0, false);
+    await Promise.resolve();
+    s.thickness = 9.4;
     const forced = jobs.makeSpine(0, true);
     await Promise.resolve();
-    expect(resolvers).toHaveLength(2);
-    resolvers[1]({ filePath: "/tmp/new.pdf" });
-    await forced;
-    resolvers[0]({ filePath: "/tmp/old.pdf" });
+    expect(answers.map((a) => a.widthMM)).toEqual([5, 9.4]);
+    answers[1].answer();
+    expect(await forced).toBe(true);
+    answers[0].answer();
+    expect(await old).toBe(false);
+    expect(s.spine?.filePath).toBe("/tmp/spine_9.4.pdf");
+  });
+
+  it("the cover's pass waits for a typesetting under way and sends no spine of an old thickness", async () => {
+    // A spine typeset at 5 mm; the user commits 9.4 mm, which starts a forced
+    // job, and presses "표지 만들기" before it ends.
+    const s = set({ front: page(1), thickness: 5, autoSpineFields: text("가") });
+    const { jobs, answers } = slowHost([s]);
+    const first = jobs.makeSpine(0, false);
+    await Promise.resolve();
+    answers[0].answer();
     await first;
-    expect(s.spine?.filePath).toBe("/tmp/old.pdf"); // the one finishing last
-    expect(jobs.isRunning(0)).toBe(false);
+    s.thickness = 9.4;
+    void jobs.makeSpine(0, true);
+    const pass = jobs.makeAll(false);
+    expect(await settled(pass)).toBe(false);
+    expect(s.spine?.widthMM).toBe(5);
+    answers[1].answer();
+    expect(await pass).toBe(1);
+    expect(s.spine).toMatchObject({ widthMM: 9.4, filePath: "/tmp/spine_9.4.pdf" });
+    expect(answers).toHaveLength(2);
+  });
+
+  it("typesets again when the job it waited for was made for a thickness changed since", async () => {
+    const s = set({ front: page(1), thickness: 5, autoSpineFields: text("가") });
+    const { jobs, answers } = slowHost([s]);
+    void jobs.makeSpine(0, false);
+    await Promise.resolve();
+    s.thickness = 7.5; // a page count typed: the thickness changed, no job was started
+    const pass = jobs.makeAll(false);
+    answers[0].answer();
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    expect(answers[1].widthMM).toBe(7.5);
+    answers[1].answer();
+    expect(await pass).toBe(1);
+    expect(s.spine?.widthMM).toBe(7.5);
   });
 });
 
@@ -142,6 +211,18 @@ describe("automatic spine pass", () => {
     expect(sets.map((s) => s.front?.pageNo)).toEqual(pages.map((p) => p.pageNo));
     expect(sets.every((s) => s.spine?.isAutoSpine)).toBe(true);
     expect(calls.map((c) => c.title).sort()).toEqual(pages.map((p) => `제목 ${p.pageNo}`).sort());
+  });
+
+  it("tells whether preparing changed the sets, so the preview can show them before a cover", () => {
+    const pages = [page(1), page(2), page(3)];
+    const grown = [set()];
+    expect(host(grown, pages).jobs.prepareSets(true)).toBe(true);
+    expect(grown.map((s) => s.front?.pageNo)).toEqual([1, 2, 3]);
+    expect(host(grown, pages).jobs.prepareSets(true)).toBe(false);
+    const filled = [set({ spine: page(9) })];
+    expect(host(filled, pages).jobs.prepareSets(true)).toBe(true); // a front from the list, no set added
+    expect(filled).toHaveLength(1);
+    expect(host([], pages).jobs.prepareSets(false)).toBe(false);
   });
 
   it("adds no sets when a spine was placed by hand, but still fills empty fronts by position", async () => {
