@@ -93,7 +93,18 @@ export function dropPagesOnSlot(
   return { frontSet: null };
 }
 
-/** Swaps two slots' pages and angles; typeset-spine flags stay with their sets. */
+/**
+ * A page moved into a slot by the user is a placed page: a typeset spine
+ * that is moved stops being one, and a spine slot that receives another page
+ * (or none) no longer holds its set's typeset spine, so that making the cover
+ * never replaces what the user put there.
+ */
+function receive(set: SetRecord, slot: SlotType, page: PageRef | null): void {
+  set[slot] = page ? { ...page, isAutoSpine: false } : null;
+  if (slot === "spine") set.spineAuto = false;
+}
+
+/** Swaps two slots' pages and angles. */
 export function swapSlots(sets: SetRecord[], from: SlotMove, to: SlotMove): boolean {
   if (from.setIndex === to.setIndex && from.slotType === to.slotType) return false;
   const a = sets[from.setIndex];
@@ -101,9 +112,9 @@ export function swapSlots(sets: SetRecord[], from: SlotMove, to: SlotMove): bool
   if (!a || !b) return false;
   const ai = SLOT_INDEX[from.slotType];
   const bi = SLOT_INDEX[to.slotType];
-  const page = a[from.slotType];
-  a[from.slotType] = b[to.slotType];
-  b[to.slotType] = page;
+  const moving = a[from.slotType];
+  receive(a, from.slotType, b[to.slotType]);
+  receive(b, to.slotType, moving);
   const angle = a.rotate[ai];
   a.rotate[ai] = b.rotate[bi];
   b.rotate[bi] = angle;
@@ -149,13 +160,15 @@ export function applyAllTwoToast(n: number, p: number): string {
 }
 
 /**
- * Empties a slot. An emptied front takes its typeset spine with it, since that
- * spine was made from the front's text.
+ * Empties a slot. An emptied front takes its text and its typeset spine with
+ * it, since that spine was made from the front's text.
  */
 export function emptySlot(set: SetRecord, slot: SlotType): void {
   set[slot] = null;
   if (slot === "spine") set.spineAuto = false;
-  if (slot === "front" && set.spineAuto) {
+  if (slot !== "front") return;
+  set.autoSpineFields = null;
+  if (set.spineAuto) {
     set.spine = null;
     set.spineAuto = false;
   }

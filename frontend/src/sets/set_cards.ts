@@ -26,7 +26,8 @@ export type EmptySlotLook = "white" | "spineText" | "placeholder";
 
 export function emptySlotLook(set: SetRecord, slot: SlotType): EmptySlotLook {
   if (slot === "back" && set.front) return "white";
-  if (slot === "spine" && set.autoSpineFields && !set.spine) return "spineText";
+  // The text preview stands for a spine typeset from the front: no front, no preview.
+  if (slot === "spine" && set.front && set.autoSpineFields && !set.spine) return "spineText";
   return "placeholder";
 }
 

@@ -14,7 +14,7 @@ vi.mock("../../src/pages/pdf_service", () => ({
 import type { PageRef } from "../../src/model/types";
 import { initPagesArea, type PagesArea, type PagesServices } from "../../src/pages/pages_area";
 import type { PagesState } from "../../src/pages/state";
-import { deferred, pageRefs, settle as flush, toasts as shownToasts } from "../support/fixtures";
+import { deferred, mountPageMarkup, pageRefs, settle as flush, toasts as shownToasts } from "../support/fixtures";
 
 const pages = (path: string, n: number): PageRef[] => pageRefs(n, { filePath: path });
 const toasts = () => shownToasts().map(([kind, text]) => `${kind}: ${text}`);
@@ -175,5 +175,14 @@ describe("removing", () => {
     expect(pagesState.selection).toEqual([]);
     area.removeSelectedPages();
     expect(pagesState.pages.length).toBe(2);
+  });
+});
+
+describe("markup", () => {
+  it("the file list carries the tooltip of its card's title", () => {
+    mountPageMarkup();
+    const title = document.querySelector("#cardFiles .card-title")!.getAttribute("title");
+    expect(title).toBe("클릭: 해당 파일만 표시 · Shift+클릭: 기존 페이지 목록에 추가");
+    expect(document.getElementById("fileList")!.getAttribute("title")).toBe(title);
   });
 });

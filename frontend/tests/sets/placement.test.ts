@@ -128,7 +128,7 @@ describe("drops on a slot", () => {
 });
 
 describe("slot moves", () => {
-  it("swap pages with their angles across sets; the typeset-spine flag stays with its set", () => {
+  it("swap pages with their angles across sets; a typeset spine elsewhere in the set stays", () => {
     const sets = applyAllThree(pages(6), fresh);
     sets[0].rotate = [90, 0, 270];
     sets[1].spineAuto = true;
@@ -140,6 +140,21 @@ describe("slot moves", () => {
     expect(sets[0].rotate).toEqual([90, 0, 0]);
     expect(sets[1].rotate).toEqual([270, 0, 0]);
     expect(sets[1].spineAuto).toBe(true);
+  });
+
+  // A page the user moves into a spine slot is theirs: the set's typeset-spine
+  // flag goes, so that making the cover does not typeset over it.
+  it.each([
+    ["a page moved into a typeset spine's slot", { setIndex: 0, slotType: "front" }, { setIndex: 1, slotType: "spine" }, [false, false]],
+    ["the typeset spine moved to the other set's spine", { setIndex: 1, slotType: "spine" }, { setIndex: 0, slotType: "spine" }, [false, false]],
+    ["the typeset spine moved to a face of its own set", { setIndex: 1, slotType: "spine" }, { setIndex: 1, slotType: "back" }, [false, false]],
+  ] as const)("%s clears the flag for every spine slot that received another page", (_, from, to, flags) => {
+    const sets = applyAllThree(pages(6), fresh);
+    sets[1].spine = { ...page(1, "/tmp/spine.pdf"), isAutoSpine: true };
+    sets[1].spineAuto = true;
+    swapSlots(sets, from, to);
+    expect([sets[0].spineAuto, sets[1].spineAuto]).toEqual(flags);
+    for (const s of sets) for (const p of [s.front, s.spine, s.back]) expect(p?.isAutoSpine ?? false).toBe(false);
   });
 
   it("onto the same slot, or a set that does not exist, changes nothing", () => {

@@ -1,0 +1,80 @@
+// @vitest-environment jsdom
+// The sets area on the real page markup, with the page list, the spine text
+// and the bleed faked.
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+// Slots are not drawn here; what the cards show without a page is.
+vi.mock("../../src/pages/pdf_service", () => ({
+  withPage: () => Promise.reject(new Error("no pdf")),
+  pageSize: () => ({ width: 1, height: 1 }),
+  renderPage: () => Promise.reject(new Error("no pdf")),
+}));
+
+import { Bus } from "../../src/bus";
+import { setsElements } from "../../src/dom";
+import { initSetsArea, type SetsArea, type SetsServices } from "../../src/sets/sets_area";
+import { mountPageMarkup, pageRef, setRecord, titleText } from "../support/fixtures";
+
+let area: SetsArea;
+let services: SetsServices;
+
+beforeEach(() => {
+  mountPageMarkup();
+  HTMLCanvasElement.prototype.getContext = (() => null) as never;
+  services = {
+    pages: () => [],
+    selectedPages: () => [],
+    clearPageSelection: vi.fn(),
+    makeSpine: vi.fn(async () => false),
+    drawSpineText: vi.fn(),
+    bleed: () => 0,
+    clearPictures: vi.fn(),
+  };
+  area = initSetsArea(setsElements(), new Bus(), services);
+});
+
+const card = (i: number) => document.querySelector<HTMLElement>(`#previewArea .set-card[data-set="${i}"]`)!;
+const slot = (i: number, s: string) => card(i).querySelector<HTMLElement>(`.slot-${s}`)!;
+const selectedCards = () =>
+  [...document.querySelectorAll<HTMLElement>("#previewArea .set-card.selected")].map((c) => Number(c.dataset.set));
+
+describe("set cards", () => {
+  it("after the front of a typeset-spine set is emptied, the spine slot shows the drop placeholder", () => {
+    const front = pageRef(1);
+    area.state.sets = [
+      setRecord({
+        front,
+        spine: pageRef(1, { filePath: "/tmp/spine.pdf", isAutoSpine: true }),
+        spineAuto: true,
+        autoSpineFields: titleText("제목"),
+      }),
+    ];
+    area.draw();
+    slot(0, "front").querySelector<HTMLButtonElement>(".slot-clear")!.click();
+    expect(slot(0, "spine").querySelector(".slot-placeholder")?.textContent).toBe("드롭");
+    expect(slot(0, "spine").querySelector("canvas")).toBeNull();
+    expect(area.state.sets[0].autoSpineFields).toBeNull();
+  });
+
+  it("a set with front text but no spine page shows the text preview in its spine slot", () => {
+    area.state.sets = [setRecord({ front: pageRef(1), autoSpineFields: titleText("제목") })];
+    area.draw();
+    expect(slot(0, "spine").classList.contains("empty-spineText")).toBe(true);
+  });
+
+  it.each([
+    ["before the selected one keeps the same set selected", 0, 2, 1, 2],
+    ["after the selected one keeps the selection", 2, 1, 1, 1],
+    ["that is selected selects the set now at its place", 1, 1, 1, 2],
+    ["that is selected and last selects the new last set", 2, 2, 1, 1],
+  ])("removing a set with ✕ %s", (_, removed, selected, expected, keptOld) => {
+    area.state.sets = [0, 1, 2].map((n) => setRecord({ front: pageRef(n + 1) }));
+    const kept = area.state.sets[keptOld];
+    area.state.selected = selected;
+    area.draw();
+    card(removed).querySelector<HTMLButtonElement>(".set-remove")!.click();
+    expect(area.state.selected).toBe(expected);
+    expect(area.state.sets[expected]).toBe(kept);
+    expect(selectedCards()).toEqual([expected]);
+  });
+});
