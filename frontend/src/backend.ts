@@ -160,6 +160,37 @@ async function loadBrowserOperations(): Promise<void> {
   }
 }
 
+// ---- files dropped into a browser ----
+
+/**
+ * Uploads a file dropped into the page to the browser host, which keeps it
+ * in a private folder for this run; resolves with the path the host stored it
+ * under, or rejects with an error text. A browser gives no paths of dropped
+ * files, so this is how they reach the backend there.
+ */
+export async function uploadFile(file: File): Promise<string> {
+  let response: Response;
+  try {
+    response = await fetch(`upload?name=${encodeURIComponent(file.name)}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/octet-stream", "X-Quarvel-Token": browserToken() },
+      body: file,
+    });
+  } catch (err) {
+    throw `백엔드에 연결할 수 없습니다: ${errorText(err)}`;
+  }
+  let body: { path?: unknown; error?: unknown } = {};
+  try {
+    body = (await response.json()) as typeof body;
+  } catch {
+    // an answer without JSON: the status says enough
+  }
+  if (response.ok && typeof body.path === "string" && body.path) return body.path;
+  if (typeof body.error === "string" && body.error) throw body.error;
+  if (response.status === 413) throw "파일이 너무 큽니다 (2GB 초과)";
+  throw `HTTP ${response.status}`;
+}
+
 // ---- window services ----
 
 export interface WindowSize {

@@ -5,7 +5,7 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, onFilesDropped } from "./backend";
+import { call, connectBackend, hostKind, onFilesDropped, uploadFile } from "./backend";
 import { bulkElements, frameElements, outputElements, pagesElements, setsElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
@@ -14,7 +14,7 @@ import { withPage } from "./pages/pdf_service";
 import { renderCache } from "./pages/render_cache";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initFrame } from "./shell/frame";
-import { blockDefaultFileDrops } from "./shell/menus";
+import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
 import { leaveStartingState } from "./shell/starting";
 import type { WithPage } from "./spinetext/read_front";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
@@ -36,6 +36,7 @@ function initAreas(): Areas {
   const areas = {} as Areas;
   areas.pages = initPagesArea(pagesElements(), {
     call,
+    upload: uploadFile,
     clearFileFromSets: (path) => areas.sets.clearFile(path),
     drawSets: () => areas.sets.draw(),
     placePage: (page) => areas.sets.placePage(page),
@@ -88,9 +89,14 @@ async function startUp(): Promise<void> {
   const areas = initAreas();
 
   // 2. Files dropped from the operating system go to the file list; the web
-  //    view itself never opens dragged files.
+  //    view itself never opens dragged files. The window host hands over
+  //    their paths; a browser hands over only their contents.
   blockDefaultFileDrops();
-  onFilesDropped((drop) => areas.pages.addDroppedPaths(Array.isArray(drop?.paths) ? drop.paths : []));
+  if (hostKind() === "window") {
+    onFilesDropped((drop) => areas.pages.addDroppedPaths(Array.isArray(drop?.paths) ? drop.paths : []));
+  } else {
+    onPageFileDrop((files) => void areas.pages.addDroppedFiles(files));
+  }
 
   // 3. Draw the file list, the page list and the cover sets.
   areas.pages.render();

@@ -22,6 +22,8 @@ export interface PagesElements {
 /** What this area calls: the backend and the cover sets. */
 export interface PagesServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
+  /** Hands a file dropped into a browser to the host; resolves with the path it is kept under. */
+  upload(file: File): Promise<string>;
   /** Empties every slot holding a page of the file; returns how many. */
   clearFileFromSets(path: string): number;
   /** Redraws the sets. */
@@ -37,6 +39,8 @@ export interface PagesArea {
   addFilesByDialog(): Promise<void>;
   /** Files dropped on the window: only PDFs are taken. */
   addDroppedPaths(paths: readonly string[]): void;
+  /** Files dropped into the page of a browser: PDFs are uploaded and then added like chosen files. */
+  addDroppedFiles(files: readonly File[]): Promise<void>;
   /** Appends the paths not yet listed; with toast, says how many were handed in. */
   appendFiles(paths: readonly string[], toast?: boolean): void;
   chooseFile(index: number, append: boolean): void;
@@ -48,6 +52,11 @@ export interface PagesArea {
   clearSelection(): void;
   /** Empties files, pages and pictures ("전체 초기화"). */
   clear(): void;
+}
+
+/** Only files whose name ends in ".pdf", in any letter case, are taken. */
+function isPdfName(name: string): boolean {
+  return name.toLowerCase().endsWith(".pdf");
 }
 
 /** Pages of a GetPageInfo answer; a page without a path gets the file's. */
@@ -88,8 +97,21 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
   }
 
   function addDroppedPaths(paths: readonly string[]): void {
-    const pdfs = paths.filter((p) => typeof p === "string" && p.toLowerCase().endsWith(".pdf"));
+    const pdfs = paths.filter((p) => typeof p === "string" && isPdfName(p));
     if (pdfs.length) appendFiles(pdfs);
+  }
+
+  async function addDroppedFiles(files: readonly File[]): Promise<void> {
+    const pdfs = files.filter((f) => isPdfName(f.name));
+    const paths: string[] = [];
+    for (const file of pdfs) {
+      try {
+        paths.push(await services.upload(file));
+      } catch (err) {
+        showToast(`${file.name} 파일을 올리지 못했습니다: ${String(err)}`, "error");
+      }
+    }
+    if (paths.length) appendFiles(paths);
   }
 
   function appendFiles(paths: readonly string[], toast = true): void {
@@ -217,6 +239,7 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     },
     addFilesByDialog,
     addDroppedPaths,
+    addDroppedFiles,
     appendFiles,
     chooseFile,
     loadPages,

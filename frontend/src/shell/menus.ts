@@ -59,3 +59,17 @@ export function blockDefaultFileDrops(): void {
     });
   }
 }
+
+// Files dropped anywhere on the page. Listening in the capture phase sees the
+// drop before the drop targets of slots and cards, which take only our own
+// page payloads.
+export function onPageFileDrop(handler: (files: File[]) => void): void {
+  window.addEventListener(
+    "drop",
+    (e) => {
+      const files = e.dataTransfer?.files;
+      if (files && files.length > 0) handler([...files]);
+    },
+    { capture: true },
+  );
+}

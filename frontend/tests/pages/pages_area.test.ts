@@ -33,6 +33,7 @@ beforeEach(() => {
   backend.call.mockReset();
   services = {
     call: (...args: unknown[]) => backend.call(...args),
+    upload: vi.fn(async (f: File) => `/run/uploads/${f.name}`),
     clearFileFromSets: vi.fn(() => 0),
     drawSets: vi.fn(),
     placePage: vi.fn(),
@@ -78,6 +79,33 @@ describe("adding files", () => {
     expect(pagesState.files.map((f) => f.name)).toEqual(["B.PDF"]);
     area.addDroppedPaths(["/d/x.png"]);
     expect(pagesState.files.length).toBe(1);
+  });
+
+  it("uploads the PDFs dropped into a browser and adds their stored paths like chosen files", async () => {
+    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, 1));
+    services.upload = vi.fn(async (f: File) => {
+      if (f.name === "broken.pdf") throw "파일이 너무 큽니다 (2GB 초과)";
+      return `/run/uploads/${f.name}`;
+    });
+    const file = (name: string) => new File(["%PDF-1.4"], name, { type: "application/pdf" });
+    await area.addDroppedFiles([file("a.pdf"), file("notes.txt"), file("B.PDF"), file("broken.pdf")]);
+    expect((services.upload as ReturnType<typeof vi.fn>).mock.calls.map(([f]) => (f as File).name)).toEqual([
+      "a.pdf",
+      "B.PDF",
+      "broken.pdf",
+    ]);
+    expect(pagesState.files).toEqual([
+      { filePath: "/run/uploads/a.pdf", name: "a.pdf" },
+      { filePath: "/run/uploads/B.PDF", name: "B.PDF" },
+    ]);
+    await flush();
+    expect(backend.call).toHaveBeenCalledWith("GetPageInfo", "/run/uploads/a.pdf");
+    expect(toasts()).toEqual([
+      "error: broken.pdf 파일을 올리지 못했습니다: 파일이 너무 큽니다 (2GB 초과)",
+      "success: 2개 파일 추가됨",
+    ]);
+    await area.addDroppedFiles([file("x.png")]);
+    expect(services.upload).toHaveBeenCalledTimes(3);
   });
 
   it("an unreadable PDF gives the error toast and leaves the lists unchanged", async () => {

@@ -95,4 +95,25 @@ describe("calls through the browser host", () => {
     backend = await loadBackend();
     await expect(backend.call("GetAppID")).rejects.toMatch(/403/);
   });
+
+  it("uploads a dropped file with its name and the token and returns the stored path", async () => {
+    window.history.replaceState(null, "", "/?token=secret");
+    const fetchMock = vi.fn(async (url: string, _init?: RequestInit) => {
+      if (url.startsWith("operations")) return new Response("[]");
+      if (url.includes("big")) return new Response("too large", { status: 413 });
+      if (url.includes("odd")) return new Response(JSON.stringify({ error: "이름이 올바르지 않습니다" }), { status: 400 });
+      return new Response(JSON.stringify({ path: "/tmp/quarvel-up/표지 1.pdf" }));
+    });
+    vi.stubGlobal("fetch", fetchMock);
+    const backend = await loadBackend();
+    const file = new File(["%PDF-1.4 body"], "표지 1.pdf");
+    await expect(backend.uploadFile(file)).resolves.toBe("/tmp/quarvel-up/표지 1.pdf");
+    const [url, init] = fetchMock.mock.calls[0]!;
+    expect(url).toBe(`upload?name=${encodeURIComponent("표지 1.pdf")}`);
+    expect(init!.method).toBe("POST");
+    expect(init!.body).toBe(file);
+    expect((init!.headers as Record<string, string>)["X-Quarvel-Token"]).toBe("secret");
+    await expect(backend.uploadFile(new File(["x"], "big.pdf"))).rejects.toBe("파일이 너무 큽니다 (2GB 초과)");
+    await expect(backend.uploadFile(new File(["x"], "odd.pdf"))).rejects.toBe("이름이 올바르지 않습니다");
+  });
 });
