@@ -166,6 +166,54 @@ describe("making covers from the window", () => {
     expect(stripText(cover, 3, (6 + 210) * MM, 11.8 * MM, sheets[2].h)).toContain("셋째권");
   }, 180000);
 
+  it("turns only the set whose front was turned: a second set's upright front stays upright", async () => {
+    const dir = workDir();
+    const source = join(dir, "six.pdf");
+    await makeFrontsPdf(browser, source, ["가", "나", "다", "라", "마", "바"]);
+    const host = await startHost({ dialogs: [[source]] });
+    hosts.push(host);
+    const page = await openInterface(browser, host);
+    await addFiles(page, 6);
+    await page.click("#btnMoveAll");
+    await expect.poll(() => page.locator(".set-card").count()).toBe(2);
+    await page.click('.set-card[data-set="0"] .rotate-front .rotate-btn');
+    expect(await page.locator('.set-card[data-set="0"] .rotate-front .rotate-btn').textContent()).toBe("↻ 270°");
+
+    const toast = await makeCover(page);
+    expect(toast.kind).toBe("success");
+    const sheets = pageSizes(toast.text);
+    expect(sheets).toHaveLength(2);
+    // Back and spine side by side with the front: turned, the A4 front lies 297 mm wide.
+    expect(sheets[0].w).toBeCloseTo((210 + 10 + 297 + MARKS) * MM, 0);
+    expect(sheets[1].w).toBeCloseTo((210 + 10 + 210 + MARKS) * MM, 0);
+  }, 180000);
+
+  it("keeps a page the user moved into a typeset spine's slot when the cover is made", async () => {
+    const dir = workDir();
+    const source = join(dir, "moved.pdf");
+    await makeFrontsPdf(browser, source, ["첫째 책", "둘째 책"]);
+    const host = await startHost({ dialogs: [[source]] });
+    hosts.push(host);
+    const page = await openInterface(browser, host);
+    await addFiles(page, 2);
+    // The first page onto the front: its spine is typeset from the front's text.
+    await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
+    await page.waitForSelector('.set-card[data-set="0"] .slot-spine.filled', { timeout: 60000 });
+    // The second page onto the back, then the back moved into the spine slot.
+    await page.dragAndDrop('#pageList .page-card[data-index="1"]', '.set-card[data-set="0"] .slot-back');
+    await page.dragAndDrop('.set-card[data-set="0"] .slot-back', '.set-card[data-set="0"] .slot-spine');
+    const spinePage = () => page.getAttribute('.set-card[data-set="0"] .slot-spine', "data-page");
+    expect(await spinePage()).toBe("2");
+
+    const sent = page.waitForRequest((r) => r.url().includes("/rpc/MakeCover"));
+    const toast = await makeCover(page);
+    expect(toast.kind).toBe("success");
+    expect(await spinePage()).toBe("2");
+    // The request's spine item is the moved page of the source, not a spine typeset over it.
+    const [request] = (await sent).postDataJSON() as [{ coverPages: { filePath: string; pageNo: number }[] }];
+    expect(request.coverPages[1]).toMatchObject({ filePath: source, pageNo: 2 });
+  }, 180000);
+
   it("reports a cover that cannot be made and keeps the sets", async () => {
     const dir = workDir();
     const source = join(dir, "gone.pdf");
