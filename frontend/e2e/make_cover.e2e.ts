@@ -181,11 +181,12 @@ describe("making covers from the window", () => {
 
     const toast = await makeCover(page);
     expect(toast.kind).toBe("success");
+    const [a4] = pageSizes(source);
     const sheets = pageSizes(toast.text);
     expect(sheets).toHaveLength(2);
-    // Back and spine side by side with the front: turned, the A4 front lies 297 mm wide.
-    expect(sheets[0].w).toBeCloseTo((210 + 10 + 297 + MARKS) * MM, 0);
-    expect(sheets[1].w).toBeCloseTo((210 + 10 + 210 + MARKS) * MM, 0);
+    // Back, spine and front side by side: turned, the A4 front lies as wide as it is tall.
+    expect(sheets[0].w).toBeCloseTo(a4.w + a4.h + (10 + MARKS) * MM, 1);
+    expect(sheets[1].w).toBeCloseTo(2 * a4.w + (10 + MARKS) * MM, 1);
   }, 180000);
 
   it("keeps a page the user moved into a typeset spine's slot when the cover is made", async () => {
