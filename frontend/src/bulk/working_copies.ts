@@ -6,7 +6,7 @@ import { normalizePaperKey } from "../model/paper";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
 import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../model/thickness";
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
-import { copyFrontText } from "../spinetext/front_text_owner";
+import { copyFrontText } from "../model/front_text_owner";
 
 export const MAX_ADD_COUNT = 999;
 

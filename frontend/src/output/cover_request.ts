@@ -3,7 +3,7 @@
 
 import { blankBack } from "../model/records";
 import type { FrontText, PageRef, SetRecord } from "../model/types";
-import { currentFrontText, rememberFrontText } from "../spinetext/front_text_owner";
+import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { readNumberOr } from "../model/read_number";
 
 /** One page of a cover set, as the backend reads it. */

@@ -7,7 +7,7 @@ import { roundTenth } from "../model/thickness";
 import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { isBlankPage } from "../model/types";
 import { hasFrontText } from "./front_text";
-import { currentFrontText, rememberFrontText } from "./front_text_owner";
+import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 
 /** What the spine jobs need from the rest of the interface. */
 export interface SpineJobHost {

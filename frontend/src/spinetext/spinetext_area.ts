@@ -3,7 +3,7 @@
 // spine text preview drawn into empty spine slots.
 
 import type { FrontText, PageRef, SetRecord } from "../model/types";
-import { currentFrontText } from "./front_text_owner";
+import { currentFrontText } from "../model/front_text_owner";
 import { readFrontText, type WithPage } from "./read_front";
 import { SpineJobs, type SpineJobHost } from "./spine_jobs";
 import { paintSpineTextPreview } from "./spine_preview";

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { SpineJobs, type SpineJobHost } from "../../src/spinetext/spine_jobs";
-import { currentFrontText } from "../../src/spinetext/front_text_owner";
+import { currentFrontText } from "../../src/model/front_text_owner";
 import { workingCopy } from "../../src/bulk/working_copies";
 import type { PageRef, SetRecord } from "../../src/model/types";
 import { pageRef, setRecord, titleText } from "../support/fixtures";

@@ -3,8 +3,8 @@
 // to a page the set no longer has: it is then dropped, so that spines and
 // cover requests never carry the title of an earlier front.
 
-import { pageKey } from "../model/page_identity";
-import type { FrontText, PageRef, SetRecord } from "../model/types";
+import { pageKey } from "./page_identity";
+import type { FrontText, PageRef, SetRecord } from "./types";
 
 const owners = new WeakMap<FrontText, string>();
 
