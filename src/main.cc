@@ -10,6 +10,7 @@
 #include "app/host_options.h"
 #include "app/version.h"
 #include "core/process_setup.h"
+#include "platform/stop_signals.h"
 #include "shell/hosts.h"
 
 int main(int argc, char** argv) {
@@ -26,10 +27,14 @@ int main(int argc, char** argv) {
               << "  quarvel call 작업이름 [JSON 인수 배열]\n";
     return 0;
   }
-  quarvel::App app;
   if (!args.empty() && args[0] == "call") {
+    quarvel::App app;
     return quarvel::RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   }
+  // Before any thread exists: a stop signal must reach the host's watcher,
+  // whichever thread the kernel gives it to.
+  quarvel::InstallStopSignals();
+  quarvel::App app;
   auto options = quarvel::ParseHostOptions(args);
   if (!options) {
     std::cerr << "Error: " << options.error().message() << "\n";

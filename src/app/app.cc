@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <thread>
-
 #include "core/strings.h"
 
 namespace quarvel {
@@ -11,12 +9,6 @@ App::App(AppOptions options)
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);
-}
-
-void App::CallAsync(std::string name, Json args, std::function<void(OpResult)> done) const {
-  std::thread([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
-    done(ops_.Call(name, args));
-  }).detach();
 }
 
 void App::startup(Shell* shell) {

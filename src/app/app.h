@@ -1,28 +1,20 @@
 // App: the one backend object. It owns the shell handle, the last
-// configuration, the open combiner requests, the print job state and the
-// narration cache, and the table of operations that the interface calls.
+// configuration, the register of files the page may read by range, and the
+// table of operations that the interface calls.
 #pragma once
 
 #include <atomic>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 
 #include "app/config.h"
 #include "app/operation_table.h"
-#include "core/cancel.h"
+#include "app/served_files.h"
 #include "cover/pipeline.h"
 #include "platform/shell.h"
 
 namespace quarvel {
-
-// Answer of the interface to one combiner hand-over.
-struct CombinerApplyResult {
-  bool success = false;
-  std::string message;
-};
 
 struct AppOptions {
   // The configuration file; "" means "quarvel.cfg" beside the executable.
@@ -44,10 +36,6 @@ class App {
 
   // Runs one operation through the table (on the caller's thread).
   OpResult Call(const std::string& name, const Json& args) const { return ops_.Call(name, args); }
-  // Runs one operation on a thread of its own and hands the result to `done`
-  // on that thread; hosts move it to their main loop themselves.
-  void CallAsync(std::string name, Json args, std::function<void(OpResult)> done) const;
-
   const OperationTable& operations() const { return ops_; }
 
   // Configuration operations.
@@ -66,20 +54,13 @@ class App {
 
   const std::string& configPath() const { return configPath_; }
 
+  // Source PDFs the page may read by range: the page-information operation
+  // grants each file it has read; both hosts serve from here.
+  ServedFiles& servedFiles() { return servedFiles_; }
+  const ServedFiles& servedFiles() const { return servedFiles_; }
+
   // ---- fields shared across calls ----
   std::atomic<Shell*> ctx{nullptr};
-
-  std::mutex combinerApplyMu;
-  std::map<std::string, std::shared_ptr<OneSlot<CombinerApplyResult>>> combinerWaiters;
-
-  std::mutex printMu;
-  bool printJobActive = false;
-  bool printCancel = false;
-  std::shared_ptr<CancelContext> printCtx;
-  std::function<void()> printCancelFn;
-
-  std::mutex tourSpeechMu;
-  std::map<std::string, std::string> tourSpeechCache;
 
  private:
   void startBackgroundServices();
@@ -88,6 +69,7 @@ class App {
   mutable std::mutex configMu_;  // guards lastConfig_ as a whole record
   AppConfig lastConfig_;
   std::function<void(const std::string&)> fileOpener_;
+  ServedFiles servedFiles_;
   OperationTable ops_;
 };
 

@@ -157,6 +157,8 @@ std::string configFilePath() {
 }
 
 AppConfig LoadConfig(const std::string& path) {
+  // A FIFO or a device in the file's place would block or never end.
+  if (!IsRegularFile(path)) return AppConfig{};
   auto data = ReadFile(path);
   if (!data) return AppConfig{};
   auto c = unmarshalConfig(*data);

@@ -14,7 +14,10 @@ void OperationTable::AddRaw(const std::string& name, OpHandler handler) {
 OpResult OperationTable::Call(const std::string& name, const Json& args) const {
   auto it = handlers_.find(name);
   if (it == handlers_.end()) return Errorf("알 수 없는 작업입니다: %s", {name});
-  const Json& list = args.is_null() ? Json::array() : args;
+  // Both branches are references: the arguments are never copied (a deeply
+  // nested value would be copied recursively).
+  static const Json kNoArguments = Json::array();
+  const Json& list = args.is_null() ? kNoArguments : args;
   if (!list.is_array()) return Errorf("%s: 인수는 JSON 배열이어야 합니다", {name});
   try {
     return it->second(list);

@@ -14,7 +14,7 @@ namespace {
 DialogOptions pdfOpenDialog() {
   DialogOptions options;
   options.title = "원고 PDF 파일 선택";
-  options.filters = {FileFilter{"PDF 파일 (*.pdf)", {"*.pdf"}}};
+  options.filters = {FileFilter{"PDF 파일 (*.pdf)", {"*.pdf", "*.PDF"}, {"application/pdf"}}};
   return options;
 }
 

@@ -4,9 +4,14 @@
 
 namespace quarvel {
 
-// Page information of source PDFs: GetPageInfo, GetPdfFileData.
-void RegisterPdfOperations(App& /*app*/, OperationTable& ops) {
-  ops.Add("GetPageInfo", [](std::string path) { return GetPageInfo(path); });
+// Page information of source PDFs: GetPageInfo, GetPdfFileData. A file whose
+// pages were read may from then on be read by range through the hosts.
+void RegisterPdfOperations(App& app, OperationTable& ops) {
+  ops.Add("GetPageInfo", [&app](std::string path) {
+    auto pages = GetPageInfo(path);
+    if (pages) app.servedFiles().Allow(path);
+    return pages;
+  });
   ops.Add("GetPdfFileData", [](std::string path) { return GetPdfFileData(path); });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/json_fields.h"
 #include "core/strings.h"
 
 namespace quarvel {
@@ -49,12 +50,6 @@ void ServedFiles::Allow(const std::string& path) {
 bool ServedFiles::Allowed(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mu_);
   return paths_.count(path) > 0;
-}
-
-void ServedFiles::NoteCall(const std::string& operation, const Json& args, bool succeeded) {
-  if (succeeded && operation == "GetPageInfo" && args.is_array() && !args.empty() && args[0].is_string()) {
-    Allow(args[0].get<std::string>());
-  }
 }
 
 ServedFiles::Reply ServedFiles::Size(const std::string& path) const {

@@ -2,10 +2,10 @@
 // address, so that a file of hundreds of megabytes is not sent whole as
 // Base64 before its first page can be drawn.
 //
-// Only files that the backend has read as PDFs in this run (GetPageInfo
-// answered for them) are served; any other path is refused, so the address
-// can never be used to read arbitrary files. GetPdfFileData stays the way to
-// read a file whole.
+// Only files that the backend has read as PDFs in this run are served (the
+// page-information operation grants each file it has read); any other path
+// is refused, so the address can never be used to read arbitrary files.
+// GetPdfFileData stays the way to read a file whole.
 //
 // Requests (the host maps its address to these):
 //   size  (path)              -> 200 {"size": N}
@@ -20,7 +20,6 @@
 #include <set>
 #include <string>
 
-#include "core/json_fields.h"
 
 namespace quarvel {
 
@@ -37,10 +36,6 @@ class ServedFiles {
   // Serves `path` (as the interface names it) from now on.
   void Allow(const std::string& path);
   bool Allowed(const std::string& path) const;
-
-  // Remembers the file of an operation that read it as a PDF; called by the
-  // hosts after every operation with its name, arguments and outcome.
-  void NoteCall(const std::string& operation, const Json& args, bool succeeded);
 
   Reply Size(const std::string& path) const;
   // `start` and `end` as given in the address (decimal texts).

@@ -11,4 +11,6 @@ void TuneAllocatorForLargeFiles() {
   mallopt(M_TOP_PAD, 64 * kMiB);
 }
 
+void ReleaseFreeMemory() { malloc_trim(0); }
+
 }  // namespace quarvel

@@ -8,4 +8,8 @@ namespace quarvel {
 // over, and trimming the heap each time costs most of the run in page faults.
 void TuneAllocatorForLargeFiles();
 
+// Gives freed heap memory back to the system now; for after a large request,
+// whose memory the setting above would otherwise keep.
+void ReleaseFreeMemory();
+
 }  // namespace quarvel

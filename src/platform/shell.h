@@ -12,9 +12,13 @@
 
 namespace quarvel {
 
+// One choice of the dialog's file type list. A file matches when it matches
+// any pattern or any MIME type; patterns are case-sensitive, so a filter lists
+// every spelling it accepts ("*.pdf", "*.PDF").
 struct FileFilter {
-  std::string displayName;           // "PDF 파일 (*.pdf)"
-  std::vector<std::string> patterns; // {"*.pdf"}
+  std::string displayName;            // "PDF 파일 (*.pdf)"
+  std::vector<std::string> patterns;  // {"*.pdf", "*.PDF"}
+  std::vector<std::string> mimeTypes; // {"application/pdf"}
 };
 
 struct DialogOptions {

@@ -59,4 +59,12 @@ bool FindAsset(std::string_view requestPath, Asset& out) {
   return false;
 }
 
+bool FindAssetBytes(std::string_view requestPath, std::string_view& bytes, std::string& contentType) {
+  Asset asset;
+  if (!FindAsset(requestPath, asset)) return false;
+  bytes = asset.bytes;
+  contentType = std::move(asset.contentType);
+  return true;
+}
+
 }  // namespace quarvel

@@ -26,6 +26,9 @@ struct Asset {
 // "/" and "" give index.html. False when there is no such file.
 bool FindAsset(std::string_view requestPath, Asset& out);
 
+// FindAsset in the form the host gateway takes.
+bool FindAssetBytes(std::string_view requestPath, std::string_view& bytes, std::string& contentType);
+
 // The Content-Type for a file name, by its extension.
 std::string ContentTypeFor(std::string_view path);
 

@@ -1,19 +1,16 @@
 // The browser host: the same interface and backend on 127.0.0.1 for any
-// browser. Calls are POST /rpc/NAME with the JSON argument array; events
-// stream over Server-Sent Events from /events. Every request must carry the
-// run's secret token (address parameter "token", header X-Quarvel-Token, or
-// the cookie set when the page was first opened with the token) and a Host
-// header naming the loopback address; anything else gets 403 and nothing is
-// done.
+// browser, over the host gateway (app/host_gateway.h). Calls are POST
+// /rpc/NAME with the JSON argument array; events stream over Server-Sent
+// Events from /events; files dropped on the page arrive as POST /upload.
+// Every request must pass the checks of app/host_requests.h (the run's token,
+// a loopback Host header, no foreign Origin, one byte range at most, a body
+// within the limits); anything else is refused and nothing is done.
 #include "shell/hosts.h"
 
 #include <httplib.h>
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <pthread.h>
-#include <signal.h>
+#include <sys/socket.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -21,22 +18,30 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <thread>
 
 #include "app/app.h"
-#include "app/served_files.h"
-#include "core/format.h"
+#include "app/host_gateway.h"
+#include "app/host_requests.h"
 #include "core/log.h"
+#include "core/process_setup.h"
 #include "platform/desktop_open.h"
 #include "platform/script_dialogs.h"
+#include "platform/stop_signals.h"
 #include "shell/assets.h"
+#include "app/upload_folder.h"
 
 namespace quarvel {
 
 namespace {
 
-constexpr const char* kCookieName = "quarvel_token";
+// Server threads: each open event stream holds one, so streams are bounded
+// and calls always keep kCallWorkers threads of their own.
+constexpr size_t kCallWorkers = 32;
+constexpr size_t kMaxEventStreams = 8;
+constexpr size_t kMaxQueuedEvents = 256;  // per stream; the oldest go first
+constexpr int kListenBacklog = 128;
+// Memory of a call body at least this large is given back after the call.
+constexpr size_t kLargeBody = size_t{1} << 20;
 
 std::string randomToken() {
   unsigned char bytes[24];
@@ -53,32 +58,121 @@ std::string randomToken() {
   return token;
 }
 
-bool sameSecret(const std::string& given, const std::string& token) {
-  return given.size() == token.size() && CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
+RequestHead headOf(const httplib::Request& req) {
+  RequestHead h;
+  h.method = req.method;
+  h.path = req.path;
+  h.host = req.get_header_value("Host");
+  h.hasOrigin = req.has_header("Origin");
+  h.origin = req.get_header_value("Origin");
+  h.range = req.get_header_value("Range");
+  h.cookie = req.get_header_value("Cookie");
+  h.tokenHeader = req.get_header_value("X-Quarvel-Token");
+  if (req.has_param("token")) h.tokenParam = req.get_param_value("token");
+  h.contentLength = req.get_header_value("Content-Length");
+  h.transferEncoding = req.get_header_value("Transfer-Encoding");
+  return h;
 }
 
-std::string cookieValue(const httplib::Request& req, const std::string& name) {
-  std::string cookies = req.get_header_value("Cookie");
-  size_t pos = 0;
-  while (pos < cookies.size()) {
-    size_t end = cookies.find(';', pos);
-    if (end == std::string::npos) end = cookies.size();
-    std::string part = cookies.substr(pos, end - pos);
-    size_t start = part.find_first_not_of(' ');
-    if (start != std::string::npos) part = part.substr(start);
-    if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
-    pos = end + 1;
+const char* refusalText(int status) {
+  switch (status) {
+    case 403: return "forbidden\n";
+    case 411: return "length required\n";
+    case 413: return "too large\n";
+    case 416: return "one range at most\n";
+    default: return "bad request\n";
   }
-  return "";
 }
 
-// One browser's event stream: events wait here until its connection sends them.
+void sendJson(httplib::Response& res, int status, const std::string& body) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(body, "application/json; charset=utf-8");
+}
+
+// One page's event stream: events wait here until its connection sends them.
 struct EventQueue {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<std::string> items;
   bool closed = false;
+
+  void Push(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu);
+    if (items.size() >= kMaxQueuedEvents) items.pop_front();
+    items.push_back(text);
+    cv.notify_all();
+  }
+  void Close() {
+    std::lock_guard<std::mutex> lock(mu);
+    closed = true;
+    cv.notify_all();
+  }
 };
+
+// The open event streams, at most kMaxEventStreams. A further stream ends the
+// oldest one (a page whose stream ends opens a new one by itself).
+class EventStreams {
+ public:
+  std::shared_ptr<EventQueue> Open() {
+    auto queue = std::make_shared<EventQueue>();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (closed_) {
+      queue->closed = true;
+      return queue;
+    }
+    if (open_.size() >= kMaxEventStreams) {
+      open_.front()->Close();
+      open_.pop_front();
+    }
+    open_.push_back(queue);
+    return queue;
+  }
+  void Forget(const std::shared_ptr<EventQueue>& queue) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if (*it == queue) {
+        open_.erase(it);
+        break;
+      }
+    }
+  }
+  void Push(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& q : open_) q->Push(text);
+  }
+  void CloseAll() {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+    for (const auto& q : open_) q->Close();
+    open_.clear();
+  }
+
+ private:
+  std::mutex mu_;
+  std::deque<std::shared_ptr<EventQueue>> open_;
+  bool closed_ = false;
+};
+
+// The next piece of an event stream: the waiting events, or a keep-alive
+// comment after a quiet while (it finds closed connections). False when the
+// stream has ended.
+bool nextEventChunk(EventQueue& queue, httplib::DataSink& sink) {
+  std::unique_lock<std::mutex> lock(queue.mu);
+  queue.cv.wait_for(lock, std::chrono::seconds(10), [&] { return queue.closed || !queue.items.empty(); });
+  if (queue.closed) return false;
+  std::string chunk;
+  if (queue.items.empty()) {
+    chunk = ": keep-alive\n\n";
+  } else {
+    while (!queue.items.empty()) {
+      chunk += "data: " + queue.items.front() + "\n\n";
+      queue.items.pop_front();
+    }
+  }
+  lock.unlock();
+  return sink.write(chunk.data(), chunk.size());
+}
 
 class BrowserHost final : public Shell {
  public:
@@ -86,20 +180,22 @@ class BrowserHost final : public Shell {
       : app_(app),
         options_(options),
         token_(options.token.empty() ? randomToken() : options.token),
-        dialogs_(std::move(dialogs)) {}
+        dialogs_(std::move(dialogs)),
+        gateway_(app, FindAssetBytes) {
+    gateway_.Subscribe([this](const std::string& event, const Json& payload) {
+      streams_.Push(HostGateway::EventJson(event, payload));
+    });
+    gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
+      stopSoon();
+      return Json(nullptr);
+    });
+  }
 
   int Run();
 
   // ---- Shell ----
   void Emit(const std::string& event, const nlohmann::json& payload) override {
-    std::string data = Json{{"event", event}, {"payload", payload}}.dump(
-        -1, ' ', false, Json::error_handler_t::replace);
-    std::lock_guard<std::mutex> lock(queuesMu_);
-    for (const auto& q : queues_) {
-      std::lock_guard<std::mutex> ql(q->mu);
-      q->items.push_back(data);
-      q->cv.notify_all();
-    }
+    gateway_.Emit(event, payload);
   }
   Result<std::vector<std::string>> OpenFileDialog(const DialogOptions&, bool multiple) override {
     if (dialogs_) return dialogs_->NextOpen(multiple);
@@ -114,159 +210,110 @@ class BrowserHost final : public Shell {
   void LogWarning(const std::string& text) override { LogLine("경고: " + text); }
 
  private:
-  bool allowed(const httplib::Request& req, bool& setCookie) const;
-  void routes();
-  void stopSoon() {
-    std::thread([this] {
-      closeQueues();
-      server_.stop();
-    }).detach();
+  void checkEveryRequest();
+  void routeCalls();
+  void routeEvents();
+  void routeUpload();
+  void routeFiles();
+  bool listen();
+  void stop() {
+    streams_.CloseAll();
+    server_.stop();
   }
-  void closeQueues() {
-    std::lock_guard<std::mutex> lock(queuesMu_);
-    for (const auto& q : queues_) {
-      std::lock_guard<std::mutex> ql(q->mu);
-      q->closed = true;
-      q->cv.notify_all();
-    }
+  void stopSoon() {
+    std::thread([this] { stop(); }).detach();
   }
 
   App& app_;
   HostOptions options_;
   std::string token_;
   std::optional<ScriptedDialogs> dialogs_;
+  HostGateway gateway_;
   httplib::Server server_;
   int port_ = 0;
-  std::mutex queuesMu_;
-  std::set<std::shared_ptr<EventQueue>> queues_;
-  ServedFiles served_;  // files the page may read by range
+  int listenSocket_ = -1;
+  EventStreams streams_;
+  UploadFolder uploads_{kMaxUploadBytes};
 };
 
-bool BrowserHost::allowed(const httplib::Request& req, bool& setCookie) const {
-  const std::string host = req.get_header_value("Host");
-  const std::string port = std::to_string(port_);
-  if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
-  setCookie = false;
-  if (req.has_param("token") && sameSecret(req.get_param_value("token"), token_)) {
-    setCookie = true;
-    return true;
-  }
-  if (sameSecret(req.get_header_value("X-Quarvel-Token"), token_)) return true;
-  return sameSecret(cookieValue(req, kCookieName), token_);
-}
-
-void BrowserHost::routes() {
+void BrowserHost::checkEveryRequest() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    bool setCookie = false;
-    if (!allowed(req, setCookie)) {
-      res.status = 403;
-      res.set_content("forbidden\n", "text/plain; charset=utf-8");
+    RequestVerdict verdict = CheckRequestHead(headOf(req), port_, token_);
+    if (verdict.status != 0) {
+      res.status = verdict.status;
+      // A refused body is never read: the connection ends with the answer.
+      res.set_header("Connection", "close");
+      res.set_content(refusalText(verdict.status), "text/plain; charset=utf-8");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (setCookie) {
-      res.set_header("Set-Cookie", std::string(kCookieName) + "=" + token_ +
+    if (verdict.setCookie) {
+      res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ +
                                        "; Path=/; HttpOnly; SameSite=Strict");
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
+}
 
+void BrowserHost::routeCalls() {
   server_.Post(R"(/rpc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
-    Json args = req.body.empty() ? Json::array() : Json::parse(req.body, nullptr, false);
-    Json reply;
-    if (args.is_discarded() || !args.is_array()) {
-      res.status = 400;
-      reply = {{"ok", false}, {"error", Format("%s: 인수는 JSON 배열이어야 합니다", {name})}};
-    } else if (name == "window:quit") {
-      reply = {{"ok", true}, {"result", nullptr}};
-      stopSoon();
+    Result<Json> args = ParseCallArguments(name, req.body);
+    if (!args) {
+      sendJson(res, 400, HostGateway::ReplyJson(args.error()));
     } else {
-      OpResult r = app_.Call(name, args);
-      served_.NoteCall(name, args, static_cast<bool>(r));
-      reply = r ? Json{{"ok", true}, {"result", r.value()}}
-                : Json{{"ok", false}, {"error", r.error().message()}};
+      sendJson(res, 200, HostGateway::ReplyJson(gateway_.Call(name, *args)));
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(reply.dump(-1, ' ', false, Json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
+    if (req.body.size() >= kLargeBody) ReleaseFreeMemory();
   });
-
   server_.Get("/operations", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(Json(app_.operations().Names()).dump(), "application/json; charset=utf-8");
-  });
-
-  server_.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-    auto queue = std::make_shared<EventQueue>();
-    {
-      std::lock_guard<std::mutex> lock(queuesMu_);
-      queues_.insert(queue);
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [queue](size_t, httplib::DataSink& sink) {
-          std::unique_lock<std::mutex> lock(queue->mu);
-          queue->cv.wait_for(lock, std::chrono::seconds(10),
-                             [&] { return queue->closed || !queue->items.empty(); });
-          if (queue->closed) return false;
-          std::string chunk;
-          if (queue->items.empty()) {
-            chunk = ": keep-alive\n\n";  // finds closed connections
-          } else {
-            while (!queue->items.empty()) {
-              chunk += "data: " + queue->items.front() + "\n\n";
-              queue->items.pop_front();
-            }
-          }
-          lock.unlock();
-          return sink.write(chunk.data(), chunk.size());
-        },
-        [this, queue](bool) {
-          std::lock_guard<std::mutex> lock(queuesMu_);
-          queues_.erase(queue);
-        });
-  });
-
-  // Pieces of source PDFs the backend has read (see app/served_files.h).
-  auto sendServed = [](httplib::Response& res, const ServedFiles::Reply& r) {
-    res.status = r.status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(r.body, r.contentType.c_str());
-  };
-  server_.Get("/pdf-file/size", [this, sendServed](const httplib::Request& req, httplib::Response& res) {
-    sendServed(res, served_.Size(req.get_param_value("path")));
-  });
-  server_.Get("/pdf-file/bytes", [this, sendServed](const httplib::Request& req, httplib::Response& res) {
-    sendServed(res, served_.Bytes(req.get_param_value("path"), req.get_param_value("start"),
-                                  req.get_param_value("end")));
-  });
-
-  server_.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    Asset asset;
-    if (!FindAsset(req.path, asset)) {
-      res.status = 404;
-      res.set_content("not found\n", "text/plain; charset=utf-8");
-      return;
-    }
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::string(asset.bytes), asset.contentType.c_str());
+    sendJson(res, 200, Json(gateway_.OperationNames()).dump());
   });
 }
 
-int BrowserHost::Run() {
-  // SIGINT and SIGTERM end the host in order (hooks run); a thread waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGUSR2);  // sent by the host itself when it ends
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+void BrowserHost::routeEvents() {
+  server_.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
+    auto queue = streams_.Open();
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [queue](size_t, httplib::DataSink& sink) { return nextEventChunk(*queue, sink); },
+        [this, queue](bool) { streams_.Forget(queue); });
+  });
+}
 
-  // Event streams hold a thread each; leave room for calls beside them.
-  server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  server_.set_keep_alive_timeout(2);  // idle connections must not delay the end
-  routes();
+void BrowserHost::routeUpload() {
+  server_.Post("/upload", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& read) {
+    auto body = [&](const UploadFolder::ChunkSink& sink) {
+      return read([&](const char* data, size_t length) { return sink(data, length); });
+    };
+    UploadFolder::Answer answer = uploads_.Receive(req.get_param_value("name"), body);
+    sendJson(res, answer.status, answer.body);
+    if (answer.status != 200) res.set_header("Connection", "close");
+  });
+}
 
+void BrowserHost::routeFiles() {
+  server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    HostGateway::FileReply r = gateway_.Get(
+        req.path, [&](const std::string& key) { return req.get_param_value(key.c_str()); });
+    // A plain success keeps the library's own status: 206 for a byte range.
+    if (r.status != 200) res.status = r.status;
+    res.set_header("Cache-Control", r.cacheControl);
+    std::string_view body = r.body();
+    res.set_content(body.data(), body.size(), r.contentType.c_str());
+  });
+}
+
+// Binds 127.0.0.1 without sharing the port (a second host on the same port
+// must fail, not split the requests) and with room for a burst of
+// connections.
+bool BrowserHost::listen() {
+  server_.set_socket_options([this](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket_ = sock;
+  });
   if (options_.port == 0) {
     port_ = server_.bind_to_any_port("127.0.0.1");
   } else if (server_.bind_to_port("127.0.0.1", options_.port)) {
@@ -274,32 +321,49 @@ int BrowserHost::Run() {
   } else {
     port_ = -1;
   }
-  if (port_ <= 0) {
+  if (port_ <= 0) return false;
+  // The library listens with a backlog of 5; listening again raises it.
+  if (listenSocket_ >= 0) ::listen(listenSocket_, kListenBacklog);
+  return true;
+}
+
+int BrowserHost::Run() {
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kCallWorkers + kMaxEventStreams); };
+  server_.set_keep_alive_timeout(2);  // idle connections must not delay the end
+  server_.set_payload_max_length(kMaxUploadBytes);
+  checkEveryRequest();
+  routeCalls();
+  routeEvents();
+  routeUpload();
+  routeFiles();
+
+  if (!listen()) {
     std::fprintf(stderr, "Error: 127.0.0.1:%d에서 기다릴 수 없습니다\n", options_.port);
+    return 1;
+  }
+  if (Status s = uploads_.Open(); !s) {
+    std::fprintf(stderr, "Error: %s\n", s.error().message().c_str());
     return 1;
   }
 
   app_.startup(this);
+  // The host runs on the user's own desktop: a finished cover opens there,
+  // unless the host was told to open nothing (--no-open).
+  if (options_.openBrowser) app_.setFileOpener([](const std::string& path) { openFile(path); });
   const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
   std::cout << url << std::endl;
   if (options_.openBrowser) openURL(url);
 
-  std::thread signalWaiter([this, stopSignals] {
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    if (sig == SIGUSR2) return;  // the host ended by itself
-    closeQueues();
-    server_.stop();
-  });
-
-  server_.listen_after_bind();
-  closeQueues();
+  {
+    // SIGINT and SIGTERM end the host in order: the hooks below still run.
+    StopSignalWatch watch([this](int) { stop(); });
+    server_.listen_after_bind();
+  }
+  streams_.CloseAll();
+  app_.setFileOpener(nullptr);
   app_.beforeClose();
   app_.shutdown();
-
-  // Wake the signal thread so that it can be joined.
-  pthread_kill(signalWaiter.native_handle(), SIGUSR2);
-  signalWaiter.join();
+  uploads_.Close();
   return 0;
 }
 

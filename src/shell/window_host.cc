@@ -1,13 +1,12 @@
 // The desktop window: a GTK window with a header bar and one WebKit web view
-// that shows the embedded interface from app://quarvel/. The page calls the
-// backend through the script message handler "quarvel"; every call runs on a
-// thread of its own and its answer is evaluated back into the page on the
-// main thread.
+// that shows the embedded interface from app://quarvel/, over the host gateway
+// (app/host_gateway.h). The page calls the backend through the script message
+// handler "quarvel"; every call runs on a thread of its own and its answer is
+// evaluated back into the page on the main thread. The app:// scheme serves
+// the gateway's files.
 #include "shell/hosts.h"
 
 #include <gtk/gtk.h>
-#include <glib-unix.h>
-#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -18,11 +17,13 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/served_files.h"
+#include "app/host_gateway.h"
+#include "app/host_requests.h"
 #include "app/version.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/desktop_open.h"
+#include "platform/stop_signals.h"
 #include "platform/title_bar.h"
 #include "shell/assets.h"
 
@@ -61,16 +62,22 @@ T onMainThreadSync(std::function<T()> fn) {
 
 class WindowHost final : public Shell, public TitleBarTarget {
  public:
-  WindowHost(App& app, bool selfCheck) : app_(app), selfCheck_(selfCheck) {}
+  WindowHost(App& app, bool selfCheck)
+      : app_(app), gateway_(app, FindAssetBytes), selfCheck_(selfCheck) {
+    gateway_.Subscribe([this](const std::string& event, const Json& payload) {
+      std::string script = "window.__quarvel && window.__quarvel.emit(" + toJs(event) + "," +
+                           toJs(payload) + ");";
+      onMainThread([this, script] { evaluate(script); });
+    });
+    addWindowServices();
+  }
   ~WindowHost() override { setTitleBarTarget(nullptr); }
 
   int Run();
 
   // ---- Shell ----
   void Emit(const std::string& event, const nlohmann::json& payload) override {
-    std::string script = "window.__quarvel && window.__quarvel.emit(" + toJs(event) + "," +
-                         toJs(payload) + ");";
-    onMainThread([this, script] { evaluate(script); });
+    gateway_.Emit(event, payload);
   }
   Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options,
                                                   bool multiple) override {
@@ -97,6 +104,11 @@ class WindowHost final : public Shell, public TitleBarTarget {
 
  private:
   void buildWindow();
+  void makeFrame();
+  void makeWebView();
+  void followLinksOutside();
+  void acceptDroppedFiles();
+  void runHooksOnClose();
   WebKitWebContext* makeContext();
   void evaluate(const std::string& script) {
     if (!view_) return;
@@ -110,7 +122,7 @@ class WindowHost final : public Shell, public TitleBarTarget {
     evaluate(script);
   }
   void onMessage(const std::string& text);
-  OpResult windowService(const std::string& name, const Json& args);
+  void addWindowServices();
   void closeWindow();
   Result<std::vector<std::string>> runOpenDialog(const DialogOptions& options, bool multiple);
   Result<std::string> runSaveDialog(const DialogOptions& options);
@@ -120,11 +132,10 @@ class WindowHost final : public Shell, public TitleBarTarget {
   void deliverDrop();
 
   static void serveScheme(WebKitURISchemeRequest* request, gpointer);
-  void servePdfFile(WebKitURISchemeRequest* request, const std::string& path);
   void startSelfCheck();
 
   App& app_;
-  ServedFiles served_;  // files the page may read by range
+  HostGateway gateway_;
   GtkWidget* window_ = nullptr;
   GtkWidget* header_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -143,65 +154,63 @@ class WindowHost final : public Shell, public TitleBarTarget {
   int dropX_ = 0, dropY_ = 0;
 };
 
-void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
-  Asset asset;
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path && g_str_has_prefix(path, "/pdf-file/")) {
-    static_cast<WindowHost*>(self)->servePdfFile(request, path);
-    return;
+// The parameters of an address's query ("" for a missing key).
+class QueryParams {
+ public:
+  explicit QueryParams(const char* uri) {
+    if (GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr)) {
+      if (const char* query = g_uri_get_query(parsed)) {
+        params_ = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+      }
+      g_uri_unref(parsed);
+    }
   }
-  if (!FindAsset(path ? path : "", asset)) {
+  ~QueryParams() {
+    if (params_) g_hash_table_unref(params_);
+  }
+  QueryParams(const QueryParams&) = delete;
+  QueryParams& operator=(const QueryParams&) = delete;
+  std::string operator()(const std::string& key) const {
+    auto* v = params_ ? static_cast<const char*>(g_hash_table_lookup(params_, key.c_str())) : nullptr;
+    return v ? v : "";
+  }
+
+ private:
+  GHashTable* params_ = nullptr;
+};
+
+// Every app:// request is answered from the gateway's files.
+void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  QueryParams params(webkit_uri_scheme_request_get_uri(request));
+  HostGateway::FileReply reply = static_cast<WindowHost*>(self)->gateway_.Get(
+      path ? path : "", [&params](const std::string& key) { return params(key); });
+  if (reply.status == 404) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "없는 파일입니다: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(asset.bytes.data(), asset.bytes.size(), nullptr);
+  GInputStream* stream;
+  std::string_view body = reply.body();
+  if (reply.isEmbedded) {
+    stream = g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
+  } else {
+    // The stream keeps the reply's bytes alive.
+    auto* owned = new std::string(std::move(reply.data));
+    stream = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), nullptr);
+    g_object_set_data_full(G_OBJECT(stream), "body", owned,
+                           [](gpointer b) { delete static_cast<std::string*>(b); });
+    body = *owned;
+  }
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset.bytes.size()));
-  webkit_uri_scheme_response_set_content_type(response, asset.contentType.c_str());
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_content_type(response, reply.contentType.c_str());
   // fetch() and WebAssembly.instantiateStreaming read the header, not the
   // content type above.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", asset.contentType.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-}
-
-// Pieces of source PDFs the backend has read (see app/served_files.h).
-void WindowHost::servePdfFile(WebKitURISchemeRequest* request, const std::string& path) {
-  std::string file, start, end;
-  if (GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr)) {
-    if (const char* query = g_uri_get_query(uri)) {
-      if (GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr)) {
-        auto param = [params](const char* key) {
-          auto* v = static_cast<const char*>(g_hash_table_lookup(params, key));
-          return std::string(v ? v : "");
-        };
-        file = param("path");
-        start = param("start");
-        end = param("end");
-        g_hash_table_unref(params);
-      }
-    }
-    g_uri_unref(uri);
-  }
-  ServedFiles::Reply reply =
-      path == "/pdf-file/size" ? served_.Size(file) : served_.Bytes(file, start, end);
-  auto* body = new std::string(std::move(reply.body));
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      body->data(), static_cast<gssize>(body->size()), [](gpointer) {});
-  g_object_set_data_full(G_OBJECT(stream), "body", body, [](gpointer b) { delete static_cast<std::string*>(b); });
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", reply.contentType.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_content_type(response, reply.contentType.c_str());
+  soup_message_headers_append(headers, "Cache-Control", reply.cacheControl.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_status(response, reply.status, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -228,6 +237,16 @@ WebKitWebContext* WindowHost::makeContext() {
 }
 
 void WindowHost::buildWindow() {
+  makeFrame();
+  makeWebView();
+  followLinksOutside();
+  acceptDroppedFiles();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  runHooksOnClose();
+}
+
+// The top-level window: title, sizes, header bar and background.
+void WindowHost::makeFrame() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), kWindowTitle);
   gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 900);
@@ -252,15 +271,18 @@ void WindowHost::buildWindow() {
                                  GTK_STYLE_PROVIDER(background),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(background);
+}
 
+// The web view with its site data, the page's message channel to the
+// backend and the operation names known before the page's scripts run.
+void WindowHost::makeWebView() {
   WebKitWebContext* context = makeContext();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content, nullptr));
   g_object_unref(context);
 
-  // The names of the operations, known to the page before its scripts run.
-  std::string names = "window.__quarvelOperations = " + toJs(app_.operations().Names()) + ";";
+  std::string names = "window.__quarvelOperations = " + toJs(gateway_.OperationNames()) + ";";
   WebKitUserScript* script = webkit_user_script_new(
       names.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -286,8 +308,10 @@ void WindowHost::buildWindow() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("QUARVEL_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+}
 
-  // Links to other sites open in the default browser, never in the window.
+// Links to other sites open in the default browser, never in the window.
+void WindowHost::followLinksOutside() {
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer) -> gboolean {
@@ -313,8 +337,10 @@ void WindowHost::buildWindow() {
                      return TRUE;
                    }),
                    nullptr);
+}
 
-  // Files dropped from the desktop reach the page with their paths.
+// Files dropped from the desktop reach the page with their paths.
+void WindowHost::acceptDroppedFiles() {
   g_signal_connect(view_, "drag-data-received",
                    G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint,
                                   GtkSelectionData* data, guint, guint, gpointer self) {
@@ -332,9 +358,10 @@ void WindowHost::buildWindow() {
                      return FALSE;  // WebKit goes on and gives the page its drop event
                    }),
                    this);
+}
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-
+// Closing the window runs the before-close hook; its end ends the main loop.
+void WindowHost::runHooksOnClose() {
   g_signal_connect(window_, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      auto* host = static_cast<WindowHost*>(self);
@@ -374,57 +401,49 @@ void WindowHost::deliverDrop() {
 }
 
 void WindowHost::onMessage(const std::string& text) {
-  Json msg = Json::parse(text, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object() || !msg.contains("id") ||
-      !msg["id"].is_number_integer()) {
+  CallMessage call = ParseCallMessage(text);
+  if (!call.id) {
     LogLine("잘못된 호출 메시지를 무시합니다");
     return;
   }
-  int64_t id = msg["id"].get<int64_t>();
-  if (!msg.contains("name") || !msg["name"].is_string()) {
-    answer(id, Error("작업 이름이 없습니다"));
+  const int64_t id = *call.id;
+  if (call.error) {
+    answer(id, *call.error);
     return;
   }
-  std::string name = msg["name"].get<std::string>();
-  Json args = msg.contains("args") ? msg["args"] : Json::array();
-  if (!args.is_array()) {
-    answer(id, Errorf("%s: 인수는 배열이어야 합니다", {name}));
-    return;
-  }
-  if (name.rfind("window:", 0) == 0) {
-    answer(id, windowService(name, args));
-    return;
-  }
-  Json noted = name == "GetPageInfo" ? args : Json();
-  app_.CallAsync(name, std::move(args), [this, id, name, noted](OpResult r) {
-    served_.NoteCall(name, noted, static_cast<bool>(r));
+  gateway_.Dispatch(std::move(call.name), std::move(call.args), [this, id](OpResult r) {
     auto shared = std::make_shared<OpResult>(std::move(r));
     onMainThread([this, id, shared] { answer(id, *shared); });
   });
 }
 
-OpResult WindowHost::windowService(const std::string& name, const Json& args) {
-  if (!window_) return Error("창이 닫혔습니다");
-  if (name == "window:getSize") {
+// The window's own services; they run on the main thread, where the page's
+// messages arrive.
+void WindowHost::addWindowServices() {
+  gateway_.AddService("window:getSize", [this](const Json&) -> OpResult {
+    if (!window_) return Error("창이 닫혔습니다");
     int w = 0, h = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
     return Json{{"width", w}, {"height", h}};
-  }
-  if (name == "window:setSize") {
+  });
+  gateway_.AddService("window:setSize", [this](const Json& args) -> OpResult {
+    if (!window_) return Error("창이 닫혔습니다");
     if (args.size() != 2 || !args[0].is_number() || !args[1].is_number()) {
       return Error("window:setSize: 너비와 높이가 필요합니다");
     }
-    int w = args[0].get<int>(), h = args[1].get<int>();
-    if (w <= 0 || h <= 0) return Error("window:setSize: 크기가 잘못되었습니다");
-    gtk_window_resize(GTK_WINDOW(window_), w, h);
+    const double w = args[0].get<double>(), h = args[1].get<double>();
+    if (!(w > 0 && h > 0 && w <= 100000 && h <= 100000)) {
+      return Error("window:setSize: 크기가 잘못되었습니다");
+    }
+    gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(w), static_cast<int>(h));
     return Json(nullptr);
-  }
-  if (name == "window:quit") {
+  });
+  gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
+    if (!window_) return Error("창이 닫혔습니다");
     // Answer first, then close once the answer has gone out.
     onMainThread([this] { closeWindow(); });
     return Json(nullptr);
-  }
-  return Errorf("알 수 없는 작업입니다: %s", {name});
+  });
 }
 
 void WindowHost::closeWindow() {
@@ -446,6 +465,7 @@ GtkFileChooserNative* WindowHost::makeChooser(const DialogOptions& options,
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.displayName.c_str());
     for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    for (const std::string& m : f.mimeTypes) gtk_file_filter_add_mime_type(filter, m.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes the filter
   }
   if (!options.defaultDirectory.empty()) {
@@ -575,14 +595,11 @@ int WindowHost::Run() {
   }
   webkit_web_view_load_uri(view_, kStartURL);
   gtk_widget_show_all(window_);
-  // SIGINT and SIGTERM close the window in order, so that the hooks run.
-  for (int sig : {SIGINT, SIGTERM}) {
-    g_unix_signal_add(sig, +[](gpointer self) -> gboolean {
-      static_cast<WindowHost*>(self)->closeWindow();
-      return G_SOURCE_CONTINUE;
-    }, this);
+  {
+    // SIGINT and SIGTERM close the window in order, so that the hooks run.
+    StopSignalWatch watch([this](int) { onMainThread([this] { closeWindow(); }); });
+    gtk_main();
   }
-  gtk_main();
   setTitleBarTarget(nullptr);
   app_.setFileOpener(nullptr);
   app_.shutdown();

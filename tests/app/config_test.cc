@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "app/app.h"
 #include "core/files.h"
@@ -89,6 +94,28 @@ TEST(ConfigFile, SaveWritesEmptyNameAsDefaultAndReportsOsErrors) {
   Status st = SaveConfig(dir.File("no-such-folder/q.cfg"), c);
   ASSERT_FALSE(st.ok());
   EXPECT_FALSE(st.error().message().empty());
+}
+
+// Something other than a file at the configuration's place (a FIFO without a
+// writer, a device without end) gives the defaults at once, and the start
+// hook puts a real file there.
+TEST(ConfigFile, AFifoOrDeviceInItsPlaceNeverHangsTheStart) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  const std::string fifo = dir.File("fifo.cfg");
+  const std::string device = dir.File("device.cfg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  for (const std::string& path : {fifo, device}) {
+    auto loaded = std::async(std::launch::async, [&] { return LoadConfig(path); });
+    ASSERT_EQ(loaded.wait_for(std::chrono::seconds(5)), std::future_status::ready) << path;
+    EXPECT_EQ(loaded.get(), AppConfig{}) << path;
+  }
+  App app(AppOptions{fifo});
+  auto started = std::async(std::launch::async, [&] { app.startup(nullptr); });
+  ASSERT_EQ(started.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(IsRegularFile(fifo)) << "the start hook replaced it with the configuration";
+  EXPECT_EQ(LoadConfig(fifo).ProgramName, "Quarvel#");
 }
 
 TEST(LaunchedMarker, ExistsAfterFirstCloseOnly) {

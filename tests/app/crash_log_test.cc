@@ -1,6 +1,8 @@
 #include "app/crash_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <thread>
@@ -46,11 +48,36 @@ TEST(CrashLog, ConcurrentEntriesStayWhole) {
   EXPECT_EQ(n, 8);
 }
 
-TEST(CrashLog, UnwritableTemporaryFolderIsIgnored) {
+// A crash log that cannot be written is skipped quietly: nothing is written
+// anywhere else, nothing is replaced, and a later entry works again.
+TEST(CrashLog, UnwritablePlacesAreSkippedQuietly) {
   testing::TempDirOverride tmp;
-  setenv("TMPDIR", "/dev/null/not-a-folder", 1);
-  logCrash("CreateCover", "x");  // must return quietly
-  SUCCEED();
+  const std::string plainFile = tmp.path() + "/plain";
+  ASSERT_TRUE(WriteFileWhole(plainFile, "keep").ok());
+
+  // The temporary folder lies below a plain file: it cannot exist.
+  setenv("TMPDIR", (plainFile + "/sub").c_str(), 1);
+  logCrash("CreateCover", "x");
+  EXPECT_EQ(ReadFile(plainFile).value(), "keep");
+
+  // The log's name is taken by a folder, or by a link to another file.
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  const std::string log = tmp.path() + "/quarvel_crash.log";
+  ASSERT_EQ(::mkdir(log.c_str(), 0700), 0);
+  logCrash("CreateCover", "into a folder");
+  EXPECT_TRUE(IsDirectory(log));
+  ASSERT_EQ(::rmdir(log.c_str()), 0);
+  ASSERT_EQ(::symlink(plainFile.c_str(), log.c_str()), 0);
+  logCrash("CreateCover", "through a link");
+  EXPECT_EQ(ReadFile(plainFile).value(), "keep") << "a planted link is never followed";
+  ASSERT_EQ(::unlink(log.c_str()), 0);
+
+  logCrash("CreateCover", "again");
+  auto written = ReadFile(log);
+  ASSERT_TRUE(written.ok());
+  EXPECT_NE(written->find("] CreateCover @ again\n"), std::string::npos);
+  EXPECT_EQ(written->find("into a folder"), std::string::npos);
+  EXPECT_EQ(written->find("through a link"), std::string::npos);
 }
 
 TEST(CrashLog, StackTraceIsCutToTheLimit) {

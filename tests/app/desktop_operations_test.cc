@@ -54,7 +54,9 @@ TEST_F(DesktopOperations, SelectPdfFilesAsksForSeveralPdfs) {
   EXPECT_EQ(shell.seen.title, "원고 PDF 파일 선택");
   ASSERT_EQ(shell.seen.filters.size(), 1u);
   EXPECT_EQ(shell.seen.filters[0].displayName, "PDF 파일 (*.pdf)");
-  EXPECT_EQ(shell.seen.filters[0].patterns, std::vector<std::string>{"*.pdf"});
+  // Patterns are case-sensitive: both spellings, and the MIME type for any other.
+  EXPECT_EQ(shell.seen.filters[0].patterns, (std::vector<std::string>{"*.pdf", "*.PDF"}));
+  EXPECT_EQ(shell.seen.filters[0].mimeTypes, std::vector<std::string>{"application/pdf"});
   EXPECT_TRUE(shell.seen.defaultDirectory.empty());
   EXPECT_TRUE(shell.seen.defaultFilename.empty());
 }

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "app/app.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -20,24 +22,39 @@ class ServedFilesTest : public ::testing::Test {
   ServedFiles served_;
 };
 
-TEST_F(ServedFilesTest, ServesOnlyFilesReadAsPdfsByGetPageInfo) {
+TEST_F(ServedFilesTest, ServesOnlyAllowedPathsByTheirExactText) {
   EXPECT_EQ(served_.Size(path_).status, 403);
   EXPECT_EQ(served_.Bytes(path_, "0", "4").status, 403);
-
-  // Other operations, failed reads and odd arguments allow nothing.
-  served_.NoteCall("GetPdfFileData", Json::array({path_}), true);
-  served_.NoteCall("GetPageInfo", Json::array({path_}), false);
-  served_.NoteCall("GetPageInfo", Json::array({42}), true);
-  served_.NoteCall("GetPageInfo", Json::object(), true);
-  EXPECT_FALSE(served_.Allowed(path_));
-
-  served_.NoteCall("GetPageInfo", Json::array({path_}), true);
+  served_.Allow(path_);
   ServedFiles::Reply size = served_.Size(path_);
   EXPECT_EQ(size.status, 200);
   EXPECT_EQ(Json::parse(size.body)["size"], 10);
   // The exact path text only: another spelling of the same file is refused.
   EXPECT_EQ(served_.Size(dir_.path() + "//book.pdf").status, 403);
   EXPECT_EQ(served_.Size(dir_.File("other.pdf")).status, 403);
+}
+
+// The page-information operation grants the files it has read, and nothing
+// else grants anything: other operations, failed reads, odd arguments.
+TEST(ServedFilesGrant, OnlyASuccessfulGetPageInfoAllowsItsFile) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  const std::string pdf = dir.File("book.pdf");
+  const std::string notPdf = dir.File("notes.pdf");
+  testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
+  std::ofstream(notPdf) << "not a pdf";
+  App app(AppOptions{dir.File("quarvel.cfg")});
+
+  ASSERT_TRUE(app.Call("GetPdfFileData", Json::array({pdf})).ok());
+  EXPECT_FALSE(app.Call("GetPageInfo", Json::array({notPdf})).ok());
+  EXPECT_FALSE(app.Call("GetPageInfo", Json::array({42})).ok());
+  EXPECT_FALSE(app.Call("GetPageInfo", Json::object()).ok());
+  EXPECT_FALSE(app.servedFiles().Allowed(pdf));
+  EXPECT_FALSE(app.servedFiles().Allowed(notPdf));
+
+  ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
+  EXPECT_TRUE(app.servedFiles().Allowed(pdf));
+  EXPECT_EQ(app.servedFiles().Size(pdf).status, 200);
 }
 
 TEST_F(ServedFilesTest, GivesTheAskedBytesClippedToTheFile) {

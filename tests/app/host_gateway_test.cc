@@ -1,0 +1,119 @@
+// The one dispatch both hosts share: calls, events and file routes.
+#include "app/host_gateway.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "app/app.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+bool fakeAssets(std::string_view path, std::string_view& bytes, std::string& type) {
+  static constexpr std::string_view kPage = "<html>page</html>";
+  if (path != "/" && path != "/index.html") return false;
+  bytes = kPage;
+  type = "text/html; charset=utf-8";
+  return true;
+}
+
+class HostGatewayTest : public ::testing::Test {
+ protected:
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  App app{AppOptions{dir.File("quarvel.cfg")}};
+  HostGateway gateway{app, fakeAssets};
+};
+
+TEST_F(HostGatewayTest, CallsReachOperationsAndTheHostsOwnServices) {
+  EXPECT_EQ(gateway.Call("GetAppVersion", Json::array()).value(), "2.0.9");
+  gateway.AddService("window:ping", [](const Json& args) -> OpResult { return args; });
+  EXPECT_EQ(gateway.Call("window:ping", Json::array({1})).value(), Json::array({1}));
+
+  auto unknown = gateway.Call("window:fly", Json::array());
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().message(), "알 수 없는 작업입니다: window:fly");
+  EXPECT_FALSE(gateway.Call("NoSuchOperation", Json::array()).ok());
+
+  // An error that echoes a huge argument comes back clipped.
+  auto huge = gateway.Call(std::string(100000, 'N'), Json::array());
+  ASSERT_FALSE(huge.ok());
+  EXPECT_LE(huge.error().message().size(), 4096u);
+
+  EXPECT_EQ(Json::parse(HostGateway::ReplyJson(Json(3))), (Json{{"ok", true}, {"result", 3}}));
+  EXPECT_EQ(Json::parse(HostGateway::ReplyJson(Error("안 됨"))),
+            (Json{{"ok", false}, {"error", "안 됨"}}));
+  EXPECT_TRUE(gateway.Call("window:ping", Json::array()).ok());
+  const auto names = gateway.OperationNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "GetPageInfo"), names.end());
+}
+
+TEST_F(HostGatewayTest, DispatchRunsServicesAtOnceAndOperationsOnTheirOwnThread) {
+  const auto caller = std::this_thread::get_id();
+  std::thread::id serviceThread;
+  gateway.AddService("window:where", [&](const Json&) -> OpResult {
+    serviceThread = std::this_thread::get_id();
+    return Json(nullptr);
+  });
+  bool answered = false;
+  gateway.Dispatch("window:where", Json::array(), [&](OpResult r) { answered = r.ok(); });
+  EXPECT_TRUE(answered) << "a service answers before Dispatch returns";
+  EXPECT_EQ(serviceThread, caller);
+
+  std::promise<std::pair<std::thread::id, OpResult>> done;
+  gateway.Dispatch("GetAppID", Json::array(), [&](OpResult r) {
+    done.set_value({std::this_thread::get_id(), std::move(r)});
+  });
+  auto [thread, result] = done.get_future().get();
+  EXPECT_NE(thread, caller);
+  EXPECT_EQ(result.value(), "Ostrel Quarvel");
+}
+
+TEST_F(HostGatewayTest, EventsReachEverySubscriberUntilItLeaves) {
+  std::vector<std::string> first, second;
+  int a = gateway.Subscribe([&](const std::string& e, const Json& p) { first.push_back(e + p.dump()); });
+  gateway.Subscribe([&](const std::string& e, const Json& p) { second.push_back(e + p.dump()); });
+  gateway.Emit("print:progress", Json{{"percent", 5}});
+  gateway.Unsubscribe(a);
+  gateway.Emit("pdf-combiner:apply", Json{{"requestId", "r"}});
+  EXPECT_EQ(first, std::vector<std::string>{R"(print:progress{"percent":5})"});
+  EXPECT_EQ(second, (std::vector<std::string>{R"(print:progress{"percent":5})",
+                                              R"(pdf-combiner:apply{"requestId":"r"})"}));
+  EXPECT_EQ(Json::parse(HostGateway::EventJson("a:b", Json{{"x", 1}})),
+            (Json{{"event", "a:b"}, {"payload", {{"x", 1}}}}));
+}
+
+TEST_F(HostGatewayTest, FilesAreTheInterfaceAndTheSourcePdfsReadSoFar) {
+  auto none = [](const std::string&) { return std::string(); };
+  HostGateway::FileReply page = gateway.Get("/", none);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body(), "<html>page</html>");
+  EXPECT_EQ(page.cacheControl, "no-cache");
+  EXPECT_EQ(gateway.Get("/missing.js", none).status, 404);
+
+  const std::string pdf = dir.File("book.pdf");
+  testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
+  auto params = [&](const std::string& key) -> std::string {
+    if (key == "path") return pdf;
+    if (key == "start") return "0";
+    if (key == "end") return "5";
+    return "";
+  };
+  EXPECT_EQ(gateway.Get("/pdf-file/size", params).status, 403) << "not read yet";
+  ASSERT_TRUE(gateway.Call("GetPageInfo", Json::array({pdf})).ok());
+  HostGateway::FileReply size = gateway.Get("/pdf-file/size", params);
+  EXPECT_EQ(size.status, 200);
+  EXPECT_GT(Json::parse(size.body())["size"].get<int>(), 5);
+  HostGateway::FileReply bytes = gateway.Get("/pdf-file/bytes", params);
+  EXPECT_EQ(bytes.status, 200);
+  EXPECT_EQ(bytes.body(), "%PDF-");
+  EXPECT_EQ(bytes.cacheControl, "no-store");
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,232 @@
+// The browser host as a user and an attacker meet it: the real program on a
+// loopback port, stopped by real signals.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "core/files.h"
+#include "core/json_fields.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+
+// A copy of the program in a scratch folder, so that its configuration file
+// (kept beside the executable) lands there too.
+class HostRun {
+ public:
+  explicit HostRun(std::vector<std::string> options, bool browser = true) {
+    std::filesystem::copy_file(QUARVEL_BINARY, dir_.File("quarvel"));
+    ::mkdir(tmp().c_str(), 0700);
+    std::vector<std::string> argv = {dir_.File("quarvel")};
+    if (browser) argv.insert(argv.end(), {"--browser", "--no-open"});
+    argv.insert(argv.end(), options.begin(), options.end());
+    child_ = std::make_unique<ChildProcess>(
+        argv,
+        std::map<std::string, std::string>{{"TMPDIR", tmp()}, {"HOME", dir_.path()},
+                                           {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+        dir_.File("stderr"));
+    std::string line = child_->ReadLine(30s);
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=(\w+))"))) {
+      port_ = std::stoi(m[1]);
+      token_ = m[2];
+    }
+  }
+
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+  std::string tmp() const { return dir_.File("tmp"); }
+  std::string folder() const { return dir_.path(); }
+  std::string errors() const { return ReadFile(dir_.File("stderr")).value(); }
+  ChildProcess& child() { return *child_; }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(10, 0);
+    c.set_connection_timeout(5, 0);
+    return c;
+  }
+  httplib::Headers withToken(httplib::Headers more = {}) const {
+    more.emplace("X-Quarvel-Token", token_);
+    return more;
+  }
+
+ private:
+  testing::ScratchDir dir_;
+  std::unique_ptr<ChildProcess> child_;
+  int port_ = 0;
+  std::string token_;
+};
+
+// Sends raw request text and gives the status code of the answer (0 when none).
+int rawStatus(int port, const std::string& request) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  int status = 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buf[64] = {0};
+    if (::recv(fd, buf, sizeof buf - 1, 0) > 12) status = std::atoi(buf + 9);
+  }
+  ::close(fd);
+  return status;
+}
+
+TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
+  const struct {
+    const char* what;
+    int signal;
+    bool browser;  // false: no display, so the window falls back to the browser host
+  } cases[] = {
+      {"SIGTERM, --browser", SIGTERM, true},
+      {"SIGINT, --browser", SIGINT, true},
+      {"SIGTERM, no display", SIGTERM, false},
+  };
+  for (const auto& c : cases) {
+    HostRun host({}, c.browser);
+    ASSERT_GT(host.port(), 0) << c.what << ": " << host.errors();
+    // A call first, so that the host's threads are all running.
+    auto r = host.client().Post("/rpc/GetAppVersion", host.withToken(), "[]", "application/json");
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->status, 200);
+    host.child().Signal(c.signal);
+    EXPECT_EQ(host.child().Wait(20s), 0) << c.what << ": " << host.errors();
+    EXPECT_TRUE(IsRegularFile(host.folder() + "/quarvel.cfg")) << c.what << ": configuration saved";
+    EXPECT_TRUE(IsRegularFile(host.tmp() + "/quarvel_launched")) << c.what << ": marker written";
+  }
+}
+
+TEST(BrowserHost, HostileRequestsAreRefusedAndTheHostStaysUp) {
+  HostRun host({});
+  ASSERT_GT(host.port(), 0) << host.errors();
+  auto client = host.client();
+  const std::string self = "127.0.0.1:" + std::to_string(host.port());
+
+  // Another site's page, even with the token.
+  auto foreign = client.Post("/rpc/GetAppVersion",
+                             host.withToken({{"Origin", "https://evil.example"}}), "[]", "application/json");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  auto own = client.Post("/rpc/GetAppVersion", host.withToken({{"Origin", "http://" + self}}), "[]",
+                         "application/json");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+
+  // Thousands of ranges of one file, and a single range.
+  std::string ranges = "bytes=0-";
+  for (int i = 0; i < 2500; ++i) ranges += ",0-";
+  auto many = client.Get("/", host.withToken({{"Range", ranges}}));
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->status, 416);
+  auto one = client.Get("/", host.withToken({{"Range", "bytes=0-9"}}));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->status, 206);
+  EXPECT_EQ(one->body.size(), 10u);
+
+  // A deeply nested argument array.
+  auto deep = client.Post("/rpc/GetPageInfo", host.withToken(), std::string(200000, '['), "application/json");
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->status, 400);
+
+  // Bodies over the limit are refused from their head, before they are read.
+  const std::string head = "POST /rpc/GetAppVersion HTTP/1.1\r\nHost: " + self +
+                           "\r\nX-Quarvel-Token: " + host.token() + "\r\n";
+  EXPECT_EQ(rawStatus(host.port(), head + "Content-Length: 104857600\r\n\r\n"), 413);
+  EXPECT_EQ(rawStatus(host.port(), head + "Transfer-Encoding: chunked\r\n\r\n"), 411);
+
+  // A path of megabytes is not echoed back whole.
+  auto longPath = client.Post("/rpc/GetPageInfo", host.withToken(),
+                              Json::array({std::string(8 << 20, 'p')}).dump(), "application/json");
+  ASSERT_TRUE(longPath);
+  EXPECT_LT(longPath->body.size(), 8192u);
+
+  // Open event streams do not take the threads calls need.
+  std::vector<std::unique_ptr<httplib::Client>> streams;
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 40; ++i) {
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", host.port());
+    c->set_read_timeout(30, 0);
+    httplib::Client* raw = c.get();
+    readers.emplace_back([raw, &host] {
+      raw->Get("/events", host.withToken(), [](const char*, size_t) { return true; });
+    });
+    streams.push_back(std::move(c));
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto r = client.Post("/rpc/GetAppID", host.withToken(), "[]", "application/json");
+    ASSERT_TRUE(r) << "call " << i << " answered beside 40 event streams";
+    EXPECT_EQ(r->status, 200);
+  }
+  for (auto& c : streams) c->stop();
+  host.child().Signal(SIGTERM);
+  EXPECT_EQ(host.child().Wait(20s), 0) << host.errors();
+  for (auto& t : readers) t.join();
+}
+
+TEST(BrowserHost, ASecondHostOnTheSamePortFails) {
+  HostRun first({});
+  ASSERT_GT(first.port(), 0) << first.errors();
+  testing::ScratchDir dir;
+  auto second = testing::RunCommand({QUARVEL_BINARY, "--browser", "--no-open", "--port",
+                                     std::to_string(first.port())});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.err.find("에서 기다릴 수 없습니다"), std::string::npos) << second.err;
+  auto r = first.client().Post("/rpc/GetAppID", first.withToken(), "[]", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << "the first host still answers";
+}
+
+TEST(BrowserHost, DroppedFilesAreUploadedIntoAPrivateFolderRemovedAtClose) {
+  HostRun host({});
+  ASSERT_GT(host.port(), 0) << host.errors();
+  auto client = host.client();
+  const std::string body = "%PDF-1.7 the bytes of the dropped file";
+
+  auto noToken = client.Post("/upload?name=a.pdf", body, "application/octet-stream");
+  ASSERT_TRUE(noToken);
+  EXPECT_EQ(noToken->status, 403);
+
+  auto r = client.Post("/upload?name=..%2F..%2F%ED%91%9C%EC%A7%80.PDF", host.withToken(), body,
+                       "application/octet-stream");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  const std::string path = Json::parse(r->body)["path"];
+  EXPECT_EQ(path.rfind(host.tmp() + "/", 0), 0u) << path;
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), "표지.PDF");
+  EXPECT_EQ(ReadFile(path).value(), body);
+  const std::string folder = path.substr(0, path.rfind('/', path.rfind('/') - 1));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  auto unnamed = client.Post("/upload?name=..", host.withToken(), body, "application/octet-stream");
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->status, 400);
+
+  host.child().Signal(SIGTERM);
+  EXPECT_EQ(host.child().Wait(20s), 0) << host.errors();
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_FALSE(FileExists(folder));
+}
+
+}  // namespace
+}  // namespace quarvel
