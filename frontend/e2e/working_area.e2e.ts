@@ -3,7 +3,7 @@
 // placing pages into cover sets, thickness from page counts, rotations and
 // the preview's proportions. Test PDFs are made by the benchmark's PDF maker.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
@@ -121,6 +121,28 @@ describe("source files", () => {
     expect(await cardCount(page)).toBe(2);
     expect(await slots(page, 0)).toEqual([null, null, null]);
     expect(await page.locator("#fileList .file-row").allTextContents()).toEqual(["b.pdf－"]);
+  });
+
+  it("uploads a PDF dropped into the page and lists it; other files are not sent", async () => {
+    const page = await open([]);
+    const uploads: string[] = [];
+    page.on("request", (r) => {
+      if (r.url().includes("/upload?")) uploads.push(decodeURIComponent(new URL(r.url()).searchParams.get("name") ?? ""));
+    });
+    const bytes = readFileSync(numberedPdf("드롭 원고.pdf", 4)).toString("base64");
+    await page.evaluate((b64) => {
+      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const dt = new DataTransfer();
+      dt.items.add(new File([data], "드롭 원고.pdf", { type: "application/pdf" }));
+      dt.items.add(new File(["메모"], "notes.txt", { type: "text/plain" }));
+      document.getElementById("pageList")!.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, bytes);
+    await waitForCards(page, 4);
+    await toast(page, "1개 파일 추가됨", "success");
+    expect(uploads).toEqual(["드롭 원고.pdf"]);
+    expect(await page.locator("#fileList .file-row .file-name").allTextContents()).toEqual(["드롭 원고.pdf"]);
+    const path = await page.getAttribute("#fileList .file-row", "title");
+    expect(path?.startsWith("/")).toBe(true);
   });
 
   it("an unreadable PDF gives the error toast and changes no list", async () => {
