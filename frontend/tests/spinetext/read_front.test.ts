@@ -50,7 +50,9 @@ const ref = (over: Partial<PageRef> = {}): PageRef => ({
   ...over,
 });
 
-describe("reading the front text of a PDF page", () => {
+// These open real documents with PDF.js, which takes seconds on a busy machine;
+// the bound only keeps a hung read from stalling the run.
+describe("reading the front text of a PDF page", { timeout: 30_000 }, () => {
   const cover = [
     { s: "QUARVEL BOOK", x: 100, y: 700, size: 28 },
     { s: "Second Line", x: 100, y: 650, size: 28 },
