@@ -29,6 +29,11 @@ if [ -f frontend/package.json ]; then
     suite "browser tests (Playwright)" bash frontend/scripts/e2e.sh "$root/$build"
   fi
 fi
+if [ -f tests/abuse/browser_host_abuse.mjs ]; then
+  # timeout ends its whole process group: the hosts end with it.
+  suite "browser host load and abuse test" \
+    timeout --kill-after=10 600 node tests/abuse/browser_host_abuse.mjs "$root/$build"
+fi
 if [ -f scripts/desktop-smoke.sh ]; then
   suite "desktop window smoke test" bash scripts/desktop-smoke.sh "$root/$build"
 fi
