@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/host_options.h"
 #include "app/version.h"
+#include "core/files_registry.h"
 #include "core/process_setup.h"
 #include "platform/stop_signals.h"
 #include "shell/hosts.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "call") {
+    // Ctrl-C or a kill removes the call's temporary and partial files.
+    quarvel::RemoveLiveFilesOnStopSignals();
     quarvel::App app;
     return quarvel::RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   }

@@ -1,9 +1,26 @@
-// Small file helpers: whole-file reads and writes, safe opening in the shared
-// temporary folder, quiet removal.
+// The program's one door to the file system: reading (whole, bounded, by
+// range), writing (new files, atomic replacement, no-follow opening), copying,
+// linking, moving, folders, unique temporary names, and plain questions about
+// a path. Everything else goes through these functions, so that the rules
+// below hold everywhere:
+// - only regular files are read as documents (a FIFO or a device never makes
+//   a call hang or fill memory), and whole-file reads have a ceiling;
+// - files in the shared temporary area are never opened through a symbolic
+//   link at their last element;
+// - temporary and partial files are listed in the live-file register
+//   (core/files_registry.h) from the moment they exist until they are removed,
+//   so that an interrupted process can remove them.
+// Errors carry the operating system's reason (or a short Korean text for
+// the rules above); callers wrap them in their own Korean message.
 #pragma once
 
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,51 +32,183 @@ namespace quarvel {
 // Owns a file descriptor and closes it on every way out.
 class UniqueFd {
  public:
+  UniqueFd() : fd_(-1) {}
   explicit UniqueFd(int fd) : fd_(fd) {}
   ~UniqueFd() {
     if (fd_ >= 0) ::close(fd_);
   }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.Release();
+    }
+    return *this;
+  }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
+  // Gives up ownership without closing.
+  int Release() {
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return fd;
+  }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    int fd = Release();
+    return fd < 0 || ::close(fd) == 0;
   }
 
  private:
   int fd_;
 };
 
-// Reads a whole file. The error carries the operating system's message.
-Result<std::string> ReadFile(const std::string& path);
+// A stdio stream for libraries that take a FILE* (qpdf); closed on every way
+// out. CloseFile() reports a failed final flush, which a plain fclose hides.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+Status CloseFile(UniqueFile file);
 
-// Writes `data` as the whole content of `path` (mode 0644): first into a
-// sibling temporary file, then renamed over the target, so that readers never
-// see a half-written file.
-Status WriteFileWhole(const std::string& path, std::string_view data);
+// Ceiling of a whole-file read unless the caller names its own: larger files
+// are refused rather than held in memory.
+inline constexpr uint64_t kWholeFileReadLimit = 1ULL << 30;  // 1 GiB
 
-// Appends `data` in one write to `path`, creating it (mode 0644) without
-// following a symbolic link at the final element.
-Status AppendNoFollow(const std::string& path, std::string_view data);
-
-// Creates or truncates `path` (mode 0644) without following a symbolic link
-// and writes `data`.
-Status WriteNoFollow(const std::string& path, std::string_view data);
-
-// Removes a file; a failure (or an empty path) is ignored.
-void RemoveQuietly(const std::string& path);
-void RemoveAllQuietly(const std::vector<std::string>& paths);
+// ---- Questions about a path (symbolic links are followed) ----
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
-// Creates a new, empty file with a unique name "<prefix>XXXXXX<suffix>" in
-// `dir` (mode 0600) and returns its path.
+// What one path names: kind, size and identity (device, inode).
+struct FileFacts {
+  bool regular = false;
+  bool directory = false;
+  uint64_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+Result<FileFacts> StatFile(const std::string& path);
+
+// Ok for an existing regular file; otherwise the reason ("일반 파일이 아닙니다"
+// for a folder, FIFO, device or socket).
+Status CheckRegularFile(const std::string& path);
+
+// The absolute path with every symbolic link, "." and ".." resolved.
+Result<std::string> ResolvePath(const std::string& path);
+
+// ---- Reading ----
+
+// Opens a regular file for reading. A FIFO or device is refused without
+// blocking (it is opened non-blocking and checked before any read).
+Result<UniqueFd> OpenRegularFile(const std::string& path);
+// The same as a stdio stream ("rb").
+Result<UniqueFile> OpenRegularFileStream(const std::string& path);
+
+// Reads a whole regular file of at most `limit` bytes; a larger file is an
+// error ("파일이 너무 큽니다"), not a partial read.
+Result<std::string> ReadFileBounded(const std::string& path, uint64_t limit);
+// ReadFileBounded with the default ceiling.
+Result<std::string> ReadFile(const std::string& path);
+
+// Reads `length` bytes from `offset` of a regular file (fewer at its end).
+Result<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length);
+
+// Calls `chunk` with consecutive pieces of a regular file (at most 64 KiB
+// each) until the end or until `chunk` returns false.
+Status ReadFileChunks(const std::string& path,
+                      const std::function<bool(std::string_view)>& chunk);
+
+// ---- Writing ----
+
+// Writes `data` as the whole content of `path` (mode 0644) by atomic
+// replacement: first into a hidden sibling ".<name>.XXXXXX", then renamed over
+// the target, so that readers never see a half-written file. The sibling is in
+// the live-file register while it exists.
+Status WriteFileWhole(const std::string& path, std::string_view data);
+
+// How long a file made by WriteNewFile stays in the live-file register.
+enum class Listing {
+  kWhileWriting,  // a kept file: listed only while it is partial
+  kUntilRemoved,  // a temporary file: listed until RemoveQuietly
+};
+
+// Creates `path` as a new file with `mode` holding `data`; never replaces an
+// existing file and never follows a symbolic link. `existed` (when given) tells
+// whether the name was taken (then nothing was written). A file that could
+// not be written whole is removed.
+Status WriteNewFile(const std::string& path, std::string_view data, mode_t mode = 0644,
+                    bool* existed = nullptr, Listing listing = Listing::kWhileWriting);
+
+// Creates or truncates `path` (mode for a new file: `mode`) without following
+// a symbolic link at the final element and writes `data`.
+Status WriteNoFollow(const std::string& path, std::string_view data, mode_t mode = 0644);
+
+// Appends `data` in one write to `path`, creating it (mode 0644) without
+// following a symbolic link at the final element.
+Status AppendNoFollow(const std::string& path, std::string_view data);
+
+// How OpenForWriting treats an existing file. Neither follows a symbolic link
+// at the final element.
+enum class WriteMode {
+  kCreateNew,   // fail when the name exists
+  kReplace,     // truncate an existing file
+};
+// Opens `path` for writing as a stdio stream ("wb") for libraries that write
+// through a FILE*. Finish with CloseFile() to learn whether the data reached
+// the file.
+Result<UniqueFile> OpenForWriting(const std::string& path, WriteMode mode, mode_t perms = 0600);
+
+// ---- Copying, linking, moving, removing ----
+
+struct CopyOptions {
+  bool createNew = false;  // fail when the destination exists (else truncate it)
+  mode_t mode = 0644;      // for a new destination, before the file mask
+  bool sync = false;       // flush to the disk before returning
+};
+// Copies the bytes of the regular file `source` to `destination` (never through
+// a symbolic link at the destination). A partial copy is removed.
+Status CopyFile(const std::string& source, const std::string& destination,
+                const CopyOptions& options = {});
+
+// Makes `link` a new hard link to the file that `target` resolves to (a
+// symbolic link is followed, so a relative link keeps pointing where it
+// pointed from its own folder).
+Status LinkFile(const std::string& target, const std::string& link);
+
+// Renames `source` to `destination`, or, when renaming fails (another file
+// system), copies it (flushed to the disk) and removes it. A partial copy is removed; the source then stays.
+Status MoveFile(const std::string& source, const std::string& destination);
+
+// Removes a file (and forgets it in the live-file register); a failure (or an
+// empty path) is ignored.
+void RemoveQuietly(const std::string& path);
+void RemoveAllQuietly(const std::vector<std::string>& paths);
+
+// Creates `dir` and every missing parent with `mode` (existing folders are
+// left as they are). The error names the folder and the system's reason.
+Status MakeDirAll(const std::string& dir, mode_t mode);
+
+// ---- Unique temporary names (all in the live-file register) ----
+
+// The random part of a unique name: six letters and digits, or a decimal
+// number of up to ten digits.
+enum class UniquePart { kLetters, kDecimal };
+
+// Creates a new, empty file "<prefix><random><suffix>" in `dir` (mode 0600,
+// never through a symbolic link), the random part chosen so that the name is
+// new, and returns its path.
 Result<std::string> CreateUniqueFile(const std::string& dir, const std::string& prefix,
-                                     const std::string& suffix);
+                                     const std::string& suffix,
+                                     UniquePart part = UniquePart::kLetters);
+
+// Reserves a unique name as CreateUniqueFile does and removes the file again,
+// so that the caller can make a link, copy or document under it; the name stays
+// in the register until RemoveQuietly.
+Result<std::string> ReserveUniqueName(const std::string& dir, const std::string& prefix,
+                                      const std::string& suffix,
+                                      UniquePart part = UniquePart::kLetters);
 
 }  // namespace quarvel

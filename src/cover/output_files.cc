@@ -1,7 +1,5 @@
 #include "cover/output_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -49,8 +47,8 @@ std::string coverOutputFile(const CoverParams& params) {
 }
 
 bool spaceFixFileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  auto facts = StatFile(path);
+  return facts && !facts->directory;
 }
 
 std::string spaceFixUniquePath(const std::string& path) {

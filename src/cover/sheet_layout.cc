@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
-#include "pdfinput/isolated_import.h"
+#include "pdf/isolated_import.h"
 
 namespace quarvel {
 namespace {

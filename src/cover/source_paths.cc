@@ -1,12 +1,5 @@
 #include "cover/source_paths.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -17,13 +10,6 @@
 #include "cover/output_files.h"
 
 namespace quarvel {
-namespace {
-
-Error OsError() { return Error(std::strerror(errno)); }
-
-
-}  // namespace
-
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
   if (a == b) return true;
   icu::UnicodeString ua = icu::UnicodeString::fromUTF8(a);
@@ -50,42 +36,12 @@ Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
 }
 
 Status spaceFixCopyFile(const std::string& source, const std::string& destination) {
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return OsError();
-  UniqueFd out(
-      ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.get() < 0) return OsError();
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return OsError();
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.get(), buf + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return OsError();
-      }
-      done += w;
-    }
-  }
-  if (::fsync(out.get()) != 0) return OsError();
-  return Status::Ok();
+  return CopyFile(source, destination, CopyOptions{false, 0666, /*sync=*/true});
 }
 
 Status spaceFixMoveFile(const std::string& source, const std::string& destination) {
-  if (::rename(source.c_str(), destination.c_str()) == 0) return Status::Ok();
-  Status copied = spaceFixCopyFile(source, destination);
-  if (!copied.ok()) {
-    // A partial copy is not a cover; the original stays where it was.
-    ::unlink(destination.c_str());
-    return copied;
-  }
-  if (::unlink(source.c_str()) != 0) return OsError();
-  return Status::Ok();
+  // A partial copy is not a cover; the original then stays where it was.
+  return MoveFile(source, destination);
 }
 
 std::string restoreCoverOutputLocation(const std::string& written,

@@ -1,15 +1,15 @@
 #include "pdf/page_importer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "core/files.h"
 #include "pdf/qpdf_util.h"
 
 namespace quarvel::pdf {
@@ -57,20 +57,33 @@ int NormalizeRotation(long long degrees) {
 
 PageImporter::PageImporter(QPDF& output) : out_(output) {}
 
-PageImporter::~PageImporter() = default;
+PageImporter::~PageImporter() {
+  byFile_.clear();
+  sources_.clear();
+  for (const auto& [original, copy] : heldCopies_) RemoveQuietly(copy);
+}
+
+void PageImporter::HoldCopy(const FileKey& original, const std::string& copy) {
+  auto [it, added] = heldCopies_.emplace(original, copy);
+  if (!added && it->second != copy) RemoveQuietly(copy);
+}
+
+const std::string* PageImporter::HeldCopy(const FileKey& original) const {
+  auto it = heldCopies_.find(original);
+  return it == heldCopies_.end() ? nullptr : &it->second;
+}
 
 QPDF& PageImporter::source(const std::string& path) {
-  struct stat st {};
-  bool known = ::stat(path.c_str(), &st) == 0;
-  std::pair<unsigned long, unsigned long> key{static_cast<unsigned long>(st.st_dev),
-                                              static_cast<unsigned long>(st.st_ino)};
+  auto facts = StatFile(path);
+  bool known = facts.ok();
+  FileKey key = known ? FileKey{facts->device, facts->inode} : FileKey{};
   if (known) {
     auto it = byFile_.find(key);
     if (it != byFile_.end()) return *it->second;
   }
   auto q = OpenQpdf(path);
   QPDF& ref = *q;
-  if (known) sourceBytes_ += static_cast<size_t>(st.st_size);
+  if (known) sourceBytes_ += static_cast<size_t>(facts->size);
   if (known) {
     byFile_.emplace(key, std::move(q));
   } else {
@@ -93,12 +106,17 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     int rotate = rot.isNumber() ? NormalizeRotation(static_cast<long long>(rot.getNumericValue()))
                                 : 0;
 
+    // Compressed as it is decoded: a page whose content inflates a
+    // hundredfold must not be held, or written, at its decoded size.
     Pl_Buffer content("template content");
-    page.pipeContents(&content);
+    Pl_Flate deflate("template deflate", &content, Pl_Flate::a_deflate);
+    page.pipeContents(&deflate);
     std::unique_ptr<Buffer> bytes(content.getBuffer());
     std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
 
-    QPDFObjectHandle form = QPDFObjectHandle::newStream(&out_, data);
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&out_);
+    form.replaceStreamData(data, QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));

@@ -10,7 +10,8 @@
 //     /Matrix  maps the media box onto [0 0 width height] with the page's own
 //              /Rotate applied (clockwise, as a viewer turns the page), so the
 //              template shows the page upright exactly as a viewer does;
-//     content  the page's content streams, decoded and concatenated;
+//     content  the page's content streams, decoded, concatenated and stored
+//              Flate-compressed (never larger in the output than decoded);
 //     /Resources and /Group copied with QPDF::copyForeignObject.
 //   The template's width and height are the media box's, exchanged for a
 //   rotation of 90 or 270 degrees. Crop, trim, bleed and art boxes are ignored.
@@ -23,12 +24,14 @@
 //   when the output is written, so the importer (which keeps the sources open)
 //   must outlive the writing of the output document. The open source file
 //   stays readable even after its path is removed.
+// - It may hold temporary copies of sources (HoldCopy), removed when it ends.
 // - Not thread-safe; one importer belongs to one output document.
 //
 // Drawing a template at a place and size is the sheet writer's job
 // (pdf/sheet_writer.h: SheetWriter::DrawTemplate).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +42,9 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 namespace quarvel::pdf {
+
+// A file's identity: device and inode.
+using FileKey = std::pair<uint64_t, uint64_t>;
 
 // One imported page.
 struct PageTemplate {
@@ -69,11 +75,18 @@ class PageImporter {
   // structure); never raises.
   static bool CanOpen(const std::string& path);
 
+  // A temporary copy of the source file `original`, kept for later imports
+  // of the same source and removed when the importer ends.
+  void HoldCopy(const FileKey& original, const std::string& copy);
+  // The held copy of `original`, or nullptr.
+  const std::string* HeldCopy(const FileKey& original) const;
+
  private:
   QPDF& source(const std::string& path);
 
   QPDF& out_;
-  std::map<std::pair<unsigned long, unsigned long>, std::unique_ptr<QPDF>> byFile_;
+  std::map<FileKey, std::unique_ptr<QPDF>> byFile_;
+  std::map<FileKey, std::string> heldCopies_;
   std::vector<std::unique_ptr<QPDF>> sources_;
   size_t sourceBytes_ = 0;
 };

@@ -1,11 +1,17 @@
 #include "pdf/qpdf_util.h"
 
+#include <stdexcept>
+
+#include "core/files.h"
+
 namespace quarvel::pdf {
 
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path) {
+  auto file = OpenRegularFileStream(path);
+  if (!file) throw std::runtime_error(path + ": " + file.error().message());
   auto q = std::make_unique<QPDF>();
   q->setSuppressWarnings(true);
-  q->processFile(path.c_str());
+  q->processFile(path.c_str(), file->release(), /*close_file=*/true);
   return q;
 }
 

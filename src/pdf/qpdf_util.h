@@ -9,7 +9,8 @@
 namespace quarvel::pdf {
 
 // Opens and parses a PDF file with qpdf's default settings (damaged files are
-// recovered where qpdf can); warnings are not printed. Raises on failure.
+// recovered where qpdf can); warnings are not printed. Only a regular file is
+// opened (a FIFO or device is refused at once). Raises on failure.
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
 
 // A new, empty document whose warnings are not printed.

@@ -1,15 +1,11 @@
 #include "pdfinput/compat_checks.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "pdf/page_importer.h"
 #include "pdf/qpdf_util.h"
@@ -23,33 +19,30 @@ const std::vector<std::string>& UnsupportedFilterTokens() {
 
 Result<bool> fileContainsAnyToken(const std::string& path,
                                   const std::vector<std::string>& tokens) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error(std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
   size_t longest = 0;
   for (const auto& t : tokens) longest = std::max(longest, t.size());
   if (longest == 0) return false;
 
+  // Each 64 KiB piece is searched together with the tail of the one before,
+  // so that a token split across two pieces is still found.
+  bool found = false;
   std::string window;
   std::string carry;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error(std::strerror(errno));
-    if (n == 0) return false;
+  Status read = ReadFileChunks(path, [&](std::string_view chunk) {
     window.assign(carry);
-    window.append(buf, static_cast<size_t>(n));
+    window.append(chunk);
     for (const auto& t : tokens) {
-      if (!t.empty() && window.find(t) != std::string::npos) return true;
+      if (!t.empty() && window.find(t) != std::string::npos) {
+        found = true;
+        return false;
+      }
     }
     size_t keep = std::min(window.size(), longest - 1);
     carry.assign(window, window.size() - keep, keep);
-  }
+    return true;
+  });
+  if (!read) return read.error();
+  return found;
 }
 
 bool importerSourceCompatible(const std::string& path) { return pdf::PageImporter::CanOpen(path); }

@@ -1,11 +1,5 @@
 #include "pdfinput/compat_convert.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -26,18 +20,16 @@ namespace {
 
 // Classic write: no object streams, so a classic cross-reference table, all
 // objects at top level. The target is opened without following a symbolic link.
-void WriteClassic(QPDF& q, const std::string& target) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error(std::strerror(errno));
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    throw std::runtime_error(std::strerror(errno));
-  }
+void WriteClassic(QPDF& q, const std::string& target, WriteMode mode) {
+  auto file = OpenForWriting(target, mode);
+  if (!file) throw std::runtime_error(file.error().message());
   QPDFWriter w(q);
-  w.setOutputFile(target.c_str(), f, true);
+  w.setOutputFile(target.c_str(), file->get(), /*close_file=*/false);
   w.setObjectStreamMode(qpdf_o_disable);
   w.write();
+  if (Status closed = CloseFile(std::move(file.value())); !closed) {
+    throw std::runtime_error(closed.error().message());
+  }
 }
 
 // Collects decoded stream data and refuses more than the ceiling.
@@ -88,7 +80,7 @@ Result<std::unique_ptr<QPDF>> Open(const std::string& path, const char* message)
 
 Status Write(QPDF& q, const std::string& target, const char* message) {
   try {
-    WriteClassic(q, target);
+    WriteClassic(q, target, WriteMode::kReplace);
     return Status::Ok();
   } catch (const std::exception& e) {
     return Errorf(message, {Error(e.what())});
@@ -96,6 +88,12 @@ Status Write(QPDF& q, const std::string& target, const char* message) {
 }
 
 }  // namespace
+
+const char* const kNoASCII85StreamMessage = "ASCII85 스트림을 찾지 못했습니다";
+
+bool IsNoASCII85StreamError(const Error& error) {
+  return error.message() == kNoASCII85StreamMessage;
+}
 
 Result<int> normalizeIndirectPageContentArraysFile(const std::string& source,
                                                    const std::string& target) {
@@ -143,7 +141,7 @@ Result<int> normalizeASCII85Streams(const std::string& source, const std::string
     }
     ++count;
   }
-  if (count == 0) return Error("ASCII85 스트림을 찾지 못했습니다");
+  if (count == 0) return Error(kNoASCII85StreamMessage);
   auto pages = normalizeIndirectPageContentArrays(q);
   if (!pages) return pages.error();
   Status s = Write(q, target, "호환 PDF 저장 실패: %w");
@@ -162,10 +160,9 @@ Status extractSinglePageImporterCompatible(const std::string& source, const std:
   if (pageNo < 1) return Errorf("PDF 페이지 번호가 올바르지 않습니다: %d", {pageNo});
   auto dir = UserTempDir();
   if (!dir) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {dir.error()});
-  auto reserved = CreateUniqueFile(*dir, "Quarvel_PageExtract-", ".pdf");
+  auto reserved = ReserveUniqueName(*dir, "Quarvel_PageExtract-", ".pdf");
   if (!reserved) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {reserved.error()});
   std::string extracted = *reserved;
-  RemoveQuietly(extracted);
   struct Remover {
     std::string path;
     ~Remover() { RemoveQuietly(path); }
@@ -179,25 +176,27 @@ Status extractSinglePageImporterCompatible(const std::string& source, const std:
     }
     auto out = pdf::NewQpdf();
     QPDFPageDocumentHelper(*out).addPage(pages[static_cast<size_t>(pageNo - 1)], false);
-    QPDFWriter w(*out, extracted.c_str());
-    w.write();
+    WriteClassic(*out, extracted, WriteMode::kCreateNew);
   } catch (const std::exception& e) {
     return Errorf("PDF %d페이지 안전 추출 실패: %w", {pageNo, Error(e.what())});
   }
 
   auto tokens = fileContainsAnyToken(extracted, UnsupportedFilterTokens());
   if (!tokens) return tokens.error();
-  bool hasTokens = *tokens;
   auto found = pdfHasIndirectPageContentArrays(extracted);
   if (!found) return found.error();
-  bool indirect = *found;
-  if (hasTokens) {
+  bool converted = false;
+  if (*tokens) {
     auto n = normalizeASCII85Streams(extracted, target);
-    if (!n) return n.error();
-  } else if (indirect) {
+    // Bytes that only name the filter (a title, chance bytes in compressed
+    // data) leave the page to the other conversions.
+    if (!n && !IsNoASCII85StreamError(n.error())) return n.error();
+    converted = n.ok();
+  }
+  if (!converted && *found) {
     auto n = normalizeIndirectPageContentArraysFile(extracted, target);
     if (!n) return n.error();
-  } else {
+  } else if (!converted) {
     Status s = rewritePDFWithClassicXRef(extracted, target);
     if (!s.ok()) return s;
   }

@@ -14,6 +14,11 @@ namespace quarvel {
 // Ceiling of the decoded data of one ASCII85 stream.
 constexpr size_t kMaxDecodedStreamBytes = 536870912;
 
+// The error of normalizeASCII85Streams when the source has no ASCII85 stream
+// (its bytes only named the filter); such a source needs no re-encoding.
+extern const char* const kNoASCII85StreamMessage;
+bool IsNoASCII85StreamError(const Error& error);
+
 Result<int> normalizeIndirectPageContentArraysFile(const std::string& source,
                                                    const std::string& target);
 Result<int> normalizeASCII85Streams(const std::string& source, const std::string& target);

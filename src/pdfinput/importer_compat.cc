@@ -23,7 +23,10 @@ Result<importerCompatibilityStatus> Examine(const std::string& path) {
   return st;
 }
 
-// Makes one converted copy; on failure the copy is removed.
+// Makes one converted copy; on failure the copy is removed. Gives `path`
+// itself when the source turns out to need no conversion: its bytes named
+// the ASCII85 filter (a title, chance bytes in compressed data) without any
+// stream using it, and nothing else needs changing.
 Result<std::string> Convert(const std::string& path, int page,
                             const importerCompatibilityStatus& st) {
   auto dir = UserTempDir();
@@ -32,12 +35,23 @@ Result<std::string> Convert(const std::string& path, int page,
   if (!made) return Errorf("호환 PDF 임시 파일 생성 실패: %w", {made.error()});
   std::string temp = *made;
   Status converted;
+  bool arraysLeft = st.hasIndirectContentArrays;
   if (!st.parserCompatible) {
     converted = extractSinglePageImporterCompatible(path, temp, page);
+    arraysLeft = false;
   } else if (st.usesUnsupportedFilter) {
     auto n = normalizeASCII85Streams(path, temp);
-    if (!n) converted = n.error();
-  } else {
+    if (n) {
+      arraysLeft = false;  // the ASCII85 conversion writes the arrays in place too
+    } else if (!IsNoASCII85StreamError(n.error())) {
+      converted = n.error();
+      arraysLeft = false;
+    } else if (!arraysLeft) {
+      RemoveQuietly(temp);
+      return path;
+    }
+  }
+  if (arraysLeft) {
     auto n = normalizeIndirectPageContentArraysFile(path, temp);
     if (!n) converted = n.error();
   }
@@ -96,6 +110,7 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
       auto temp = Convert(path, page, st);
       if (!temp) return fail(temp.error());
       conversions.emplace(key, *temp);
+      if (*temp == path) continue;
       out.tempFiles.push_back(*temp);
       out.fixes.push_back(spaceFixPair{path, *temp});
       if (st.parserCompatible) {

@@ -29,11 +29,6 @@ std::string PageLabel(int pageNo, double widthMM, double heightMM, int rotate,
 }
 
 Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& path) {
-  if (!IsRegularFile(path)) {
-    auto read = ReadFile(path);  // gives the operating system's reason
-    if (!read) return read.error();
-    return Error("not a regular file");
-  }
   try {
     auto q = pdf::OpenQpdf(path);
     std::vector<PdfPageBoundary> out;
@@ -80,9 +75,24 @@ int pdfPageRotateDegrees(const std::string& path, int pageNo) {
   return pdf::NormalizeRotation((*bounds)[static_cast<size_t>(pageNo - 1)].rotate);
 }
 
+namespace {
+
+// A FIFO, device or socket is never read as a document: reading one could
+// hang the call or fill the memory.
+Status RefuseNonRegular(const std::string& trimmed) {
+  auto facts = StatFile(trimmed);
+  if (facts && !facts->regular) {
+    return Errorf("일반 파일이 아니어서 PDF로 읽을 수 없습니다: %s", {trimmed});
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
 Result<std::vector<PageInfo>> GetPageInfo(const std::string& path) {
   auto trimmed = ensurePdfPathUsable(path);
   if (!trimmed) return trimmed.error();
+  if (Status st = RefuseNonRegular(*trimmed); !st) return st.error();
   auto pages = ReadPdfPages(*trimmed);
   if (!pages) return pages.error();
   for (PageInfo& p : *pages) p.FilePath = path;
@@ -92,6 +102,7 @@ Result<std::vector<PageInfo>> GetPageInfo(const std::string& path) {
 Result<std::string> GetPdfFileData(const std::string& path) {
   auto trimmed = ensurePdfPathUsable(path);
   if (!trimmed) return trimmed.error();
+  if (Status st = RefuseNonRegular(*trimmed); !st) return st.error();
   auto bytes = ReadFile(*trimmed);
   if (!bytes) return Errorf("파일 읽기 실패: %w", {bytes.error()});
   // Encoded in slices whose length is a multiple of 3, so the pieces join

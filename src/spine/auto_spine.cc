@@ -1,5 +1,6 @@
 #include "spine/auto_spine.h"
 
+#include "core/files_registry.h"
 #include "core/format.h"
 #include "core/strings.h"
 #include "spine/spine_pdf.h"
@@ -61,6 +62,9 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
       out.error = Errorf("세트 %d 책등 생성 실패: %w", {static_cast<int>(k + 1), spine.error()});
       return out;
     }
+    // A temporary file of this cover call (the pipeline removes it), so an
+    // interrupted process removes it too.
+    TrackLiveFile(spine->path);
     out.tempFiles.push_back(spine->path);
     CoverPageItem typeset;
     typeset.PageLabel = "00001";

@@ -1,18 +1,16 @@
 #include "spine/spine_crop.h"
 
-#include <sys/stat.h>
-
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
-#include "spine/spine_files.h"
 
 namespace quarvel {
 namespace {
@@ -45,8 +43,8 @@ long long RotationDegrees(double rotate) {
 }
 
 bool IsNonEmptyFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && st.st_size > 0;
+  auto facts = StatFile(path);
+  return facts && !facts->directory && facts->size > 0;
 }
 
 // Writes `pdf` under `name` in `folder`, or under the next free numbered
@@ -57,7 +55,8 @@ Result<std::string> WriteCropFile(const std::string& folder, const std::string& 
   for (int n = 1; n <= 100; ++n) {
     std::string path = JoinPath(folder, n == 1 ? name : Format("%s-%d.pdf", {stem, n}));
     bool existed = false;
-    Status st = CreateNewFile(path, pdf, &existed);
+    // A temporary file of the cover call: listed until the pipeline removes it.
+    Status st = WriteNewFile(path, pdf, 0644, &existed, Listing::kUntilRemoved);
     if (st) return path;
     if (!existed) return st.error();
   }

@@ -7,7 +7,6 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
-#include "spine/spine_files.h"
 #include "spine/spine_text.h"
 
 namespace quarvel {
@@ -50,7 +49,7 @@ Result<std::string> WriteSpineFile(const std::string& dir, const std::string& pd
   for (int attempt = 0; attempt < 1000; ++attempt, ++stamp) {
     std::string path = JoinPath(dir, Format("auto-spine-%d.pdf", {static_cast<long long>(stamp)}));
     bool existed = false;
-    Status st = CreateNewFile(path, pdf, &existed);
+    Status st = WriteNewFile(path, pdf, 0644, &existed);
     if (st) return path;
     if (!existed) return Errorf("책등 PDF 저장 실패: %w", {st.error()});
   }

@@ -1,10 +1,16 @@
 #include "pdf/page_importer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include "core/files.h"
+#include "pdf/qpdf_util.h"
 #include "pdf/sheet_writer.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
@@ -104,6 +110,51 @@ TEST(PageImporter, RaisesOnBadSources) {
   EXPECT_TRUE(PageImporter::CanOpen(good));
   EXPECT_FALSE(PageImporter::CanOpen(junk));
   EXPECT_FALSE(PageImporter::CanOpen(dir.File("missing.pdf")));
+}
+
+// A page whose content inflates a thousandfold is stored compressed in the
+// output, not at its decoded size.
+TEST(PageImporter, StoresDecodedContentCompressed) {
+  ScratchDir dir;
+  std::string content = "1 0 0 rg 0 0 100 100 re f\n";
+  while (content.size() < 20u * 1024 * 1024) content += "% padding that inflates the page\n";
+  {
+    auto src = NewQpdf();
+    QPDFObjectHandle page = src->makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>"));
+    page.replaceKey("/Contents", src->newStream(content));
+    QPDFPageDocumentHelper(*src).addPage(QPDFPageObjectHelper(page), false);
+    QPDFWriter w(*src, dir.File("inflating.pdf").c_str());
+    w.setCompressStreams(true);
+    w.write();
+  }
+  ASSERT_LT(StatFile(dir.File("inflating.pdf"))->size, 1u << 20);
+
+  SheetWriter sheet;
+  PageImporter importer(sheet.document());
+  PageTemplate t = importer.Import(dir.File("inflating.pdf"), 1);
+  QPDFObjectHandle filter = t.form.getDict().getKey("/Filter");
+  ASSERT_TRUE(filter.isName());
+  EXPECT_EQ(filter.getName(), "/FlateDecode");
+  EXPECT_LT(t.form.getRawStreamData()->getSize(), 1u << 20);
+  EXPECT_EQ(t.form.getStreamData()->getSize(), content.size());
+  sheet.AddPage(200, 200);
+  sheet.DrawTemplate(t, 0, 0, 200, 200);
+  auto bytes = sheet.Serialise();
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_LT(bytes->size(), 2u << 20);
+}
+
+// A FIFO in place of a PDF is refused at once instead of blocking the call.
+TEST(PageImporter, RefusesFifoAtOnce) {
+  ScratchDir dir;
+  std::string fifo = dir.File("fifo.pdf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(PageImporter::CanOpen(fifo));
+  SheetWriter sheet;
+  PageImporter importer(sheet.document());
+  EXPECT_THROW(importer.Import(fifo, 1), std::runtime_error);
+  EXPECT_THROW(OpenQpdf(fifo), std::runtime_error);
 }
 
 TEST(PageImporter, NormalizeRotation) {

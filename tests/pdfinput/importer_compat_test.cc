@@ -183,27 +183,54 @@ TEST(PrepareImporterCompatibleParams, ConvertsEachSourceOnce) {
   EXPECT_EQ(b->params.CoverPages[1].FilePath, plain);
 }
 
+// Bytes that name the ASCII85 filter without any stream using it (a title,
+// chance bytes in compressed data) do not fail the cover: such a source is
+// used as it is, or converted only for what else it needs.
+TEST(PrepareImporterCompatibleParams, FilterNamedWithoutStreamNeedsNoReencoding) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  FixtureOptions a85;
+  a85.ascii85Content = true;
+  std::string encoded = Fixture(dir, "encoded.pdf", a85);
+  std::string shortName = Fixture(dir, "short.pdf");
+  ASSERT_TRUE(AppendNoFollow(shortName, "\n% /A85\n").ok());
+  std::string longName = Fixture(dir, "long.pdf");
+  ASSERT_TRUE(AppendNoFollow(longName, "\n% (Title: all about ASCII85Decode)\n").ok());
+  FixtureOptions arrays;
+  arrays.indirectContentArrays = true;
+  std::string arraysNamed = Fixture(dir, "arrays.pdf", arrays);
+  ASSERT_TRUE(AppendNoFollow(arraysNamed, "\n% ASCII85Decode\n").ok());
+
+  CoverParams p;
+  p.CoverPages = {Item(encoded, "1"), Item(shortName, "1"), Item(longName, "2"),
+                  Item(arraysNamed, "1"), Item(shortName, "3")};
+  auto r = prepareImporterCompatibleParams(p);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const auto& pages = r->params.CoverPages;
+  EXPECT_EQ(pages[1].FilePath, shortName);
+  EXPECT_EQ(pages[2].FilePath, longName);
+  EXPECT_EQ(pages[4].FilePath, shortName);
+  ASSERT_EQ(r->tempFiles.size(), 2u);  // the real ASCII85 source and the arrays
+  EXPECT_EQ(pages[0].FilePath, r->tempFiles[0]);
+  EXPECT_EQ(pages[3].FilePath, r->tempFiles[1]);
+  EXPECT_FALSE(pdfHasIndirectPageContentArrays(r->tempFiles[1]).value());
+  EXPECT_EQ(PageContents(r->tempFiles[1]), PageContents(arraysNamed));
+  EXPECT_EQ(r->fixes.size(), 2u);
+  cleanupImporterCompatibleTemps(r->tempFiles);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
 TEST(PrepareImporterCompatibleParams, FailuresRemoveEveryCopy) {
   ScratchDir dir;
   TempDirOverride tmp;
   FixtureOptions a85;
   a85.ascii85Content = true;
   std::string encoded = Fixture(dir, "encoded.pdf", a85);
-  // Names the filter in a comment only: examined as unsupported, but the
-  // conversion finds no ASCII85 stream.
-  std::string tokenOnly = Fixture(dir, "token.pdf");
-  ASSERT_TRUE(AppendNoFollow(tokenOnly, "\n% /A85\n").ok());
   std::string plain = Fixture(dir, "plain.pdf");
   std::string junk = dir.File("junk.pdf");
   ASSERT_TRUE(WriteFileWhole(junk, "not a pdf").ok());
 
   CoverParams p;
-  p.CoverPages = {Item(encoded, "1"), Item(tokenOnly, "1"), Item(plain, "1")};
-  auto r = prepareImporterCompatibleParams(p);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message(), "ASCII85 스트림을 찾지 못했습니다");
-  EXPECT_TRUE(tmp.Entries().empty());
-
   p.CoverPages = {Item(encoded, "1"), Item(junk, "1"), Item(plain, "1")};
   auto bad = prepareImporterCompatibleParams(p);
   ASSERT_FALSE(bad.ok());

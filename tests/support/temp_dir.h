@@ -45,4 +45,10 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
+// Starts a command (argument vector, no shell, output discarded) without
+// waiting for it; gives its process id, or -1.
+int StartCommand(const std::vector<std::string>& argv);
+// Waits for a started command; gives its raw wait status.
+int WaitCommand(int pid);
+
 }  // namespace quarvel::testing

@@ -1,4 +1,4 @@
-#include "pdfinput/isolated_import.h"
+#include "pdf/isolated_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,6 +92,65 @@ TEST(ImportPageIsolated, SizesAsShownAndNoAliasLeft) {
   sheet.DrawTemplate(a, 0, 0, 300, 200);
   sheet.DrawTemplate(c, 0, 0, 200, 300);
   EXPECT_TRUE(sheet.Serialise().ok());
+}
+
+// A relative symbolic link imports the file it names from its own folder,
+// never a file that sits at the same relative place from the temporary folder.
+TEST(ImportPageIsolated, RelativeSymbolicLinkImportsTheFileItNames) {
+  ScratchDir dir;
+  TempDirOverride restore;
+  ASSERT_TRUE(MakeDirAll(dir.File("deep/tmp"), 0700).ok());
+  ASSERT_TRUE(MakeDirAll(dir.File("books/sub"), 0755).ok());
+  setenv("TMPDIR", dir.File("deep/tmp").c_str(), 1);
+  FixturePage art, decoy;
+  art.width = 300;
+  art.height = 200;
+  decoy.width = decoy.height = 100;
+  WriteFixturePdf(dir.File("books/art.pdf"), {art});
+  WriteFixturePdf(dir.File("deep/art.pdf"), {decoy});
+  ASSERT_EQ(::symlink("../art.pdf", dir.File("books/sub/cover.pdf").c_str()), 0);
+
+  pdf::SheetWriter sheet;
+  pdf::PageImporter importer(sheet.document());
+  pdf::PageTemplate t = importPageIsolated(importer, dir.File("books/sub/cover.pdf"), 1);
+  EXPECT_EQ(t.width, 300);
+  EXPECT_EQ(t.height, 200);
+  auto alias = uniquePDFImportAlias(dir.File("books/sub/cover.pdf"));
+  ASSERT_TRUE(alias.ok()) << alias.error().message();
+  EXPECT_EQ(Inode(alias->path), Inode(dir.File("books/art.pdf")));
+  alias->cleanup();
+}
+
+// A source on another file system than the temporary folder is copied once
+// per output document, however many of its pages are imported, and the copy
+// goes when the importer ends.
+TEST(ImportPageIsolated, OneCopyPerSourceOnAnotherFileSystem) {
+  if (!IsDirectory("/dev/shm")) GTEST_SKIP() << "no second file system";
+  TempDirOverride tmp;
+  std::string far = "/dev/shm/quarvel-import-test-" + std::to_string(getpid()) + ".pdf";
+  FixturePage a, b;
+  a.width = 300;
+  b.width = 400;
+  WriteFixturePdf(far, {a, b});
+  ASSERT_NE(StatFile(far)->device, StatFile(tmp.path())->device);
+  {
+    pdf::SheetWriter sheet;
+    pdf::PageImporter importer(sheet.document());
+    pdf::PageTemplate p1 = importPageIsolated(importer, far, 1);
+    pdf::PageTemplate p2 = importPageIsolated(importer, far, 2);
+    pdf::PageTemplate p3 = importPageIsolated(importer, far, 1);
+    EXPECT_EQ(p1.width, 300);
+    EXPECT_EQ(p2.width, 400);
+    EXPECT_EQ(p3.width, 300);
+    EXPECT_NE(p1.form.getObjGen(), p3.form.getObjGen());
+    EXPECT_EQ(tmp.Entries().size(), 1u);  // the one held copy
+    sheet.AddPage(400, 900);
+    sheet.DrawTemplate(p1, 0, 0, 300, 842);
+    sheet.DrawTemplate(p2, 0, 0, 400, 842);
+    EXPECT_TRUE(sheet.Serialise().ok());
+  }
+  EXPECT_TRUE(tmp.Entries().empty());
+  RemoveQuietly(far);
 }
 
 }  // namespace
