@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps frontend build test run clean
+.PHONY: all deps frontend build test test-sanitize fuzz run clean
 
 all: build
 
@@ -20,8 +20,20 @@ build: deps frontend
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
+# The C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in their own folder.
+SANITIZE_BUILD_DIR ?= build-sanitize
+test-sanitize: frontend
+	@JOBS=$(JOBS) bash scripts/test-sanitize.sh $(SANITIZE_BUILD_DIR)
+
+# Each libFuzzer program for FUZZ_SECONDS (not part of `make test`).
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: frontend
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh $(FUZZ_BUILD_DIR)
+
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR) frontend/dist
