@@ -7,7 +7,7 @@ namespace quarvel {
 // Typeset spines: GenerateSpineFromText.
 void RegisterSpineOperations(App& /*app*/, OperationTable& ops) {
   ops.Add("GenerateSpineFromText",
-          [](const SpineTextSpec& spec) { return GenerateSpineFromText(spec); });
+          [](const SpineTextRequest& request) { return GenerateSpineFromText(request); });
 }
 
 }  // namespace quarvel

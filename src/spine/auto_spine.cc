@@ -20,25 +20,25 @@ double SetThickness(const CoverParams& params, size_t set) {
 
 }  // namespace
 
-Result<Json> GenerateSpineFromText(const SpineTextSpec& spec, const FontLocator& fonts) {
-  auto spine = createSpineTextPDF(spec, fonts);
+Result<Json> GenerateSpineFromText(const SpineTextRequest& request, const FontLocator& fonts) {
+  auto spine = createSpineTextPDF(request, fonts);
   if (!spine) return spine.error();
   return Json{{"filePath", spine->path}, {"pageNo", 1},       {"widthMM", spine->widthMM},
               {"heightMM", spine->heightMM}, {"label", "00001"}, {"auto", true}};
 }
 
-std::pair<SpineTextSpec, bool> autoSpineSpec(const CoverPageItem& item, double widthMM,
+std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, double widthMM,
                                              double heightMM) {
-  SpineTextSpec spec;
-  spec.Title = item.AutoTitle;
-  spec.Subtitle = item.AutoSubtitle;
-  spec.Date = item.AutoDate;
-  spec.Organization = item.AutoOrganization;
-  spec.WidthMM = widthMM;
-  spec.HeightMM = heightMM;
+  SpineTextRequest request;
+  request.Title = item.AutoTitle;
+  request.Subtitle = item.AutoSubtitle;
+  request.Date = item.AutoDate;
+  request.Organization = item.AutoOrganization;
+  request.WidthMM = widthMM;
+  request.HeightMM = heightMM;
   bool has = !TrimSpace(item.AutoTitle + item.AutoSubtitle + item.AutoDate + item.AutoOrganization)
                   .empty();
-  return {spec, has};
+  return {request, has};
 }
 
 StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator& fonts) {
@@ -51,13 +51,13 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
 
     double thickness = SetThickness(out.params, k);
     double height = front.HeightMM > 0 ? front.HeightMM : 297;
-    auto [spec, has] = autoSpineSpec(spineItem, thickness, height);
-    if (!has) std::tie(spec, has) = autoSpineSpec(front, thickness, height);
+    auto [request, has] = autoSpineRequest(spineItem, thickness, height);
+    if (!has) std::tie(request, has) = autoSpineRequest(front, thickness, height);
     if (!has) continue;
-    spec.BleedMM = out.params.Bleed;
-    spec.MarginMM = 20;
+    request.BleedMM = out.params.Bleed;
+    request.MarginMM = 20;
 
-    auto spine = createSpineTextPDF(spec, fonts);
+    auto spine = createSpineTextPDF(request, fonts);
     if (!spine) {
       out.error = Errorf("세트 %d 책등 생성 실패: %w", {static_cast<int>(k + 1), spine.error()});
       return out;

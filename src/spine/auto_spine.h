@@ -12,21 +12,21 @@
 #include "cover/cover_params.h"
 #include "cover/pipeline.h"
 #include "platform/fonts.h"
-#include "spine/spine_text_spec.h"
+#include "spine/spine_text_request.h"
 
 namespace quarvel {
 
-// Typesets a spine from `spec` as given. The result is the interface's page
+// Typesets a spine from `request` as given. The result is the interface's page
 // reference: {"filePath", "pageNo": 1, "widthMM", "heightMM", "label":
 // "00001", "auto": true}. The file stays; the interface keeps using it.
 // Errors are those of createSpineTextPDF, unchanged.
-Result<Json> GenerateSpineFromText(const SpineTextSpec& spec,
+Result<Json> GenerateSpineFromText(const SpineTextRequest& request,
                                    const FontLocator& fonts = SystemFontLocator());
 
-// The item's automatic-spine texts as a spec of the given size with zero
+// The item's automatic-spine texts as a request of the given size with zero
 // bleed and margin, and whether the item has any such text (the four joined
 // hold something besides white space).
-std::pair<SpineTextSpec, bool> autoSpineSpec(const CoverPageItem& item, double widthMM,
+std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, double widthMM,
                                              double heightMM);
 
 // Typesets a spine for every complete set whose spine item is empty (no

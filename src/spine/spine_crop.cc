@@ -42,6 +42,14 @@ long long RotationDegrees(double rotate) {
   return r < 0 ? r + 360 : r;
 }
 
+// The spine's turn as the composition applies it: its own whole degrees, or
+// the set-wide spine turn when it has none of its own.
+long long ComposedRotation(const CoverParams& params, const CoverPageItem& spine) {
+  double own = std::trunc(spine.Rotate);
+  if (!std::isfinite(own) || std::fabs(own) > 1e15) own = 0;
+  return own != 0 ? RotationDegrees(own) : RotationDegrees(params.Rotate2);
+}
+
 bool IsNonEmptyFile(const std::string& path) {
   auto facts = StatFile(path);
   return facts && !facts->directory && facts->size > 0;
@@ -92,9 +100,13 @@ Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
   } catch (const std::exception&) {
     return Errorf("spine page import failed: %s p%d", {source, pageNo});
   }
-  writer.AddPage(thickness * kCropPointsPerMM, pageHeight * kCropPointsPerMM);
-  writer.DrawTemplate(page, -(pageWidth - thickness) / 2 * kCropPointsPerMM, 0,
-                      pageWidth * kCropPointsPerMM, pageHeight * kCropPointsPerMM);
+  // The artwork at its exact size: the item's sizes are whole millimetres,
+  // and drawing at those would squeeze it.
+  const double artWidth = page.width > 0 ? page.width : pageWidth * kCropPointsPerMM;
+  const double artHeight = page.height > 0 ? page.height : pageHeight * kCropPointsPerMM;
+  const double stripWidth = thickness * kCropPointsPerMM;
+  writer.AddPage(stripWidth, artHeight);
+  writer.DrawTemplate(page, -(artWidth - stripWidth) / 2, 0, artWidth, artHeight);
   auto pdf = writer.Serialise();
   if (!pdf) return pdf.error();
   return WriteCropFile(folder, name, pdf.value());
@@ -115,7 +127,7 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& c
       if (t <= 0) return;
       CoverPageItem& spine = pages[3 * k + 1];
       if (spine.FilePath.empty() || spine.FilePath == "None" || spine.PageLabel == "blank") return;
-      if (RotationDegrees(spine.Rotate) != 0) return;
+      if (ComposedRotation(out.params, spine) != 0) return;
       if (spine.WidthMM <= 0 || spine.HeightMM <= 0) return;
       if (!(t < spine.WidthMM)) return;
       if (!IsNonEmptyFile(spine.FilePath)) return;

@@ -121,19 +121,19 @@ void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const std::u32strin
   column(orgRight.empty() ? orgLeft : orgRight, (layout.orgLeftX + layout.orgRightX) / 2);
 }
 
-Result<SpinePdf> createSpineTextPDF(const SpineTextSpec& spec, const FontLocator& fonts) {
-  const double W = std::max(spec.WidthMM, 1.2);
-  const double H = spec.HeightMM > 0 ? spec.HeightMM : 297;
+Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const FontLocator& fonts) {
+  const double W = std::max(request.WidthMM, 1.2);
+  const double H = request.HeightMM > 0 ? request.HeightMM : 297;
 
   auto font = findKoreanUIFont(fonts);
   if (!font) return font.error();
 
-  std::vector<spineTextBlock> blocks = spineTextBlocks(spec);
-  auto [left, right] = spineOrgColumns(spec);
+  std::vector<spineTextBlock> blocks = spineTextBlocks(request);
+  auto [left, right] = spineOrgColumns(request);
   if (!HasCharacters(blocks) && left.empty() && right.empty()) {
     return Error("책등에 넣을 앞면 글자를 찾지 못했습니다");
   }
-  spineLayout layout = fitSpineLayout(blocks, left, right, W, H, spineEdgePad(spec));
+  spineLayout layout = fitSpineLayout(blocks, left, right, W, H, spineEdgePad(request));
 
   SpineDocument doc(W, H);
   if (Status st = doc.AddFont(kFamily, "", std::move(font->regular)); !st) {

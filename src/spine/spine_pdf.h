@@ -1,4 +1,4 @@
-// Typesetting a spine: a SpineTextSpec becomes a one-page PDF in the folder
+// Typesetting a spine: a SpineTextRequest becomes a one-page PDF in the folder
 // "quarvel-spine" of the user's temporary folder, set vertically in the
 // Korean UI font (bold when the bold face exists), one character under the
 // other, Latin letters and line punctuation turned a quarter clockwise.
@@ -11,7 +11,7 @@
 #include "platform/fonts.h"
 #include "spine/spine_document.h"
 #include "spine/spine_layout.h"
-#include "spine/spine_text_spec.h"
+#include "spine/spine_text_request.h"
 
 namespace quarvel {
 
@@ -39,7 +39,7 @@ Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts = SystemFontLo
 // Errors: the font error above; "책등에 넣을 앞면 글자를 찾지 못했습니다"
 // when no character is to be set (nothing is written); the folder's error;
 // "책등 PDF 저장 실패: %w".
-Result<SpinePdf> createSpineTextPDF(const SpineTextSpec& spec,
+Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request,
                                     const FontLocator& fonts = SystemFontLocator());
 
 // Draws `c` centred on (x, y) in the current font, `size` mm being the size

@@ -122,40 +122,40 @@ std::u32string formatSpineDateRunes(std::string_view date) {
   return out;
 }
 
-std::vector<spineTextBlock> spineTextBlocks(const SpineTextSpec& spec) {
+std::vector<spineTextBlock> spineTextBlocks(const SpineTextRequest& request) {
   std::vector<spineTextBlock> blocks;
-  for (std::string_view line : Lines(spec.Title)) {
+  for (std::string_view line : Lines(request.Title)) {
     std::u32string runes = WithoutWhiteSpace(line);
     if (!runes.empty()) blocks.push_back({std::move(runes), "title"});
   }
-  if (std::u32string sub = WithoutWhiteSpace(spec.Subtitle); !sub.empty()) {
+  if (std::u32string sub = WithoutWhiteSpace(request.Subtitle); !sub.empty()) {
     blocks.push_back({std::move(sub), "subtitle"});
   }
-  if (std::u32string date = formatSpineDateRunes(spec.Date); !date.empty()) {
+  if (std::u32string date = formatSpineDateRunes(request.Date); !date.empty()) {
     blocks.push_back({std::move(date), "date"});
   }
   return blocks;
 }
 
-std::vector<spineTextBlock> spineOrgBlocks(const SpineTextSpec& spec) {
+std::vector<spineTextBlock> spineOrgBlocks(const SpineTextRequest& request) {
   std::vector<spineTextBlock> blocks;
-  for (std::string_view line : Lines(spec.Organization)) {
+  for (std::string_view line : Lines(request.Organization)) {
     std::u32string runes = WithoutWhiteSpace(line);
     if (!runes.empty()) blocks.push_back({std::move(runes), ""});
   }
   return blocks;
 }
 
-std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextSpec& spec) {
-  std::vector<spineTextBlock> lines = spineOrgBlocks(spec);
+std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextRequest& request) {
+  std::vector<spineTextBlock> lines = spineOrgBlocks(request);
   if (lines.empty()) return {};
   if (lines.size() == 1) return {std::u32string(), lines[0].runes};
   return {lines[1].runes, lines[0].runes};
 }
 
-double spineEdgePad(const SpineTextSpec& spec) {
-  double margin = spec.MarginMM > 0 ? spec.MarginMM : 20;
-  double bleed = spec.BleedMM > 0 ? spec.BleedMM : 0;
+double spineEdgePad(const SpineTextRequest& request) {
+  double margin = request.MarginMM > 0 ? request.MarginMM : 20;
+  double bleed = request.BleedMM > 0 ? request.BleedMM : 0;
   return margin + bleed;
 }
 

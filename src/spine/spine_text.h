@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "spine/spine_text_spec.h"
+#include "spine/spine_text_request.h"
 
 namespace quarvel {
 
@@ -33,19 +33,19 @@ std::u32string formatSpineDateRunes(std::string_view date);
 
 // The top blocks in order: one per non-blank title line, then the subtitle,
 // then the date.
-std::vector<spineTextBlock> spineTextBlocks(const SpineTextSpec& spec);
+std::vector<spineTextBlock> spineTextBlocks(const SpineTextRequest& request);
 
 // One block per non-blank organization line, with an empty kind.
-std::vector<spineTextBlock> spineOrgBlocks(const SpineTextSpec& spec);
+std::vector<spineTextBlock> spineOrgBlocks(const SpineTextRequest& request);
 
 // (left column, right column): the first organization line stands on the
 // right, the second on the left; a single line is the right column; later
 // lines are not set.
-std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextSpec& spec);
+std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextRequest& request);
 
 // The empty space at top and bottom before fitting: the margin (20 when 0 or
 // less) plus the bleed (0 when negative).
-double spineEdgePad(const SpineTextSpec& spec);
+double spineEdgePad(const SpineTextRequest& request);
 
 // True for characters set sideways: letters of the Latin script and the
 // ASCII and dash punctuation that reads along a line (brackets, hyphen,

@@ -9,10 +9,13 @@
 #include <fstream>
 
 #include "support/cover_fixtures.h"
+#include "support/fonts.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
+
+using testing::NoFont;
 
 using testing::RunCommand;
 using testing::TempDirOverride;
@@ -38,29 +41,29 @@ std::string TextOf(const std::string& pdf) {
   return out;
 }
 
-TEST(AutoSpine, AutoSpineSpec) {
+TEST(AutoSpine, AutoSpineRequest) {
   CoverPageItem item;
   item.AutoTitle = "제목";
   item.AutoSubtitle = "부제";
   item.AutoDate = "2024";
   item.AutoOrganization = "기관";
-  auto [spec, has] = autoSpineSpec(item, 12, 250);
+  auto [request, has] = autoSpineRequest(item, 12, 250);
   EXPECT_TRUE(has);
-  EXPECT_EQ(spec.Title, "제목");
-  EXPECT_EQ(spec.Subtitle, "부제");
-  EXPECT_EQ(spec.Date, "2024");
-  EXPECT_EQ(spec.Organization, "기관");
-  EXPECT_EQ(spec.WidthMM, 12);
-  EXPECT_EQ(spec.HeightMM, 250);
-  EXPECT_EQ(spec.BleedMM, 0);
-  EXPECT_EQ(spec.MarginMM, 0);
+  EXPECT_EQ(request.Title, "제목");
+  EXPECT_EQ(request.Subtitle, "부제");
+  EXPECT_EQ(request.Date, "2024");
+  EXPECT_EQ(request.Organization, "기관");
+  EXPECT_EQ(request.WidthMM, 12);
+  EXPECT_EQ(request.HeightMM, 250);
+  EXPECT_EQ(request.BleedMM, 0);
+  EXPECT_EQ(request.MarginMM, 0);
 
   CoverPageItem blank;
   blank.AutoTitle = " \n";
   blank.AutoDate = "\u3000";
-  EXPECT_FALSE(autoSpineSpec(blank, 10, 297).second);
+  EXPECT_FALSE(autoSpineRequest(blank, 10, 297).second);
   blank.AutoOrganization = "x";
-  EXPECT_TRUE(autoSpineSpec(blank, 10, 297).second);
+  EXPECT_TRUE(autoSpineRequest(blank, 10, 297).second);
 }
 
 TEST(AutoSpine, WhichSetsAreTypeset) {
@@ -156,27 +159,24 @@ TEST(AutoSpine, StopsAtTheFirstFailingSet) {
 
 TEST(AutoSpine, GenerateSpineFromTextErrorsAndWidth) {
   TempDirOverride tmp;
-  SpineTextSpec spec;
-  spec.WidthMM = 0.5;
-  auto blank = GenerateSpineFromText(spec);
+  SpineTextRequest request;
+  request.WidthMM = 0.5;
+  auto blank = GenerateSpineFromText(request);
   ASSERT_FALSE(blank.ok());
   EXPECT_EQ(blank.error().message(), "책등에 넣을 앞면 글자를 찾지 못했습니다");
 
-  spec.Title = "제목";
-  auto narrow = GenerateSpineFromText(spec);
+  request.Title = "제목";
+  auto narrow = GenerateSpineFromText(request);
   ASSERT_TRUE(narrow.ok()) << narrow.error().message();
   EXPECT_EQ((*narrow)["widthMM"], 1.2);
   EXPECT_EQ((*narrow)["heightMM"], 297.0);
 
-  class NoFont : public FontLocator {
-    Result<KoreanFontFiles> KoreanUIFontFiles() const override { return Error("없음"); }
-  };
-  auto noFont = GenerateSpineFromText(spec, NoFont());
+  auto noFont = GenerateSpineFromText(request, NoFont());
   ASSERT_FALSE(noFont.ok());
   EXPECT_EQ(noFont.error().message(), "한글 글꼴을 읽지 못했습니다: 없음");
 }
 
-TEST(AutoSpine, OperationDecodesTheSpec) {
+TEST(AutoSpine, OperationDecodesTheRequest) {
   TempDirOverride tmp;
   auto bad = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", R"([{"widthMM":"wide"}])"});
   EXPECT_EQ(bad.exitCode, 1);

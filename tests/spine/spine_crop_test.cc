@@ -110,6 +110,7 @@ TEST(SpineCrop, WhichSpinesAreCropped) {
     double thickness;
     std::vector<double> thicknesses;
     bool cropped;
+    int setWideSpineTurn = 0;  // the request's rotate2
   };
   const Case cases[] = {
       {"wider than thick", Item(art, "1", 30, 297), 10, {}, true},
@@ -121,6 +122,9 @@ TEST(SpineCrop, WhichSpinesAreCropped) {
       {"rotated 359.5", Item(art, "1", 30, 297, 359.5), 10, {}, false},
       {"rotated 360", Item(art, "1", 30, 297, 360), 10, {}, true},
       {"rotated -0.5", Item(art, "1", 30, 297, -0.5), 10, {}, true},
+      {"set-wide spine turn 90", Item(art, "1", 30, 297), 10, {}, false, 90},
+      {"set-wide spine turn 360", Item(art, "1", 30, 297), 10, {}, true, 360},
+      {"own 360 wins over set-wide 90", Item(art, "1", 30, 297, 360), 10, {}, true, 90},
       {"empty page", Item(art, "blank", 30, 297), 10, {}, false},
       {"no file", Item("None", "1", 30, 297), 10, {}, false},
       {"no width", Item(art, "1", 0, 297), 10, {}, false},
@@ -135,6 +139,7 @@ TEST(SpineCrop, WhichSpinesAreCropped) {
     SCOPED_TRACE(c.name);
     CoverParams params = OneSet(c.spine, c.thickness);
     params.Thicknesses = c.thicknesses;
+    params.Rotate2 = c.setWideSpineTurn;
     StageOutput out = CropWithoutCrashes(params);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.tempFiles.size(), c.cropped ? 1u : 0u);

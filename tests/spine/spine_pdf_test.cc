@@ -105,13 +105,13 @@ std::vector<Glyph> SortedByColumnThenY(std::vector<Glyph> g) {
 
 TEST(SpinePdf, CommandLineTypesetsTheLayout) {
   TempDirOverride tmp;
-  Json spec = {{"title", "한국 문학\nA-1"},
+  Json request = {{"title", "한국 문학\nA-1"},
                {"subtitle", "개정판"},
                {"date", "2024년 3월 15일"},
                {"organization", "한빛출판사\n문학연구소"},
                {"widthMM", 10},
                {"heightMM", 297}};
-  auto r = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", Json::array({spec}).dump()});
+  auto r = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", Json::array({request}).dump()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json result = Json::parse(r.out);
   const std::string path = result.value("filePath", "");
@@ -186,8 +186,8 @@ class FixedLocator : public FontLocator {
 
 KoreanFontFiles Nanum() { return SystemFontLocator().KoreanUIFontFiles().value(); }
 
-SpineTextSpec TitleSpec(const std::string& title, double w = 10, double h = 297) {
-  SpineTextSpec s;
+SpineTextRequest TitleRequest(const std::string& title, double w = 10, double h = 297) {
+  SpineTextRequest s;
   s.Title = title;
   s.WidthMM = w;
   s.HeightMM = h;
@@ -201,27 +201,27 @@ TEST(SpinePdf, FontErrorsComeFirst) {
   struct Case {
     const char* name;
     Result<KoreanFontFiles> files;
-    SpineTextSpec spec;
+    SpineTextRequest request;
     const char* want;
   };
   const Case cases[] = {
-      {"no font at all", Error("없음"), TitleSpec("가"), "한글 글꼴을 읽지 못했습니다: 없음"},
-      {"blank text without font", Error("없음"), TitleSpec(" "),
+      {"no font at all", Error("없음"), TitleRequest("가"), "한글 글꼴을 읽지 못했습니다: 없음"},
+      {"blank text without font", Error("없음"), TitleRequest(" "),
        "한글 글꼴을 읽지 못했습니다: 없음"},
-      {"unreadable regular", KoreanFontFiles{dir.File("missing.ttf"), ""}, TitleSpec("가"),
+      {"unreadable regular", KoreanFontFiles{dir.File("missing.ttf"), ""}, TitleRequest("가"),
        "한글 글꼴을 읽지 못했습니다: "},
-      {"regular is no font", KoreanFontFiles{dir.File("broken.ttf"), ""}, TitleSpec("가"),
+      {"regular is no font", KoreanFontFiles{dir.File("broken.ttf"), ""}, TitleRequest("가"),
        "한글 글꼴을 읽지 못했습니다: "},
-      {"blank texts", KoreanFontFiles{Nanum()}, TitleSpec(" \n\t"),
+      {"blank texts", KoreanFontFiles{Nanum()}, TitleRequest(" \n\t"),
        "책등에 넣을 앞면 글자를 찾지 못했습니다"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = createSpineTextPDF(c.spec, FixedLocator(c.files));
+    auto r = createSpineTextPDF(c.request, FixedLocator(c.files));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message().rfind(c.want, 0), 0u) << r.error().message();
   }
-  SpineTextSpec blank;
+  SpineTextRequest blank;
   blank.Subtitle = "\u3000";
   blank.Date = " ";
   blank.Organization = "\n \n";
@@ -244,7 +244,7 @@ TEST(SpinePdf, BoldOnlyWhenTheBoldFaceReads) {
   const Case cases[] = {{Nanum().bold, true}, {"", false}, {dir.File("missing.ttf"), false},
                         {dir.File("broken.ttf"), false}};
   for (const auto& c : cases) {
-    auto r = createSpineTextPDF(TitleSpec("가A"), FixedLocator(KoreanFontFiles{Nanum().regular, c.bold}));
+    auto r = createSpineTextPDF(TitleRequest("가A"), FixedLocator(KoreanFontFiles{Nanum().regular, c.bold}));
     ASSERT_TRUE(r.ok()) << c.bold << ": " << r.error().message();
     for (const auto& [name, embedded] : Fonts(r->path)) {
       EXPECT_TRUE(embedded);
@@ -260,7 +260,7 @@ TEST(SpinePdf, PageSizeLimits) {
   };
   const Case cases[] = {{0.5, 0, 1.2, 297}, {0, -4, 1.2, 297}, {12.5, 210, 12.5, 210}};
   for (const auto& c : cases) {
-    auto r = createSpineTextPDF(TitleSpec("가나", c.w, c.h));
+    auto r = createSpineTextPDF(TitleRequest("가나", c.w, c.h));
     ASSERT_TRUE(r.ok()) << r.error().message();
     EXPECT_EQ(r->widthMM, c.wantW);
     EXPECT_EQ(r->heightMM, c.wantH);
@@ -274,12 +274,12 @@ TEST(SpinePdf, SingleOrganizationColumnAndMissingGlyph) {
   TempDirOverride tmp;
   // Nothing on top; one organization line, centred, ending above a pad of
   // 20 + 3. Its size is 0.82 x 7.8.
-  SpineTextSpec spec;
-  spec.Organization = "출판\u0E01";  // Thai letter: not in the font
-  spec.WidthMM = 10;
-  spec.HeightMM = 200;
-  spec.BleedMM = 3;
-  auto r = createSpineTextPDF(spec);
+  SpineTextRequest request;
+  request.Organization = "출판\u0E01";  // Thai letter: not in the font
+  request.WidthMM = 10;
+  request.HeightMM = 200;
+  request.BleedMM = 3;
+  auto r = createSpineTextPDF(request);
   ASSERT_TRUE(r.ok()) << r.error().message();
   const double size = 0.82 * 7.8, adv = 1.16 * size, last = 200 - 23 - 0.5 * adv;
   std::vector<Glyph> glyphs = ReadGlyphs(r->path);
@@ -294,7 +294,7 @@ TEST(SpinePdf, SingleOrganizationColumnAndMissingGlyph) {
 TEST(SpinePdf, LatinLettersTurnClockwise) {
   TempDirOverride tmp;
   // "L" on a 30 mm strip: glyph size 23.4, cell centre (15, 0.58 x 23.4 + 20).
-  auto r = createSpineTextPDF(TitleSpec("L", 30, 100));
+  auto r = createSpineTextPDF(TitleRequest("L", 30, 100));
   ASSERT_TRUE(r.ok()) << r.error().message();
   testing::RenderedPage page(r->path, 1, 150);
   const double cx = 15, cy = 0.58 * 23.4 + 20;
@@ -319,7 +319,7 @@ TEST(SpinePdf, EveryCallWritesItsOwnFile) {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < paths.size(); ++i) {
     threads.emplace_back([&, i] {
-      auto r = createSpineTextPDF(TitleSpec("가"));
+      auto r = createSpineTextPDF(TitleRequest("가"));
       if (r) paths[i] = r->path;
     });
   }
@@ -332,7 +332,7 @@ TEST(SpinePdf, EveryCallWritesItsOwnFile) {
 TEST(SpinePdf, FolderErrorIsReturned) {
   TempDirOverride tmp;
   std::ofstream(tmp.path() + "/quarvel-spine") << "a file where the folder goes";
-  auto r = createSpineTextPDF(TitleSpec("가"));
+  auto r = createSpineTextPDF(TitleRequest("가"));
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().message().find("quarvel-spine"), std::string::npos) << r.error().message();
 }

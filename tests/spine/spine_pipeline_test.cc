@@ -13,10 +13,13 @@
 #include "spine/auto_spine.h"
 #include "spine/spine_crop.h"
 #include "support/cover_fixtures.h"
+#include "support/fonts.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
+
+using testing::NoFont;
 
 using testing::BlankItem;
 using testing::PassThroughSteps;
@@ -126,9 +129,6 @@ TEST(SpineStages, TypesetAndCropInsideACoverCall) {
 
 TEST(SpineStages, FailedTypesettingIsLoggedAndTheCoverStillMade) {
   TempDirOverride tmp;
-  class NoFont : public FontLocator {
-    Result<KoreanFontFiles> KoreanUIFontFiles() const override { return Error("없음"); }
-  };
   CoverParams params;
   CoverPageItem front = Item("/src/front.pdf", "1", 210, 297);
   front.AutoTitle = "제목";

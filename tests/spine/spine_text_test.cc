@@ -32,11 +32,11 @@ TEST(SpineDate, ShortForms) {
 }
 
 TEST(SpineBlocks, TitleSubtitleDate) {
-  SpineTextSpec spec;
-  spec.Title = "가 나\n\n다라";
-  spec.Subtitle = "부 제\n목";
-  spec.Date = "2024.03.15";
-  auto blocks = spineTextBlocks(spec);
+  SpineTextRequest request;
+  request.Title = "가 나\n\n다라";
+  request.Subtitle = "부 제\n목";
+  request.Date = "2024.03.15";
+  auto blocks = spineTextBlocks(request);
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0].runes, U"가나");
   EXPECT_EQ(blocks[0].kind, "title");
@@ -47,10 +47,10 @@ TEST(SpineBlocks, TitleSubtitleDate) {
   EXPECT_EQ(blocks[3].runes, U"2024\u318D03");
   EXPECT_EQ(blocks[3].kind, "date");
 
-  spec.Organization = "학교";
-  EXPECT_EQ(spineTextBlocks(spec).size(), 4u) << "organization is not a top block";
+  request.Organization = "학교";
+  EXPECT_EQ(spineTextBlocks(request).size(), 4u) << "organization is not a top block";
 
-  SpineTextSpec blank;
+  SpineTextRequest blank;
   blank.Title = " \n\u3000\n";
   blank.Subtitle = "\t";
   EXPECT_TRUE(spineTextBlocks(blank).empty());
@@ -69,13 +69,13 @@ TEST(SpineBlocks, OrganizationColumns) {
       {"\n출판사\n \n연구소", U"연구소", U"출판사"},
   };
   for (const auto& c : cases) {
-    SpineTextSpec spec;
-    spec.Organization = c.org;
-    auto [left, right] = spineOrgColumns(spec);
+    SpineTextRequest request;
+    request.Organization = c.org;
+    auto [left, right] = spineOrgColumns(request);
     EXPECT_EQ(left, std::u32string(c.left)) << c.org;
     EXPECT_EQ(right, std::u32string(c.right)) << c.org;
   }
-  SpineTextSpec three;
+  SpineTextRequest three;
   three.Organization = "가\n나\n다";
   EXPECT_EQ(spineOrgBlocks(three).size(), 3u);
   EXPECT_EQ(spineOrgBlocks(three)[2].kind, "");
@@ -87,10 +87,10 @@ TEST(SpineBlocks, EdgePad) {
   };
   const Case cases[] = {{0, 0, 20}, {-5, 0, 20}, {20, -3, 20}, {20, 3, 23}, {12.5, 2, 14.5}};
   for (const auto& c : cases) {
-    SpineTextSpec spec;
-    spec.MarginMM = c.margin;
-    spec.BleedMM = c.bleed;
-    EXPECT_DOUBLE_EQ(spineEdgePad(spec), c.want) << c.margin << " " << c.bleed;
+    SpineTextRequest request;
+    request.MarginMM = c.margin;
+    request.BleedMM = c.bleed;
+    EXPECT_DOUBLE_EQ(spineEdgePad(request), c.want) << c.margin << " " << c.bleed;
   }
 }
 
@@ -101,9 +101,9 @@ TEST(SpineRotation, TurnedAndUpright) {
   for (char32_t c : turned) EXPECT_TRUE(shouldRotateSpineRune(c)) << std::hex << static_cast<uint32_t>(c);
   for (char32_t c : upright) EXPECT_FALSE(shouldRotateSpineRune(c)) << std::hex << static_cast<uint32_t>(c);
 
-  SpineTextSpec spec;
-  spec.Title = "A-1";
-  auto blocks = spineTextBlocks(spec);
+  SpineTextRequest request;
+  request.Title = "A-1";
+  auto blocks = spineTextBlocks(request);
   ASSERT_EQ(blocks.size(), 1u);
   ASSERT_EQ(blocks[0].runes.size(), 3u);
   EXPECT_TRUE(shouldRotateSpineRune(blocks[0].runes[0]));

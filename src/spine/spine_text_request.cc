@@ -1,10 +1,10 @@
-#include "spine/spine_text_spec.h"
+#include "spine/spine_text_request.h"
 
 namespace quarvel {
 
-Status DecodeJson(const Json& j, SpineTextSpec& s) {
-  s = SpineTextSpec{};
-  return JsonRecordReader(j, "SpineTextSpec")
+Status DecodeJson(const Json& j, SpineTextRequest& s) {
+  s = SpineTextRequest{};
+  return JsonRecordReader(j, "SpineTextRequest")
       .Field("title", s.Title)
       .Field("subtitle", s.Subtitle)
       .Field("date", s.Date)
@@ -16,7 +16,7 @@ Status DecodeJson(const Json& j, SpineTextSpec& s) {
       .status();
 }
 
-Json EncodeJson(const SpineTextSpec& s) {
+Json EncodeJson(const SpineTextRequest& s) {
   return Json{{"title", s.Title},         {"subtitle", s.Subtitle}, {"date", s.Date},
               {"organization", s.Organization}, {"widthMM", s.WidthMM},
               {"heightMM", s.HeightMM},   {"bleedMM", s.BleedMM},   {"marginMM", s.MarginMM}};

@@ -1,4 +1,4 @@
-// SpineTextSpec: the texts and geometry of one spine to typeset, also the
+// SpineTextRequest: the texts and geometry of one spine to typeset, also the
 // argument of the GenerateSpineFromText operation. Lengths are millimetres.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace quarvel {
 
-struct SpineTextSpec {
+struct SpineTextRequest {
   std::string Title;         // several lines separated by line feeds
   std::string Subtitle;      // line breaks are ignored
   std::string Date;          // free form
@@ -22,7 +22,7 @@ struct SpineTextSpec {
 
 // JSON keys: "title", "subtitle", "date", "organization", "widthMM",
 // "heightMM", "bleedMM", "marginMM".
-Status DecodeJson(const Json& j, SpineTextSpec& out);
-Json EncodeJson(const SpineTextSpec& v);
+Status DecodeJson(const Json& j, SpineTextRequest& out);
+Json EncodeJson(const SpineTextRequest& v);
 
 }  // namespace quarvel
