@@ -52,6 +52,11 @@ class App {
     fileOpener_ = std::move(opener);
   }
 
+  // A folder whose files are removed when the host closes (the browser
+  // host's uploads); a cover made from a file there goes to the desktop
+  // folder instead. Set before the first call.
+  void setTransientSourceFolder(std::string folder) { transientSourceFolder_ = std::move(folder); }
+
   const std::string& configPath() const { return configPath_; }
 
   // Source PDFs the page may read by range: the page-information operation
@@ -69,6 +74,7 @@ class App {
   mutable std::mutex configMu_;  // guards lastConfig_ as a whole record
   AppConfig lastConfig_;
   std::function<void(const std::string&)> fileOpener_;
+  std::string transientSourceFolder_;
   ServedFiles servedFiles_;
   OperationTable ops_;
 };

@@ -14,8 +14,11 @@ void LogToCrashLog(std::string_view stage, std::string_view failure) { logCrash(
 // The cover steps of the program, each from the area that implements it.
 class ProgramCoverSteps final : public CoverSteps {
  public:
-  ProgramCoverSteps(std::function<void(const std::string&)> opener, CrashSink crashes)
-      : opener_(std::move(opener)), crashes_(std::move(crashes)) {}
+  ProgramCoverSteps(std::function<void(const std::string&)> opener, CrashSink crashes,
+                    std::string transientFolder)
+      : opener_(std::move(opener)),
+        crashes_(std::move(crashes)),
+        transientFolder_(std::move(transientFolder)) {}
 
   Result<CoverParams> checkSourcePaths(const CoverParams& p) const override {
     return fixCoverParamsPaths(p);
@@ -33,7 +36,8 @@ class ProgramCoverSteps final : public CoverSteps {
   std::string restoreOutputLocation(const std::string& written,
                                     const std::vector<spaceFixPair>& fixes,
                                     const CoverParams& p) const override {
-    return restoreCoverOutputLocation(written, fixes, p);
+    return keepCoverOutOfTransientFolder(restoreCoverOutputLocation(written, fixes, p),
+                                         transientFolder_);
   }
   // Until a host installs the desktop opener, nothing is opened.
   void openCover(const std::string& path) const override {
@@ -43,12 +47,13 @@ class ProgramCoverSteps final : public CoverSteps {
  private:
   std::function<void(const std::string&)> opener_;
   CrashSink crashes_;
+  std::string transientFolder_;
 };
 
 }  // namespace
 
 Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
-  ProgramCoverSteps steps(fileOpener_, LogToCrashLog);
+  ProgramCoverSteps steps(fileOpener_, LogToCrashLog, transientSourceFolder_);
   return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params);
 }
 

@@ -39,6 +39,17 @@ Status spaceFixCopyFile(const std::string& source, const std::string& destinatio
   return CopyFile(source, destination, CopyOptions{false, 0666, /*sync=*/true});
 }
 
+std::string keepCoverOutOfTransientFolder(const std::string& written,
+                                          const std::string& transientFolder) {
+  if (written.empty() || transientFolder.empty()) return written;
+  std::string inside = transientFolder;
+  if (inside.back() != '/') inside += '/';
+  if (written.compare(0, inside.size(), inside) != 0) return written;
+  std::string destination = spaceFixUniquePath(JoinPath(getDesktopPath(), BaseName(written)));
+  if (!spaceFixMoveFile(written, destination).ok()) return written;
+  return destination;
+}
+
 Status spaceFixMoveFile(const std::string& source, const std::string& destination) {
   // A partial copy is not a cover; the original then stays where it was.
   return MoveFile(source, destination);

@@ -26,6 +26,13 @@ std::string restoreCoverOutputLocation(const std::string& written,
                                        const std::vector<spaceFixPair>& fixes,
                                        const CoverParams& params);
 
+// Moves a cover written inside `transientFolder` (a folder removed when the
+// program closes, such as the browser host's uploads) to the desktop folder
+// under its own name (first free numbered name), so that the cover outlives
+// its source. Returns where the cover is; a failed move leaves it in place.
+std::string keepCoverOutOfTransientFolder(const std::string& written,
+                                          const std::string& transientFolder);
+
 // Rename, or copy and remove the source when renaming fails.
 Status spaceFixMoveFile(const std::string& source, const std::string& destination);
 // Copies all bytes and flushes them to the storage device.

@@ -345,6 +345,8 @@ int BrowserHost::Run() {
     std::fprintf(stderr, "Error: %s\n", s.error().message().c_str());
     return 1;
   }
+  // Uploaded sources go when the host closes; their covers must not.
+  app_.setTransientSourceFolder(uploads_.path());
 
   app_.startup(this);
   // The host runs on the user's own desktop: a finished cover opens there,

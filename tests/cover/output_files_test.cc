@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "support/cover_fixtures.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -28,31 +29,7 @@ CoverParams Request(const std::string& firstPath, double thickness, size_t thick
   return p;
 }
 
-// Sets an environment variable for the life of the object (unset when
-// `value` is null), restoring it after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    had_ = std::getenv(name) != nullptr;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), saved_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_, saved_;
-  bool had_ = false;
-};
+using testing::ScopedEnv;
 
 TEST(DesktopDir, FirstExistingDesktopElseHome) {
   ScratchDir home;

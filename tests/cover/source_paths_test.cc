@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "support/cover_fixtures.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -115,6 +116,30 @@ TEST(SpaceFixMoveFile, CopiesWhenRenameFailsAndRemovesTheSource) {
   ASSERT_TRUE(WriteFileWhole(src, "bytes").ok());
   EXPECT_FALSE(spaceFixMoveFile(src, a.File("no/such/dir/c.pdf")).ok());
   EXPECT_TRUE(FileExists(src));
+}
+
+TEST(KeepCoverOutOfTransientFolder, CoversOfVanishingSourcesGoToTheDesktop) {
+  ScratchDir desk, uploads, elsewhere;
+  testing::ScopedEnv deskEnv("XDG_DESKTOP_DIR", desk.path().c_str());
+  ASSERT_TRUE(MakeDirAll(uploads.File("1"), 0700).ok());
+  const std::string inUploads = uploads.File("1/책_(9mm)_표지.pdf");
+  const std::string outside = elsewhere.File("책_(9mm)_표지.pdf");
+  // A folder whose name merely starts like the transient one is not inside it.
+  const std::string lookalike = uploads.path() + "-other/x.pdf";
+  ASSERT_TRUE(WriteFileWhole(desk.File("책_(9mm)_표지.pdf"), "older cover").ok());
+
+  ASSERT_TRUE(WriteFileWhole(inUploads, "cover").ok());
+  const std::string moved = keepCoverOutOfTransientFolder(inUploads, uploads.path());
+  EXPECT_EQ(moved, desk.File("책_(9mm)_표지_1.pdf")) << "never overwrites a cover on the desktop";
+  EXPECT_EQ(ReadFile(moved).value(), "cover");
+  EXPECT_FALSE(FileExists(inUploads));
+  EXPECT_EQ(ReadFile(desk.File("책_(9mm)_표지.pdf")).value(), "older cover");
+
+  ASSERT_TRUE(WriteFileWhole(outside, "cover").ok());
+  EXPECT_EQ(keepCoverOutOfTransientFolder(outside, uploads.path()), outside);
+  EXPECT_EQ(keepCoverOutOfTransientFolder(lookalike, uploads.path()), lookalike);
+  EXPECT_EQ(keepCoverOutOfTransientFolder(outside, ""), outside) << "no transient folder";
+  EXPECT_TRUE(FileExists(outside));
 }
 
 }  // namespace
