@@ -86,6 +86,16 @@ function startHost({ port = 0, token = `t${Math.random().toString(36).slice(2)}`
   );
 }
 
+// Runs `body` against a fresh host and stops the host however it ends.
+async function withHost(body) {
+  const host = await startHost();
+  try {
+    await body(host);
+  } finally {
+    await host.stop();
+  }
+}
+
 // Resident and peak memory of a process in bytes (Linux /proc).
 function memoryOf(pid) {
   const status = readFileSync(`/proc/${pid}/status`, "utf8");
@@ -247,8 +257,7 @@ const checks = [
     name: "refusals",
     what: "requests without the token or with a foreign Host are refused",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         const own = host.hostHeader();
         const t = host.token;
         const cases = [
@@ -269,17 +278,14 @@ const checks = [
         ];
         await expectStatuses(host, cases);
         await expectAlive(host, "after the refusals");
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
     name: "foreign-origin",
     what: "requests with a foreign Origin are refused even with the token; the host's own Origin passes",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         const own = host.hostHeader();
         const t = host.token;
         const cases = [
@@ -292,17 +298,14 @@ const checks = [
         ];
         await expectStatuses(host, cases);
         await expectAlive(host, "after the foreign origins");
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
     name: "deep-json",
     what: "a deeply nested JSON body of 200 KB with the token is refused and the host lives",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         const depth = 100 * 1024;
         for (const body of ["[".repeat(depth) + "]".repeat(depth), `[${'{"a":'.repeat(40000)}1${"}".repeat(40000)}]`]) {
           const r = await rawRequest(host.port, {
@@ -314,17 +317,14 @@ const checks = [
           expect(r.status >= 400 && r.status < 500, `want a 4xx refusal, got ${describe(r)}`);
           await expectAlive(host, "after a deeply nested body");
         }
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
     name: "huge-body",
     what: "a 100 MB body is refused with 413, and its memory is not kept",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         await expectAlive(host, "at start");
         const before = memoryOf(host.proc.pid);
         const chunk = Buffer.alloc(MiB, "[");
@@ -339,17 +339,14 @@ const checks = [
         await expectAlive(host, "after a 100 MB body");
         const after = memoryOf(host.proc.pid);
         expect(after.peak - before.rss < 80 * MiB, `peak memory grew by ${((after.peak - before.rss) / MiB).toFixed(0)} MiB for one refused body`);
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
     name: "many-ranges",
     what: "a Range header of 2,500 ranges does not multiply the answer, and the host lives",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         const { largest } = await assets(host);
         const ranges = Array.from({ length: 2500 }, () => "0-").join(",");
         const r = await get(host, largest.path, { Range: `bytes=${ranges}` });
@@ -359,9 +356,7 @@ const checks = [
         // One ordinary range still works.
         const one = await get(host, largest.path, { Range: "bytes=0-99" });
         expect(one.status === 206 && one.length === 100, `one range: ${describe(one)}`);
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
@@ -404,8 +399,7 @@ const checks = [
     name: "second-host",
     what: "a second host on the same port fails to start, and the first keeps answering",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         let second = null;
         try {
           second = await startHost({ port: host.port });
@@ -418,9 +412,7 @@ const checks = [
         }
         const answers = await Promise.all(Array.from({ length: 20 }, () => call(host, "GetAppVersion")));
         expect(answers.every((r) => r.status === 200), `the first host answered ${answers.map((r) => r.status).join(",")}`);
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
   {
@@ -444,8 +436,7 @@ const checks = [
     name: "load",
     what: "1,000 mixed requests at concurrency 20 are all answered; memory stays within bounds",
     async run() {
-      const host = await startHost();
-      try {
+      await withHost(async (host) => {
         const pdf = join(host.dir, "page.pdf");
         writeSmallPdf(pdf);
         const info = await call(host, "GetPageInfo", [pdf]);
@@ -496,9 +487,7 @@ const checks = [
         );
         expect(mem.peak < 256 * MiB, `host peak memory ${(mem.peak / MiB).toFixed(0)} MiB`);
         await expectAlive(host, "after the load");
-      } finally {
-        await host.stop();
-      }
+      });
     },
   },
 ];
