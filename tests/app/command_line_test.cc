@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -18,7 +19,7 @@ TEST(CommandLine, CalcThickness) {
       {"[115,100,true]", "5.8\n"}, {"[101,94,true]", "4.7\n"},
   };
   for (const auto& c : cases) {
-    auto r = RunCommand({QUARVEL_BINARY, "call", "CalcThickness", c.args});
+    auto r = RunCommand({testing::QuarvelBinary(), "call", "CalcThickness", c.args});
     EXPECT_EQ(r.exitCode, 0) << c.args << r.err;
     EXPECT_EQ(r.out, c.want) << c.args;
   }
@@ -30,10 +31,10 @@ TEST(CommandLine, ErrorsExitWithOneAndText) {
     const char* wantErr;
   };
   const Case cases[] = {
-      {{QUARVEL_BINARY, "call", "NoSuchOperation"}, "알 수 없는 작업입니다: NoSuchOperation"},
-      {{QUARVEL_BINARY, "call", "CalcThickness", "[200,94"}, "올바른 JSON이 아닙니다"},
-      {{QUARVEL_BINARY, "call", "CalcThickness", "[\"200\",94,true]"}, "1번째 인수가 잘못되었습니다"},
-      {{QUARVEL_BINARY, "call", "MakeCoverQuiet", "[5]"}, "MakeCoverQuiet"},
+      {{testing::QuarvelBinary(), "call", "NoSuchOperation"}, "알 수 없는 작업입니다: NoSuchOperation"},
+      {{testing::QuarvelBinary(), "call", "CalcThickness", "[200,94"}, "올바른 JSON이 아닙니다"},
+      {{testing::QuarvelBinary(), "call", "CalcThickness", "[\"200\",94,true]"}, "1번째 인수가 잘못되었습니다"},
+      {{testing::QuarvelBinary(), "call", "MakeCoverQuiet", "[5]"}, "MakeCoverQuiet"},
   };
   for (const auto& c : cases) {
     auto r = RunCommand(c.argv);
@@ -44,7 +45,7 @@ TEST(CommandLine, ErrorsExitWithOneAndText) {
 }
 
 TEST(CommandLine, Version) {
-  auto r = RunCommand({QUARVEL_BINARY, "--version"});
+  auto r = RunCommand({testing::QuarvelBinary(), "--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Quarvel 2.0.9\n");
 }

@@ -17,6 +17,7 @@
 #include "core/json_fields.h"
 #include "pdf/qpdf_util.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -76,7 +77,7 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
     for (int i = 0; i < 12; ++i) request["coverPages"].push_back(item);
 
     int pid = testing::StartCommand(
-        {QUARVEL_BINARY, "call", "MakeCoverQuiet", Json::array({request}).dump()});
+        {testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({request}).dump()});
     ASSERT_GT(pid, 0);
     // Wait until the call imports a page through an alias, then stop it.
     auto importing = [&] {

@@ -9,6 +9,7 @@
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -152,7 +153,7 @@ TEST(MakeCover, ThroughTheProgram) {
   o.ascii85Content = true;
   std::string src = WriteSource(dir.File("책 표지.pdf"), o);
   Json request = Json::array({EncodeJson(Request(src))});
-  auto r = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet", request.dump()});
+  auto r = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", request.dump()});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   std::string want = dir.File("책 표지_(10mm)_표지.pdf");
   EXPECT_EQ(Json::parse(r.out), want);
@@ -161,13 +162,13 @@ TEST(MakeCover, ThroughTheProgram) {
   EXPECT_NE(info.out.find("Page size:       1252.91 x 875.906 pts"), std::string::npos) << info.out;
   EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
 
-  auto bad = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet",
+  auto bad = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet",
                          Json::array({EncodeJson(Request(dir.File("none.pdf")))}).dump()});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE((bad.out + bad.err).find("파일을 찾을 수 없습니다: " + dir.File("none.pdf")), std::string::npos)
       << bad.out << bad.err;
 
-  auto pages = RunCommand({QUARVEL_BINARY, "call", "GetPageInfo", Json::array({src}).dump()});
+  auto pages = RunCommand({testing::QuarvelBinary(), "call", "GetPageInfo", Json::array({src}).dump()});
   ASSERT_EQ(pages.exitCode, 0) << pages.err;
   Json list = Json::parse(pages.out);
   ASSERT_EQ(list.size(), 3u);
@@ -181,7 +182,7 @@ TEST(MakeCover, PageNumberAndLabelOnlyRequestsGiveTheSamePdf) {
   ScratchDir dir;
   TempDirOverride tmp;
   std::string src = WriteSource(dir.File("book.pdf"));
-  auto pages = RunCommand({QUARVEL_BINARY, "call", "GetPageInfo", Json::array({src}).dump()});
+  auto pages = RunCommand({testing::QuarvelBinary(), "call", "GetPageInfo", Json::array({src}).dump()});
   ASSERT_EQ(pages.exitCode, 0) << pages.err;
   const Json listed = Json::parse(pages.out);
   ASSERT_EQ(listed.size(), 3u);
@@ -220,7 +221,7 @@ TEST(MakeCover, PageNumberAndLabelOnlyRequestsGiveTheSamePdf) {
   std::string first;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet", Json::array({c.request}).dump()});
+    auto r = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({c.request}).dump()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(Json::parse(r.out), out);
     std::string bytes = WithoutFileId(ReadFile(out).value());

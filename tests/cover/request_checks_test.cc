@@ -10,6 +10,7 @@
 
 #include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -146,7 +147,7 @@ TEST(CheckCoverParams, TheProgramRefusesAbsurdNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    auto r = testing::RunCommand({QUARVEL_BINARY, "call", c.operation, c.args.dump()});
+    auto r = testing::RunCommand({testing::QuarvelBinary(), "call", c.operation, c.args.dump()});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
   }

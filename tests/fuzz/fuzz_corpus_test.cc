@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "fuzz/targets/fuzz_targets.h"
+#include "support/build_paths.h"
 
 namespace quarvel::fuzz {
 namespace {
@@ -27,7 +28,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
 
 TEST_P(FuzzCorpus, EverySeedAndPastCrashHolds) {
   const NamedTarget& target = GetParam();
-  const fs::path root = fs::path(QUARVEL_SOURCE_DIR) / "tests" / "fuzz";
+  const fs::path root = testing::SourceDir() / "tests" / "fuzz";
   auto seeds = FilesIn(root / "corpus" / target.name);
   EXPECT_GE(seeds.size(), 3u) << "the fuzzer needs a few seeds to start from";
   auto crashes = FilesIn(root / "crashes" / target.name);

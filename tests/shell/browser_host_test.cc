@@ -17,6 +17,7 @@
 #include "core/json_fields.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -29,7 +30,7 @@ using testing::ChildProcess;
 class HostRun {
  public:
   explicit HostRun(std::vector<std::string> options, bool browser = true) {
-    std::filesystem::copy_file(QUARVEL_BINARY, dir_.File("quarvel"));
+    std::filesystem::copy_file(testing::QuarvelBinary(), dir_.File("quarvel"));
     ::mkdir(tmp().c_str(), 0700);
     std::vector<std::string> argv = {dir_.File("quarvel")};
     if (browser) argv.insert(argv.end(), {"--browser", "--no-open"});
@@ -186,7 +187,7 @@ TEST(BrowserHost, ASecondHostOnTheSamePortFails) {
   HostRun first({});
   ASSERT_GT(first.port(), 0) << first.errors();
   testing::ScratchDir dir;
-  auto second = testing::RunCommand({QUARVEL_BINARY, "--browser", "--no-open", "--port",
+  auto second = testing::RunCommand({testing::QuarvelBinary(), "--browser", "--no-open", "--port",
                                      std::to_string(first.port())});
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_NE(second.err.find("에서 기다릴 수 없습니다"), std::string::npos) << second.err;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -12,10 +13,10 @@ TEST(EntryOptions, BadOptionsEndWithAMessageAndCode2) {
     std::vector<std::string> argv;
     const char* message;
   } cases[] = {
-      {{QUARVEL_BINARY, "--frobnicate"}, "알 수 없는 옵션입니다: --frobnicate"},
-      {{QUARVEL_BINARY, "--browser", "--port", "99999"}, "포트 번호가 잘못되었습니다: 99999"},
-      {{QUARVEL_BINARY, "--no-open"}, "--browser"},
-      {{QUARVEL_BINARY, "--browser", "--no-open", "--script-dialogs", dir.File("missing.json")},
+      {{testing::QuarvelBinary(), "--frobnicate"}, "알 수 없는 옵션입니다: --frobnicate"},
+      {{testing::QuarvelBinary(), "--browser", "--port", "99999"}, "포트 번호가 잘못되었습니다: 99999"},
+      {{testing::QuarvelBinary(), "--no-open"}, "--browser"},
+      {{testing::QuarvelBinary(), "--browser", "--no-open", "--script-dialogs", dir.File("missing.json")},
        "대화 상자 답 파일을 읽지 못했습니다"},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "support/cover_fixtures.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -178,10 +179,10 @@ TEST(AutoSpine, GenerateSpineFromTextErrorsAndWidth) {
 
 TEST(AutoSpine, OperationDecodesTheRequest) {
   TempDirOverride tmp;
-  auto bad = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", R"([{"widthMM":"wide"}])"});
+  auto bad = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText", R"([{"widthMM":"wide"}])"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("widthMM"), std::string::npos) << bad.err;
-  auto blank = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", R"([{"title":"  "}])"});
+  auto blank = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText", R"([{"title":"  "}])"});
   EXPECT_EQ(blank.exitCode, 1);
   EXPECT_NE(blank.err.find("책등에 넣을 앞면 글자를 찾지 못했습니다"), std::string::npos) << blank.err;
 }

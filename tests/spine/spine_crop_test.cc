@@ -14,6 +14,7 @@
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -240,7 +241,7 @@ TEST(SpineCover, CroppedAndTypesetSpinesInAFinishedCover) {
                   {"coverPages",
                    {page(front, 210), page(thirds, 30), page(front, 210), titled,
                     {{"pageLabel", "blank"}, {"filePath", "None"}}, page(front, 210)}}};
-  auto r = RunCommand({QUARVEL_BINARY, "call", "MakeCoverQuiet", Json::array({request}).dump()});
+  auto r = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({request}).dump()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string cover = Json::parse(r.out).get<std::string>();
 

@@ -14,6 +14,7 @@
 #include "core/json_fields.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace quarvel {
 namespace {
@@ -111,7 +112,7 @@ TEST(SpinePdf, CommandLineTypesetsTheLayout) {
                {"organization", "한빛출판사\n문학연구소"},
                {"widthMM", 10},
                {"heightMM", 297}};
-  auto r = RunCommand({QUARVEL_BINARY, "call", "GenerateSpineFromText", Json::array({request}).dump()});
+  auto r = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText", Json::array({request}).dump()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json result = Json::parse(r.out);
   const std::string path = result.value("filePath", "");
