@@ -10,6 +10,9 @@
 namespace quarvel {
 namespace {
 
+// Far more than the thirteen fields ever take.
+constexpr uint64_t kMaxConfigBytes = 1 << 20;
+
 void PutUvarint(std::string& out, uint32_t v) {
   while (v >= 0x80) {
     out += static_cast<char>((v & 0x7F) | 0x80);
@@ -157,9 +160,9 @@ std::string configFilePath() {
 }
 
 AppConfig LoadConfig(const std::string& path) {
-  // A FIFO or a device in the file's place would block or never end.
-  if (!IsRegularFile(path)) return AppConfig{};
-  auto data = ReadFile(path);
+  // Only a regular file of sane size is read: a FIFO or a device in its place
+  // would block or never end.
+  auto data = ReadFileBounded(path, kMaxConfigBytes);
   if (!data) return AppConfig{};
   auto c = unmarshalConfig(*data);
   if (!c) return AppConfig{};

@@ -1,12 +1,8 @@
 #include "app/served_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "core/files.h"
 #include "core/json_fields.h"
 #include "core/strings.h"
 
@@ -30,15 +26,11 @@ bool parseOffset(const std::string& s, uint64_t& out) {
 
 // Size of a regular file (the path trimmed as the page operations read it).
 bool regularFileSize(const std::string& path, uint64_t& size) {
-  struct stat st {};
-  if (::stat(TrimSpace(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = static_cast<uint64_t>(st.st_size);
+  auto facts = StatFile(TrimSpace(path));
+  if (!facts || !facts->regular) return false;
+  size = facts->size;
   return true;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -70,16 +62,9 @@ ServedFiles::Reply ServedFiles::Bytes(const std::string& path, const std::string
   if (!regularFileSize(path, size)) return text(404, "cannot read");
   if (end > size) end = size;
   if (start > end) start = end;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(TrimSpace(path).c_str(), "rb"));
-  if (!file) return text(404, "cannot read");
-  std::string body(end - start, '\0');
-  if (!body.empty()) {
-    if (fseeko(file.get(), static_cast<off_t>(start), SEEK_SET) != 0 ||
-        std::fread(body.data(), 1, body.size(), file.get()) != body.size()) {
-      return text(404, "cannot read");
-    }
-  }
-  return {200, "application/octet-stream", std::move(body)};
+  auto body = ReadFileRange(TrimSpace(path), start, end - start);
+  if (!body || body->size() != end - start) return text(404, "cannot read");
+  return {200, "application/octet-stream", std::move(*body)};
 }
 
 }  // namespace quarvel

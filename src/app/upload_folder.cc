@@ -1,11 +1,7 @@
 #include "app/upload_folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/files.h"
@@ -19,17 +15,6 @@ namespace {
 
 UploadFolder::Answer failure(int status, const std::string& message) {
   return {status, Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
-
-bool writeAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -51,12 +36,10 @@ UploadFolder::~UploadFolder() { Close(); }
 Status UploadFolder::Open() {
   auto tmp = UserTempDir();
   if (!tmp) return Errorf("올린 파일을 둘 폴더를 만들지 못했습니다: %w", {tmp.error()});
-  std::string pattern = JoinPath(*tmp, "quarvel_upload_XXXXXX");
-  if (!::mkdtemp(pattern.data())) {
-    return Errorf("올린 파일을 둘 폴더를 만들지 못했습니다: %w", {Error(std::strerror(errno))});
-  }
+  auto made = CreateUniqueFolder(*tmp, "quarvel_upload_");
+  if (!made) return Errorf("올린 파일을 둘 폴더를 만들지 못했습니다: %w", {made.error()});
   std::lock_guard<std::mutex> lock(mu_);
-  dir_ = pattern;
+  dir_ = *made;
   return Status::Ok();
 }
 
@@ -68,16 +51,14 @@ UploadFolder::Answer UploadFolder::Receive(const std::string& given, const BodyR
     std::lock_guard<std::mutex> lock(mu_);
     if (dir_.empty()) return failure(503, "파일을 받을 수 없습니다");
     folder = JoinPath(dir_, std::to_string(nextEntry_++));
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-      return failure(500, Format("올린 파일을 저장하지 못했습니다: %s", {std::strerror(errno)}));
+    if (Status made = MakeDirAll(folder, 0700); !made) {
+      return failure(500, Format("올린 파일을 저장하지 못했습니다: %v", {made.error()}));
     }
     entries_.push_back(folder);
   }
   const std::string path = JoinPath(folder, name);
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) {
-    return failure(500, Format("올린 파일을 저장하지 못했습니다: %s", {std::strerror(errno)}));
-  }
+  auto file = OpenForWriting(path, WriteMode::kCreateNew, 0600);
+  if (!file) return failure(500, Format("올린 파일을 저장하지 못했습니다: %v", {file.error()}));
   uint64_t received = 0;
   bool tooLarge = false, writeFailed = false;
   const bool whole = read([&](const char* data, size_t length) {
@@ -86,13 +67,13 @@ UploadFolder::Answer UploadFolder::Receive(const std::string& given, const BodyR
       tooLarge = true;
       return false;
     }
-    if (!writeAll(fd.get(), data, length)) {
+    if (std::fwrite(data, 1, length, file->get()) != length) {
       writeFailed = true;
       return false;
     }
     return true;
   });
-  const bool closed = fd.Close();
+  const bool closed = CloseFile(std::move(*file)).ok();
   if (tooLarge || writeFailed || !whole || !closed) {
     RemoveQuietly(path);
     if (tooLarge) return failure(413, "올린 파일이 너무 큽니다 (2 GB까지)");
@@ -106,19 +87,13 @@ UploadFolder::Answer UploadFolder::Receive(const std::string& given, const BodyR
 void UploadFolder::Close() {
   std::lock_guard<std::mutex> lock(mu_);
   if (dir_.empty()) return;
+  // Only what this folder made lives in it: one file in each entry.
   for (const std::string& folder : entries_) {
-    // Only what this folder made lives in it: one file per entry.
-    if (DIR* d = ::opendir(folder.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") ::unlinkat(dirfd(d), n.c_str(), 0);
-      }
-      ::closedir(d);
-    }
-    ::rmdir(folder.c_str());
+    for (const std::string& name : FolderEntries(folder)) RemoveQuietly(JoinPath(folder, name));
+    RemoveEmptyFolderQuietly(folder);
   }
   entries_.clear();
-  ::rmdir(dir_.c_str());
+  RemoveEmptyFolderQuietly(dir_);
   dir_.clear();
 }
 

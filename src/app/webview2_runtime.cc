@@ -1,12 +1,11 @@
 #include "app/webview2_runtime.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
@@ -14,12 +13,6 @@
 #include "platform/processes.h"
 
 namespace quarvel {
-
-namespace {
-
-Error errnoError() { return Error(std::strerror(errno)); }
-
-}  // namespace
 
 std::string webView2DownloadURL() {
   const char* env = std::getenv("QUARVEL_WEBVIEW2_URL");
@@ -39,22 +32,15 @@ Result<std::string> installWebView2Runtime(const std::string& url) {
   if (!tmp) return Errorf("WebView2 설치 파일을 준비하지 못했습니다: %w", {tmp.error()});
   const std::string path = JoinPath(tmp.value(), kWebView2InstallerName);
   // Replace an existing file; never follow a link planted in its place.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700);
-  if (fd < 0) return Errorf("WebView2 설치 파일을 준비하지 못했습니다: %w", {errnoError()});
-
-  size_t done = 0;
-  while (done < d.body.size()) {
-    ssize_t n = ::write(fd, d.body.data() + done, d.body.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Error e = errnoError();
-      ::close(fd);
-      return Errorf("WebView2 설치 파일을 저장하지 못했습니다: %w", {e});
-    }
-    done += static_cast<size_t>(n);
+  auto file = OpenForWriting(path, WriteMode::kReplace, 0700);
+  if (!file) return Errorf("WebView2 설치 파일을 준비하지 못했습니다: %w", {file.error()});
+  if (std::fwrite(d.body.data(), 1, d.body.size(), file->get()) != d.body.size()) {
+    Error e = Error(std::strerror(errno));
+    (void)CloseFile(std::move(*file));
+    return Errorf("WebView2 설치 파일을 저장하지 못했습니다: %w", {e});
   }
-  if (::close(fd) != 0) {
-    return Errorf("WebView2 설치 파일을 마무리하지 못했습니다: %w", {errnoError()});
+  if (Status closed = CloseFile(std::move(*file)); !closed) {
+    return Errorf("WebView2 설치 파일을 마무리하지 못했습니다: %w", {closed.error()});
   }
 
   if (Status started = StartDetached(path); !started) {

@@ -1,5 +1,6 @@
 #include "core/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -381,6 +382,30 @@ Result<std::string> ReserveUniqueName(const std::string& dir, const std::string&
     return e;
   }
   return made;
+}
+
+// ---- Private folders ----
+
+Result<std::string> CreateUniqueFolder(const std::string& dir, const std::string& prefix) {
+  std::string pattern = JoinPath(dir, prefix + "XXXXXX");
+  if (!::mkdtemp(pattern.data())) return Error(std::strerror(errno));
+  return pattern;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  return names;
+}
+
+void RemoveEmptyFolderQuietly(const std::string& dir) {
+  if (!dir.empty()) ::rmdir(dir.c_str());
 }
 
 }  // namespace quarvel

@@ -211,4 +211,16 @@ Result<std::string> ReserveUniqueName(const std::string& dir, const std::string&
                                       const std::string& suffix,
                                       UniquePart part = UniquePart::kLetters);
 
+// ---- Private folders ----
+
+// Creates a new folder "<prefix><random>" in `dir` with mode 0700 (only the
+// user may enter it) and returns its path.
+Result<std::string> CreateUniqueFolder(const std::string& dir, const std::string& prefix);
+
+// The names in a folder, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& dir);
+
+// Removes an empty folder; a failure is ignored.
+void RemoveEmptyFolderQuietly(const std::string& dir);
+
 }  // namespace quarvel
