@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files_registry.h"
+#include "core/paths.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -230,6 +231,34 @@ TEST(FileRoom, FactsAndFolders) {
   auto blocked = MakeDirAll(dir.File("f/sub"), 0700);
   ASSERT_FALSE(blocked.ok());
   EXPECT_NE(blocked.error().message().find(dir.File("f")), std::string::npos);
+}
+
+// Private folders: new and owner-only, listed without "." and "..", and
+// removed only once empty.
+TEST(FileRoom, PrivateFolders) {
+  ScratchDir dir;
+  auto a = CreateUniqueFolder(dir.path(), "quarvel_upload_");
+  auto b = CreateUniqueFolder(dir.path(), "quarvel_upload_");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(a->rfind(dir.File("quarvel_upload_"), 0), 0u) << *a;
+  EXPECT_TRUE(IsDirectory(*a));
+  EXPECT_EQ(Mode(*a), 0700u);
+  EXPECT_FALSE(CreateUniqueFolder(dir.File("missing"), "x").ok());
+
+  ASSERT_TRUE(WriteFileWhole(JoinPath(*a, "표지.pdf"), "x").ok());
+  ASSERT_TRUE(MakeDirAll(JoinPath(*a, "sub"), 0700).ok());
+  auto names = FolderEntries(*a);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sub", "표지.pdf"}));
+  EXPECT_TRUE(FolderEntries(*b).empty());
+  EXPECT_TRUE(FolderEntries(dir.File("missing")).empty());
+
+  RemoveEmptyFolderQuietly(*a);  // not empty: stays, with what it holds
+  EXPECT_TRUE(FileExists(JoinPath(*a, "표지.pdf")));
+  RemoveEmptyFolderQuietly(*b);
+  EXPECT_FALSE(FileExists(*b));
+  RemoveEmptyFolderQuietly("");  // nothing to do, no failure
 }
 
 TEST(FileRoom, UniqueNamesAreNewAndListedUntilRemoved) {
