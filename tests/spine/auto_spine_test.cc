@@ -7,6 +7,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "support/cover_fixtures.h"
 #include "support/fonts.h"
@@ -33,6 +36,27 @@ CoverPageItem WithTitle(CoverPageItem p, const std::string& title) {
   return p;
 }
 
+CoverPageItem WithOrganization(CoverPageItem p, const std::string& organization) {
+  p.AutoOrganization = organization;
+  return p;
+}
+
+CoverPageItem WithTitleAndDate(CoverPageItem p, const std::string& title,
+                               const std::string& date) {
+  p.AutoTitle = title;
+  p.AutoDate = date;
+  return p;
+}
+
+// All four texts a typeset spine can carry.
+CoverPageItem AllTexts(CoverPageItem p) {
+  p.AutoTitle = "제목";
+  p.AutoSubtitle = "부제";
+  p.AutoDate = "2024";
+  p.AutoOrganization = "기관";
+  return p;
+}
+
 std::string TextOf(const std::string& pdf) {
   auto r = RunCommand({"pdftotext", pdf, "-"});
   std::string out;
@@ -42,31 +66,6 @@ std::string TextOf(const std::string& pdf) {
   return out;
 }
 
-TEST(AutoSpine, AutoSpineRequest) {
-  CoverPageItem item;
-  item.AutoTitle = "제목";
-  item.AutoSubtitle = "부제";
-  item.AutoDate = "2024";
-  item.AutoOrganization = "기관";
-  auto [request, has] = autoSpineRequest(item, 12, 250);
-  EXPECT_TRUE(has);
-  EXPECT_EQ(request.Title, "제목");
-  EXPECT_EQ(request.Subtitle, "부제");
-  EXPECT_EQ(request.Date, "2024");
-  EXPECT_EQ(request.Organization, "기관");
-  EXPECT_EQ(request.WidthMM, 12);
-  EXPECT_EQ(request.HeightMM, 250);
-  EXPECT_EQ(request.BleedMM, 0);
-  EXPECT_EQ(request.MarginMM, 0);
-
-  CoverPageItem blank;
-  blank.AutoTitle = " \n";
-  blank.AutoDate = "\u3000";
-  EXPECT_FALSE(autoSpineRequest(blank, 10, 297).second);
-  blank.AutoOrganization = "x";
-  EXPECT_TRUE(autoSpineRequest(blank, 10, 297).second);
-}
-
 TEST(AutoSpine, WhichSetsAreTypeset) {
   TempDirOverride tmp;
   const std::string art = tmp.path() + "/art.pdf";
@@ -74,7 +73,7 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
 
   CoverParams params;
   params.Thickness = 8;
-  params.Thicknesses = {0, 12};
+  params.Thicknesses = {0, 12, 0, 0, 15};
   params.Bleed = 3;
   params.CoverPages = {
       // Set 1: blank spine, the front has a title; thickness from Thickness.
@@ -86,26 +85,41 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
       Page(art), Blank(), Page(art),
       // Set 4: real spine artwork: left alone even with texts.
       WithTitle(Page(art), "무시"), Page(art, "3", 20, 297), Page(art),
+      // Set 5: all four texts of the spine are set; thickness 15, the
+      // front's height 250.
+      WithTitle(Page(art, "5", 210, 250), "앞"), AllTexts(Blank()), Page(art),
+      // Set 6: texts of white space only (the ideographic space too) count
+      // as none, on the spine and on the front: stays empty.
+      WithTitleAndDate(Page(art), " \n", "\u3000"), WithTitleAndDate(Blank(), "\u3000", " "),
+      Page(art),
+      // Set 7: an organization alone is enough.
+      Page(art), WithOrganization(Blank(), "기관"), Page(art),
       // Trailing items that make no set.
       WithTitle(Page(art), "없음"), Blank()};
   const CoverParams before = params;
 
   StageOutput out = prepareAutoSpineParams(params);
   ASSERT_FALSE(out.error) << out.error->message();
-  ASSERT_EQ(out.tempFiles.size(), 2u);
   const auto& pages = out.params.CoverPages;
   ASSERT_EQ(pages.size(), before.CoverPages.size());
 
+  // The texts each typeset spine shows (in any order, nothing else).
   struct Want {
     size_t index;
     double width, height;
-    const char* text;
+    std::vector<std::string> texts;
   };
-  const Want typeset[] = {{1, 8, 297, "앞표지제목"}, {4, 12, 297, "책등글"}};
-  for (size_t i = 0; i < 2; ++i) {
+  const Want typeset[] = {{1, 8, 297, {"앞표지제목"}},
+                          {4, 12, 297, {"책등글"}},
+                          {13, 15, 250, {"제목", "부제", "2024", "기관"}},
+                          {19, 8, 297, {"기관"}}};
+  ASSERT_EQ(out.tempFiles.size(), std::size(typeset));
+  std::set<size_t> changed;
+  for (size_t i = 0; i < std::size(typeset); ++i) {
     const Want& w = typeset[i];
     const CoverPageItem& s = pages[w.index];
-    SCOPED_TRACE(w.text);
+    SCOPED_TRACE(w.index);
+    changed.insert(w.index);
     EXPECT_EQ(s.PageLabel, "00001");
     EXPECT_EQ(s.Rotate, 0);
     EXPECT_EQ(s.WidthMM, w.width);
@@ -113,10 +127,17 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
     EXPECT_EQ(s.FilePath, out.tempFiles[i]);
     EXPECT_TRUE(s.AutoTitle.empty() && s.AutoSubtitle.empty() && s.AutoDate.empty() &&
                 s.AutoOrganization.empty());
-    EXPECT_EQ(TextOf(s.FilePath), w.text);
+    const std::string shown = TextOf(s.FilePath);
+    size_t length = 0;
+    for (const std::string& t : w.texts) {
+      EXPECT_NE(shown.find(t), std::string::npos) << t << " in " << shown;
+      length += t.size();
+    }
+    EXPECT_EQ(shown.size(), length) << shown;
   }
   // Everything else is as it was.
-  for (size_t i : {0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (changed.count(i)) continue;
     EXPECT_EQ(EncodeJson(pages[i]), EncodeJson(before.CoverPages[i])) << "item " << i;
   }
 
