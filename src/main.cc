@@ -28,15 +28,19 @@ int main(int argc, char** argv) {
               << "  quarvel call 작업이름 [JSON 인수 배열]\n";
     return 0;
   }
+  // Before any thread exists: a stop signal must reach the watcher, whichever
+  // thread the kernel gives it to.
+  quarvel::InstallStopSignals();
   if (!args.empty() && args[0] == "call") {
-    // Ctrl-C or a kill removes the call's temporary and partial files.
-    quarvel::RemoveLiveFilesOnStopSignals();
+    // Ctrl-C or a kill removes the call's temporary and partial files, then
+    // ends the process as the signal would have.
+    quarvel::StopSignalWatch watch([](int signal) {
+      quarvel::RemoveLiveFilesAndHold();
+      quarvel::EndBySignal(signal);
+    });
     quarvel::App app;
     return quarvel::RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   }
-  // Before any thread exists: a stop signal must reach the host's watcher,
-  // whichever thread the kernel gives it to.
-  quarvel::InstallStopSignals();
   quarvel::App app;
   auto options = quarvel::ParseHostOptions(args);
   if (!options) {

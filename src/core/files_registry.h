@@ -24,13 +24,7 @@ std::vector<std::string> LiveFiles();
 bool CreateTracked(const std::string& path, const std::function<bool()>& create);
 
 // Removes every listed file. It holds the register until the process ends, so
-// that no file is made after the sweep.
+// that no file is made after the sweep: for a process that is about to end.
 void RemoveLiveFilesAndHold();
-
-// From now on SIGINT, SIGTERM and SIGHUP remove the listed files and then end
-// the process as the signal would have. The handler only passes the signal to
-// a watcher thread of its own (whatever thread it lands on), which does the
-// removal.
-void RemoveLiveFilesOnStopSignals();
 
 }  // namespace quarvel

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,8 +32,7 @@ void installOnce() {
   // The first signal asks for an orderly stop; the handler is then reset, so
   // that a second one ends the process the usual way.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 }  // namespace
@@ -57,6 +57,16 @@ StopSignalWatch::StopSignalWatch(std::function<void(int)> onStop) {
       }
     }
   });
+}
+
+void EndBySignal(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // a signal whose default is not to end the process
 }
 
 StopSignalWatch::~StopSignalWatch() {

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM as a request to stop a host in order (its close hooks
-// run) instead of ending the process on the spot.
+// SIGINT, SIGTERM and SIGHUP as a request to stop in order (a host's close
+// hooks run, a command-line call removes its temporary files) instead of
+// ending the process on the spot.
 //
 // The handler is installed once at start, before any thread exists; whichever
 // thread the kernel then picks only notes the signal in a pipe, and a watcher
@@ -16,8 +17,8 @@ namespace quarvel {
 // Installs the handler (again is harmless).
 void InstallStopSignals();
 
-// Calls `onStop` (on a thread of its own) when SIGINT or SIGTERM arrives;
-// watching ends when the object goes.
+// Calls `onStop` (on a thread of its own) when SIGINT, SIGTERM or SIGHUP
+// arrives; watching ends when the object goes.
 class StopSignalWatch {
  public:
   explicit StopSignalWatch(std::function<void(int signal)> onStop);
@@ -29,5 +30,10 @@ class StopSignalWatch {
   int cancel_[2] = {-1, -1};
   std::thread thread_;
 };
+
+// Ends the process as `signal` ends it by default, so that the parent sees the
+// usual status (e.g. 128 + 15 in a shell). For a watcher that has finished its
+// orderly stop.
+[[noreturn]] void EndBySignal(int signal);
 
 }  // namespace quarvel

@@ -62,11 +62,11 @@ void WriteHeavyPdf(const std::string& path, size_t bytes) {
   w.write();
 }
 
-// `quarvel call MakeCoverQuiet` stopped by SIGTERM (or SIGINT) while it
+// `quarvel call MakeCoverQuiet` stopped by SIGTERM, SIGINT or SIGHUP while it
 // works leaves no import alias in the temporary folder and no hidden partial
 // cover beside the source, and ends as the signal ends a process.
 TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     ScratchDir dir;
     TempDirOverride tmp;

@@ -100,6 +100,7 @@ TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
   } cases[] = {
       {"SIGTERM, --browser", SIGTERM, true},
       {"SIGINT, --browser", SIGINT, true},
+      {"SIGHUP, --browser", SIGHUP, true},
       {"SIGTERM, no display", SIGTERM, false},
   };
   for (const auto& c : cases) {
