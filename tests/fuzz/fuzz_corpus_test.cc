@@ -3,10 +3,12 @@
 // and tests/fuzz/crashes/TARGET/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/files.h"
 #include "fuzz/targets/fuzz_targets.h"
+#include "pdfinput/page_info.h"
 #include "support/build_paths.h"
 
 namespace quarvel::fuzz {
@@ -38,6 +40,18 @@ TEST_P(FuzzCorpus, EverySeedAndPastCrashHolds) {
     ASSERT_TRUE(bytes.ok()) << file;
     EXPECT_EQ(target.run(*bytes), "") << file;
   }
+}
+
+// The page-information seeds reach the page list, not only the one error
+// message: the fuzzer starts from files that are read.
+TEST(FuzzSeeds, PageInfoSeedsReachThePageList) {
+  const auto seeds = FilesIn(testing::SourceDir() / "tests" / "fuzz" / "corpus" / "page_info_reader");
+  size_t read = 0;
+  for (const fs::path& file : seeds) {
+    auto pages = ReadPdfPages(file.string());
+    if (pages.ok() && !pages->empty()) ++read;
+  }
+  EXPECT_GE(read, 3u) << "of " << seeds.size() << " seeds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(AllTargets()),

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include "core/files.h"
+#include "pdf/qpdf_util.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +127,45 @@ TEST(PdfPageRotateDegrees, NeverFails) {
   EXPECT_EQ(pdfPageRotateDegrees(path, 0), 0);
   EXPECT_EQ(pdfPageRotateDegrees(path, 3), 0);
   EXPECT_EQ(pdfPageRotateDegrees(dir.File("missing.pdf"), 1), 0);
+}
+
+// /Rotate values no whole number of degrees can hold count as no rotation;
+// fractions are cut off.
+TEST(PdfPageRotateDegrees, RealAndHugeRotations) {
+  ScratchDir dir;
+  const std::string plain = dir.File("plain.pdf"), path = dir.File("odd.pdf");
+  const struct {
+    std::string rotate;
+    int degrees;
+  } cases[] = {
+      {"90.7", 90},
+      {"-90.2", 270},
+      {"1" + std::string(400, '0') + ".0", 0},
+      {"-1" + std::string(400, '0') + ".0", 0},
+      {"9223372036854775807.0", 0},
+      {"4611686018427387904.0", 0},  // 2^62 turns 184 degrees: not a quarter turn
+      {"3600000000000090.0", 90},
+      {"1" + std::string(19, '0') + ".0", 0},
+  };
+  std::vector<FixturePage> pages(std::size(cases), Page(595.276, 841.89));
+  WriteFixturePdf(plain, pages);
+  {
+    auto q = pdf::OpenQpdf(plain);
+    auto all = QPDFPageDocumentHelper(*q).getAllPages();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      all[i].getObjectHandle().replaceKey("/Rotate", QPDFObjectHandle::newReal(cases[i].rotate));
+    }
+    QPDFWriter w(*q, path.c_str());
+    w.write();
+  }
+  auto info = GetPageInfo(path);
+  ASSERT_TRUE(info.ok()) << info.error().message();
+  ASSERT_EQ(info->size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].rotate);
+    EXPECT_EQ(pdfPageRotateDegrees(path, static_cast<int>(i + 1)), cases[i].degrees);
+    EXPECT_EQ((*info)[i].Rotate, cases[i].degrees);
+  }
 }
 
 }  // namespace
