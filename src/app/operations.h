@@ -11,5 +11,6 @@ void RegisterCoverOperations(App& app, OperationTable& ops);
 void RegisterPdfOperations(App& app, OperationTable& ops);
 void RegisterSpineOperations(App& app, OperationTable& ops);
 void RegisterDesktopOperations(App& app, OperationTable& ops);
+void RegisterSettingsOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

@@ -9,6 +9,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterPdfOperations(app, ops);
   RegisterSpineOperations(app, ops);
   RegisterDesktopOperations(app, ops);
+  RegisterSettingsOperations(app, ops);
 }
 
 }  // namespace quarvel

@@ -205,7 +205,7 @@ Status ReadFileChunks(const std::string& path,
 
 // ---- Writing ----
 
-Status WriteFileWhole(const std::string& path, std::string_view data) {
+Status WriteFileWhole(const std::string& path, std::string_view data, bool syncToDisk) {
   std::string tmpl = JoinPath(DirName(path), "." + BaseName(path) + ".XXXXXX");
   int raw = -1;
   CreateTracked(tmpl, [&] {
@@ -214,7 +214,8 @@ Status WriteFileWhole(const std::string& path, std::string_view data) {
   });
   if (raw < 0) return OsError();
   UniqueFd fd(raw);
-  if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), data) || !fd.Close()) {
+  if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), data) ||
+      (syncToDisk && ::fsync(fd.get()) != 0) || !fd.Close()) {
     Error e = OsError();
     RemoveQuietly(tmpl);
     return e;

@@ -126,8 +126,10 @@ Status ReadFileChunks(const std::string& path,
 // Writes `data` as the whole content of `path` (mode 0644) by atomic
 // replacement: first into a hidden sibling ".<name>.XXXXXX", then renamed over
 // the target, so that readers never see a half-written file. The sibling is in
-// the live-file register while it exists.
-Status WriteFileWhole(const std::string& path, std::string_view data);
+// the live-file register while it exists. With `syncToDisk` the content is
+// flushed to the disk before the rename, so that after a crash the name holds
+// the old or the new content, never blocks that were not written yet.
+Status WriteFileWhole(const std::string& path, std::string_view data, bool syncToDisk = false);
 
 // How long a file made by WriteNewFile stays in the live-file register.
 enum class Listing {

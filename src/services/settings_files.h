@@ -1,0 +1,27 @@
+// Settings documents on disk: the save dialog and writing, the open dialog
+// and reading. Both show the shell's file dialogs; neither keeps state.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "platform/shell.h"
+
+namespace quarvel {
+
+DialogOptions SettingsSaveDialog();
+DialogOptions SettingsOpenDialog();
+
+// Checks and fills the envelope of `text`, asks for a file name and writes
+// the document there (".qrvx" appended when the name lacks it). The file is
+// replaced as a whole or not at all. Gives the written path, or "" when the
+// dialog was cancelled. `now` fills a missing "savedAt".
+Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std::time_t now);
+
+// Asks for a ".qrvx" file and gives its bytes unchanged once its envelope
+// reads and its kind is ours (or empty); "" when the dialog was cancelled.
+Result<std::string> LoadUISettingsJSON(Shell& shell);
+
+}  // namespace quarvel
