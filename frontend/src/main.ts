@@ -13,6 +13,7 @@ import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { withPage } from "./pages/pdf_service";
 import { renderCache } from "./pages/render_cache";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
+import { initSettingsDocuments } from "./settings/settings_area";
 import { initFrame } from "./shell/frame";
 import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
 import { leaveStartingState } from "./shell/starting";
@@ -78,6 +79,7 @@ function initAreas(): Areas {
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
   });
+  initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
   return areas;
 }
 

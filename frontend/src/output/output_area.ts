@@ -13,7 +13,7 @@ import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
 import { initCropMarkDialog } from "./crop_mark_dialog";
-import { readOutputFields } from "./output_fields";
+import { readOutputFields, writeOutputFields } from "./output_fields";
 
 declare module "../bus" {
   interface BusEvents {
@@ -50,6 +50,10 @@ export interface OutputArea {
   saveConfig(): void;
   loadConfig(): Promise<void>;
   heldConfig(): AppConfig | null;
+  /** Replaces the held configuration (a loaded settings document). */
+  setHeldConfig(config: AppConfig): void;
+  /** Puts values into the fields and check boxes; a new bleed is announced as typed ones are. */
+  setFieldValues(values: Partial<OutputFieldValues>): void;
   makeCover(): Promise<void>;
 }
 
@@ -114,6 +118,14 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
     saveConfig: () => config.save(),
     loadConfig: () => config.load(),
     heldConfig: () => config.held,
+    setHeldConfig: (held) => {
+      config.held = held;
+    },
+    setFieldValues: (values) => {
+      const bleedBefore = el.txtBleed.value;
+      writeOutputFields(el, values);
+      if (el.txtBleed.value !== bleedBefore) bus.emit("output:bleed-changed");
+    },
     makeCover: make,
   };
 }

@@ -24,6 +24,29 @@ export function readOutputFields(el: OutputElements): OutputFieldValues {
   };
 }
 
+/** Puts the given values into their fields and check boxes; the others stay. */
+export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValues>): void {
+  const texts: [HTMLInputElement, string | undefined][] = [
+    [el.txtBleed, v.bleed],
+    [el.txtCropGap, v.cropGap],
+    [el.txtPaperW, v.paperW],
+    [el.txtPaperH, v.paperH],
+    [el.txtTopMargin, v.topMargin],
+    [el.txtRightMargin, v.rightMargin],
+    [el.txtSpineX, v.spineX],
+    [el.txtSpineY, v.spineY],
+    [el.txtCropW, v.cropW],
+    [el.txtCropH, v.cropH],
+  ];
+  for (const [field, text] of texts) if (text !== undefined) field.value = text;
+  const checks: [HTMLInputElement, boolean | undefined][] = [
+    [el.chkCropMark, v.cropMark],
+    [el.chkPaperSize, v.paperSize],
+    [el.chkPageCrop, v.pageCrop],
+  ];
+  for (const [box, checked] of checks) if (checked !== undefined) box.checked = checked;
+}
+
 /** The controls that the configuration fills and is saved from. */
 export function readConfigControls(el: OutputElements): ConfigControls {
   const f = readOutputFields(el);

@@ -6,6 +6,7 @@
 import { registerAction } from "../actions";
 import type { Bus } from "../bus";
 import { DRAG_MIME, parseDragPayload } from "../model/drag_payload";
+import type { PaperDefaults } from "../model/records";
 import type { PageRef, SetRecord } from "../model/types";
 import { setCardHandlers } from "./card_handlers";
 import { SetCommands, type SetCommandServices } from "./set_commands";
@@ -41,6 +42,8 @@ export interface SetsArea {
   clearFile(path: string): number;
   /** Places a double-clicked page. */
   placePage(page: PageRef): void;
+  /** Shows and stores toolbar defaults without re-basing the sets (a loaded settings document). */
+  setDefaults(defaults: PaperDefaults): void;
 }
 
 function bindButtons(el: SetsElements, commands: SetCommands): void {
@@ -94,7 +97,9 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
   const commands = new SetCommands(state, theView, services);
   view = new SetsView(el.previewArea, state, setCardHandlers(state, theView, commands), services);
 
-  initToolbarDefaults(el.selDefaultPrintSide, el.selDefaultPaper, state, () => theView().draw(true));
+  const setDefaults = initToolbarDefaults(el.selDefaultPrintSide, el.selDefaultPaper, state, () =>
+    theView().draw(true),
+  );
   bindButtons(el, commands);
   acceptPreviewDrops(el.previewArea, commands);
   followPreviewSize(el.previewArea, view, bus);
@@ -110,5 +115,6 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
     freshSet: () => makeFreshSet(state),
     clearFile: (path) => commands.clearFile(path),
     placePage: (page) => commands.placeDoubleClicked(page),
+    setDefaults,
   };
 }

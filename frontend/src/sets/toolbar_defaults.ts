@@ -64,14 +64,16 @@ export function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
 
 /**
  * Fills the toolbar's selects, shows the stored defaults and follows their
- * changes: stored, applied to the sets, then `changed` (a redraw).
+ * changes: stored, applied to the sets, then `changed` (a redraw). Returns a
+ * setter that shows and stores defaults given by the program (a loaded
+ * settings document) without re-basing the sets.
  */
 export function initToolbarDefaults(
   print: HTMLSelectElement,
   paper: HTMLSelectElement,
   state: SetsState,
   changed: () => void,
-): void {
+): (defaults: PaperDefaults) => void {
   fillPaperSelect(paper);
   fillPrintSideSelect(print);
   state.defaults = loadToolbarDefaults();
@@ -88,4 +90,10 @@ export function initToolbarDefaults(
   };
   paper.addEventListener("change", onChange);
   print.addEventListener("change", onChange);
+  return (defaults) => {
+    state.defaults = { paperKey: normalizePaperKey(defaults.paperKey), printSide: defaults.printSide === "single" ? "single" : "double" };
+    paper.value = state.defaults.paperKey;
+    print.value = state.defaults.printSide;
+    storeToolbarDefaults(state.defaults);
+  };
 }

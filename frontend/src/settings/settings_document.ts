@@ -1,0 +1,300 @@
+// The contents of a settings document: the "ui" object and the "sets" list
+// built from the window, and what a loaded document gives back. Pure, so
+// every member can be tested; settings_area.ts applies the results.
+
+import type { CropMarkConfig, OutputFieldValues } from "../output/cover_request";
+import { normalizePaperKey } from "../model/paper";
+import { readNumberOr } from "../model/read_number";
+import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
+import { defaultThicknessValue, parsePageCount } from "../model/thickness";
+import type { PageRef, PrintSide, SetRecord } from "../model/types";
+
+export const SETTINGS_KIND = "quarvel-settings";
+export const SETTINGS_VERSION = 1;
+
+/** What a document is built from. */
+export interface WindowState {
+  fields: OutputFieldValues;
+  /** The default thickness that seeds fresh sets. */
+  defaultThickness: number;
+  /** The print side of older documents; no control shows it. */
+  legacyPrintSide: PrintSide;
+  /** The held configuration's crop mark look (null when none is held). */
+  heldConfig: CropMarkConfig | null;
+  defaults: PaperDefaults;
+  selected: number;
+  sets: readonly SetRecord[];
+}
+
+export interface UiObject {
+  thickness: number;
+  bleed: number;
+  cropGap: number;
+  useCropMark: boolean;
+  printSide: PrintSide;
+  paperWidth: number;
+  paperHeight: number;
+  topMargin: number;
+  rightMargin: number;
+  spineOffsetX: number;
+  spineOffsetY: number;
+  cropWidth: number;
+  cropHeight: number;
+  usePaperSize: boolean;
+  usePageCrop: boolean;
+  cropMarkWidth: number;
+  cropMarkLen: number;
+  cropMarkGap: number;
+  defaultPrintSide: PrintSide;
+  defaultPaperKey: string;
+  selectedSetIdx: number;
+}
+
+export interface PageEntry {
+  pageNo: number;
+  filePath: string;
+  widthMM: number;
+  heightMM: number;
+  rotate: number;
+  label: string;
+  isAutoSpine: boolean;
+}
+
+export interface SetEntry {
+  thickness: number;
+  paperKey: string;
+  pageCount: number;
+  printSide: PrintSide;
+  bulkSettingsApplied: boolean;
+  thicknessManual: boolean;
+  rotate: number[];
+  front: PageEntry | null;
+  spine: PageEntry | null;
+  back: PageEntry | null;
+}
+
+export interface SettingsDocument {
+  kind: string;
+  version: number;
+  savedAt: string;
+  ui: UiObject;
+  sets: SetEntry[];
+}
+
+function nonZeroOr(n: number | undefined, fallback: number): number {
+  return typeof n === "number" && Number.isFinite(n) && n !== 0 ? n : fallback;
+}
+
+export function buildUiObject(w: WindowState): UiObject {
+  const f = w.fields;
+  const cropGap = readNumberOr(f.cropGap, 3);
+  return {
+    thickness: defaultThicknessValue(w.defaultThickness),
+    bleed: readNumberOr(f.bleed, 0),
+    cropGap,
+    useCropMark: f.cropMark,
+    printSide: w.legacyPrintSide === "single" ? "single" : "double",
+    paperWidth: readNumberOr(f.paperW, 470),
+    paperHeight: readNumberOr(f.paperH, 315),
+    topMargin: readNumberOr(f.topMargin, 3),
+    rightMargin: readNumberOr(f.rightMargin, 5),
+    spineOffsetX: readNumberOr(f.spineX, 0),
+    spineOffsetY: readNumberOr(f.spineY, 0),
+    cropWidth: readNumberOr(f.cropW, 210),
+    cropHeight: readNumberOr(f.cropH, 297),
+    usePaperSize: f.paperSize,
+    usePageCrop: f.pageCrop,
+    cropMarkWidth: nonZeroOr(w.heldConfig?.cropMarkWidth, 0.5),
+    cropMarkLen: nonZeroOr(w.heldConfig?.cropMarkLen, 3),
+    cropMarkGap: cropGap,
+    defaultPrintSide: w.defaults.printSide,
+    defaultPaperKey: w.defaults.paperKey,
+    selectedSetIdx: w.selected,
+  };
+}
+
+export function pageEntry(p: PageRef | null): PageEntry | null {
+  if (!p) return null;
+  return {
+    pageNo: p.pageNo ?? 0,
+    filePath: p.filePath ?? "",
+    widthMM: p.widthMM ?? 210,
+    heightMM: p.heightMM ?? 297,
+    rotate: p.rotate ?? 0,
+    label: p.label ?? "",
+    isAutoSpine: p.isAutoSpine === true,
+  };
+}
+
+export function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
+  return {
+    thickness: set.thickness || 10,
+    paperKey: set.paperKey || defaults.paperKey,
+    pageCount: set.pageCount,
+    printSide: set.printSide || defaults.printSide,
+    bulkSettingsApplied: set.bulkSettingsApplied === true,
+    thicknessManual: set.thicknessManual === true,
+    rotate: [...set.rotate],
+    front: pageEntry(set.front),
+    spine: pageEntry(set.spine),
+    back: pageEntry(set.back),
+  };
+}
+
+/** The whole document; `now` gives "savedAt" in UTC with milliseconds. */
+export function buildSettingsDocument(w: WindowState, now: Date): SettingsDocument {
+  return {
+    kind: SETTINGS_KIND,
+    version: SETTINGS_VERSION,
+    savedAt: now.toISOString(),
+    ui: buildUiObject(w),
+    sets: w.sets.map((s) => buildSetEntry(s, w.defaults)),
+  };
+}
+
+// ---- Reading a loaded document ----
+
+type Loose = Record<string, unknown>;
+
+function isObject(v: unknown): v is Loose {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+function isNumber(v: unknown): v is number {
+  return typeof v === "number" && Number.isFinite(v);
+}
+
+/** A number member as its field's text; the default when missing or not a number. */
+function fieldText(v: unknown, fallback: number): string {
+  return String(isNumber(v) ? v : fallback);
+}
+
+/** A member read as a number, with the default for 0 or no number. */
+function numberOr(v: unknown, fallback: number): number {
+  const n = typeof v === "string" && v.trim() !== "" ? Number(v) : v;
+  return isNumber(n) && n !== 0 ? n : fallback;
+}
+
+/** True when the document names a kind other than ours; no kind is ours. */
+export function isForeignDocument(doc: unknown): boolean {
+  if (!isObject(doc)) return false;
+  const kind = doc.kind;
+  return kind !== undefined && kind !== null && kind !== "" && kind !== SETTINGS_KIND;
+}
+
+/** What a loaded "ui" object sets. Members that are absent leave their control alone where the rules say so. */
+export interface UiApplied {
+  defaultThickness: number;
+  /** Every numeric field as text, and the check boxes that were present. */
+  fields: Partial<OutputFieldValues>;
+  legacyPrintSide: PrintSide;
+  /** The crop mark members that were present. */
+  cropMarks: { cropMarkWidth?: number; cropMarkLen?: number; cropMarkGap?: number };
+  /** Toolbar defaults that were given. */
+  defaults: Partial<PaperDefaults>;
+  selectedSetIdx: number;
+}
+
+export function readUiObject(raw: unknown): UiApplied {
+  const ui = isObject(raw) ? raw : {};
+  const gapSource = ui.cropGap === undefined || ui.cropGap === null ? ui.cropMarkGap : ui.cropGap;
+  const fields: Partial<OutputFieldValues> = {
+    bleed: fieldText(ui.bleed, 0),
+    cropGap: fieldText(gapSource, 3),
+    paperW: fieldText(ui.paperWidth, 470),
+    paperH: fieldText(ui.paperHeight, 315),
+    topMargin: fieldText(ui.topMargin, 3),
+    rightMargin: fieldText(ui.rightMargin, 5),
+    spineX: fieldText(ui.spineOffsetX, 0),
+    spineY: fieldText(ui.spineOffsetY, 0),
+    cropW: fieldText(ui.cropWidth, 210),
+    cropH: fieldText(ui.cropHeight, 297),
+  };
+  const present = (v: unknown) => v !== undefined && v !== null;
+  if (present(ui.useCropMark)) fields.cropMark = !!ui.useCropMark;
+  if (present(ui.usePaperSize)) fields.paperSize = !!ui.usePaperSize;
+  if (present(ui.usePageCrop)) fields.pageCrop = !!ui.usePageCrop;
+
+  const cropMarks: UiApplied["cropMarks"] = {};
+  if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, 0.5);
+  if (present(ui.cropMarkLen)) cropMarks.cropMarkLen = numberOr(ui.cropMarkLen, 3);
+  if (present(ui.cropMarkGap)) cropMarks.cropMarkGap = numberOr(ui.cropMarkGap, 3);
+
+  const defaults: Partial<PaperDefaults> = {};
+  if (ui.defaultPrintSide === "single" || ui.defaultPrintSide === "double") defaults.printSide = ui.defaultPrintSide;
+  if (typeof ui.defaultPaperKey === "string" && ui.defaultPaperKey !== "") {
+    defaults.paperKey = normalizePaperKey(ui.defaultPaperKey);
+  }
+
+  return {
+    defaultThickness: isNumber(ui.thickness) ? ui.thickness : 10,
+    fields,
+    legacyPrintSide: ui.printSide === "single" ? "single" : "double",
+    cropMarks,
+    defaults,
+    selectedSetIdx: isNumber(ui.selectedSetIdx) ? Math.trunc(ui.selectedSetIdx) : 0,
+  };
+}
+
+/** A slot's page from a page entry: a copy when it names a file, else empty. */
+function pageFromEntry(raw: unknown): PageRef | null {
+  if (!isObject(raw) || typeof raw.filePath !== "string" || raw.filePath === "") return null;
+  const page: PageRef = {
+    pageNo: isNumber(raw.pageNo) ? raw.pageNo : 0,
+    filePath: raw.filePath,
+    widthMM: isNumber(raw.widthMM) ? raw.widthMM : 210,
+    heightMM: isNumber(raw.heightMM) ? raw.heightMM : 297,
+    rotate: isNumber(raw.rotate) ? raw.rotate : 0,
+    label: typeof raw.label === "string" ? raw.label : "",
+  };
+  if (raw.filePath === "None") page.isBlank = true;
+  if (raw.isAutoSpine === true) page.isAutoSpine = true;
+  return page;
+}
+
+function quarterTurns(raw: unknown): [number, number, number] {
+  const list = Array.isArray(raw) ? raw.slice(0, 3) : [];
+  const out: [number, number, number] = [0, 0, 0];
+  list.forEach((v, i) => {
+    out[i] = isNumber(v) ? ((v % 360) + 360) % 360 : 0;
+  });
+  return out;
+}
+
+/** A set record from one entry of the sets list, on a fresh record from `seed`. */
+export function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
+  const set = freshSet(seed);
+  const raw: Loose = isObject(entry) ? entry : {};
+  if (isNumber(raw.thickness) && raw.thickness !== 0) set.thickness = raw.thickness;
+  if (raw.paperKey !== undefined && raw.paperKey !== null) set.paperKey = normalizePaperKey(raw.paperKey);
+  set.pageCount = parsePageCount(raw.pageCount);
+  set.printSide = raw.printSide === "single" ? "single" : "double";
+  set.bulkSettingsApplied = !!raw.bulkSettingsApplied;
+  set.thicknessManual = !!raw.thicknessManual;
+  set.rotate = quarterTurns(raw.rotate);
+  set.front = pageFromEntry(raw.front);
+  set.spine = pageFromEntry(raw.spine);
+  set.back = pageFromEntry(raw.back);
+  set.spineAuto = !!raw.spineAuto || set.spine?.isAutoSpine === true;
+  return set;
+}
+
+/** The sets of a loaded list and the selected set (clamped; 0 when there are none). */
+export function readSetsList(raw: unknown, selectedSetIdx: number, seed: FreshSetSeed): { sets: SetRecord[]; selected: number } {
+  if (!Array.isArray(raw)) return { sets: [], selected: 0 };
+  const sets = raw.map((entry) => setFromEntry(entry, seed));
+  const selected = sets.length ? Math.max(0, Math.min(selectedSetIdx, sets.length - 1)) : 0;
+  return { sets, selected };
+}
+
+/** Distinct source files of the slots, in set order and front, spine, back; never the blank marker. */
+export function referencedFiles(sets: readonly SetRecord[]): string[] {
+  const out: string[] = [];
+  for (const set of sets) {
+    for (const page of [set.front, set.spine, set.back]) {
+      const path = page?.filePath;
+      if (path && path !== "None" && !out.includes(path)) out.push(path);
+    }
+  }
+  return out;
+}
