@@ -1,0 +1,111 @@
+#include "render/page_pictures.h"
+
+#include <cstdio>
+#include <future>
+
+namespace quarvel {
+
+struct PagePictures::Job {
+  PictureRequest request;
+  std::function<bool()> cancelled;
+  std::promise<Result<std::shared_ptr<const Picture>>> done;
+};
+
+PagePictures::PagePictures(PagePicturesOptions options)
+    : options_(std::move(options)),
+      documents_(options_.idleDocuments),
+      cache_(options_.memoryBudget, options_.cacheFolder) {}
+
+PagePictures::~PagePictures() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+std::string PagePictures::Key(const FileIdentity& identity, const PageDrawing& drawing) {
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "#%d#w%d#r%d#%s", drawing.pageNo, drawing.width, drawing.rotation,
+                drawing.format == PictureFormat::kPng ? "png" : "jpg");
+  return identity.Text() + tail;
+}
+
+void PagePictures::startWorkers() {
+  // Threads start with the first picture, not with the program.
+  std::call_once(started_, [this] {
+    int n = options_.workers > 0 ? options_.workers : static_cast<int>(std::thread::hardware_concurrency());
+    if (n < 1) n = 1;
+    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+  });
+}
+
+Result<std::shared_ptr<const Picture>> PagePictures::Draw(const PictureRequest& request,
+                                                          std::function<bool()> cancelled) {
+  Result<int> turn = QuarterTurn(request.drawing.rotation);
+  if (!turn) return turn.error();
+  PictureRequest normal = request;
+  normal.drawing.rotation = *turn;
+  // A cached picture needs only the file's identity, not the document.
+  Result<FileIdentity> identity = IdentifyFile(normal.path);
+  if (!identity) return identity.error();
+  if (auto hit = cache_.Get(Key(*identity, normal.drawing))) return hit;
+
+  auto job = std::make_shared<Job>();
+  job->request = std::move(normal);
+  job->cancelled = std::move(cancelled);
+  auto answer = job->done.get_future();
+  startWorkers();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(job);
+  }
+  wake_.notify_one();
+  return answer.get();
+}
+
+void PagePictures::work() {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    run(*job);
+  }
+}
+
+void PagePictures::run(Job& job) {
+  if (job.cancelled && job.cancelled()) {
+    ++dropped_;
+    job.done.set_value(Error("그림 요청이 취소되었습니다"));
+    return;
+  }
+  Result<DocumentPool::Lease> lease = documents_.Open(job.request.path);
+  if (!lease) {
+    job.done.set_value(lease.error());
+    return;
+  }
+  // Filed under the identity of the file actually drawn; another request for
+  // the same picture may have finished it meanwhile.
+  std::string key = Key(lease->identity(), job.request.drawing);
+  if (auto hit = cache_.Get(key)) {
+    job.done.set_value(hit);
+    return;
+  }
+  Result<Picture> picture = DrawPage(lease->document(), job.request.drawing);
+  if (!picture) {
+    job.done.set_value(picture.error());
+    return;
+  }
+  auto shared = std::make_shared<const Picture>(std::move(picture).value());
+  ++drawn_;
+  cache_.Put(key, shared);
+  job.done.set_value(shared);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,85 @@
+// The page-picture service: page N of a PDF file drawn at a width in pixels
+// (and a quarter-turn rotation) as JPEG or PNG bytes. Finished pictures are
+// cached by file identity, page, width, rotation and format; drawings run on
+// a pool of worker threads (one per core) over a pool of open documents.
+// A request whose asker has gone (its cancel test says so) before a worker
+// reaches it is dropped without drawing.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error.h"
+#include "render/document_pool.h"
+#include "render/page_drawing.h"
+#include "render/picture.h"
+#include "render/picture_cache.h"
+
+namespace quarvel {
+
+struct PictureRequest {
+  std::string path;
+  PageDrawing drawing;
+};
+
+// What the hosts and the operation table use; tests may stand in for it.
+class PagePictureSource {
+ public:
+  virtual ~PagePictureSource() = default;
+  // `cancelled` (may be empty) is asked before the drawing starts.
+  virtual Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
+                                                      std::function<bool()> cancelled = {}) = 0;
+};
+
+struct PagePicturesOptions {
+  int workers = 0;                         // 0: one per core
+  size_t memoryBudget = 64u << 20;         // encoded bytes kept in memory
+  std::string cacheFolder;                 // "" for none
+  size_t idleDocuments = 6;
+};
+
+class PagePictures : public PagePictureSource {
+ public:
+  explicit PagePictures(PagePicturesOptions options = {});
+  ~PagePictures() override;
+  PagePictures(const PagePictures&) = delete;
+  PagePictures& operator=(const PagePictures&) = delete;
+
+  Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
+                                              std::function<bool()> cancelled = {}) override;
+
+  // Drawings done and requests dropped so far (for tests and benchmarks).
+  uint64_t drawnCount() const { return drawn_; }
+  uint64_t droppedCount() const { return dropped_; }
+  const DocumentPool& documents() const { return documents_; }
+
+  // The cache key of a drawing of the file with `identity`.
+  static std::string Key(const FileIdentity& identity, const PageDrawing& drawing);
+
+ private:
+  struct Job;
+  void startWorkers();
+  void work();
+  void run(Job& job);
+
+  PagePicturesOptions options_;
+  DocumentPool documents_;
+  PictureCache cache_;
+  std::once_flag started_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+  std::atomic<uint64_t> drawn_{0};
+  std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace quarvel

@@ -1,0 +1,177 @@
+#include "render/picture_cache.h"
+
+#include <openssl/sha.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace quarvel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Picture files begin with this line, the pixel size and the format, so a
+// picture is known without decoding it.
+constexpr char kMagic[] = "QRVPIC1";
+
+std::string hexDigest(const std::string& text) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : digest) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+PictureCache::PictureCache(size_t memoryBudget, std::string folder, uint64_t diskBudget)
+    : memoryBudget_(memoryBudget), folder_(std::move(folder)), diskBudget_(diskBudget) {
+  if (!folder_.empty()) trimFolder();
+}
+
+std::string PictureCache::fileFor(const std::string& key) const { return folder_ + "/" + hexDigest(key) + ".pic"; }
+
+std::shared_ptr<const Picture> PictureCache::Get(const std::string& key) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      order_.splice(order_.begin(), order_, it->second);
+      return it->second->second;
+    }
+  }
+  if (folder_.empty()) return nullptr;
+  std::shared_ptr<const Picture> picture = fromDisk(key);
+  if (picture) putInMemory(key, picture);
+  return picture;
+}
+
+void PictureCache::Put(const std::string& key, std::shared_ptr<const Picture> picture) {
+  if (!picture) return;
+  if (!folder_.empty()) toDisk(key, *picture);
+  putInMemory(key, std::move(picture));
+}
+
+void PictureCache::putInMemory(const std::string& key, std::shared_ptr<const Picture> picture) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    bytes_ -= it->second->second->bytes.size();
+    order_.erase(it->second);
+    index_.erase(it);
+  }
+  bytes_ += picture->bytes.size();
+  order_.emplace_front(key, std::move(picture));
+  index_[key] = order_.begin();
+  while (bytes_ > memoryBudget_ && order_.size() > 1) {
+    bytes_ -= order_.back().second->bytes.size();
+    index_.erase(order_.back().first);
+    order_.pop_back();
+  }
+}
+
+size_t PictureCache::memoryBytes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return bytes_;
+}
+
+size_t PictureCache::memoryCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return order_.size();
+}
+
+std::shared_ptr<const Picture> PictureCache::fromDisk(const std::string& key) const {
+  std::ifstream in(fileFor(key), std::ios::binary);
+  if (!in) return nullptr;
+  std::string magic, storedKey;
+  int width = 0, height = 0, format = 0;
+  if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, storedKey) || storedKey != key) {
+    return nullptr;
+  }
+  in >> width >> height >> format;
+  in.get();
+  if (!in || width < 1 || height < 1 || (format != 0 && format != 1)) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  picture->width = width;
+  picture->height = height;
+  picture->format = format == 1 ? PictureFormat::kPng : PictureFormat::kJpeg;
+  std::ostringstream body;
+  body << in.rdbuf();
+  picture->bytes = body.str();
+  if (picture->bytes.empty()) return nullptr;
+  return picture;
+}
+
+void PictureCache::toDisk(const std::string& key, const Picture& picture) const {
+  // Written beside and renamed into place: a reader never sees half a picture.
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  std::string target = fileFor(key);
+  char tmpName[64];
+  static std::atomic<unsigned> serial{0};
+  std::snprintf(tmpName, sizeof tmpName, ".%d-%u.tmp", static_cast<int>(::getpid()), serial++);
+  std::string tmp = target + tmpName;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out << kMagic << '\n'
+        << key << '\n'
+        << picture.width << ' ' << picture.height << ' ' << (picture.format == PictureFormat::kPng ? 1 : 0)
+        << '\n';
+    out.write(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);
+      return;
+    }
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+void PictureCache::trimFolder() const {
+  std::error_code ec;
+  struct Item {
+    fs::path path;
+    fs::file_time_type time;
+    uint64_t size;
+  };
+  std::vector<Item> items;
+  uint64_t total = 0;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".pic") continue;
+    Item item{it->path(), it->last_write_time(ec), it->file_size(ec)};
+    if (ec) continue;
+    total += item.size;
+    items.push_back(std::move(item));
+  }
+  if (total <= diskBudget_) return;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.time < b.time; });
+  for (const Item& item : items) {
+    if (total <= diskBudget_ * 3 / 4) break;
+    if (fs::remove(item.path, ec)) total -= item.size;
+  }
+}
+
+std::string DefaultPictureCacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/quarvel/pages";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/quarvel/pages";
+  return "";
+}
+
+}  // namespace quarvel

@@ -1,0 +1,318 @@
+// Page pictures drawn by poppler: size, turning, colours, bad input, the
+// document pool, the picture cache and the worker pool.
+#include "render/page_pictures.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::FixturePage;
+using testing::Near;
+using testing::Rgb;
+using testing::ScratchDir;
+using testing::ToString;
+using testing::WriteFixturePdf;
+
+const Rgb kRed{255, 0, 0};
+const Rgb kBlue{0, 0, 255};
+const Rgb kGreen{0, 160, 0};
+
+// A decoded PNG picture.
+class Pixels {
+ public:
+  explicit Pixels(const Picture& pic) {
+    struct Reader {
+      const std::string* bytes;
+      size_t at = 0;
+    } reader{&pic.bytes};
+    surface_ = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+          std::memcpy(data, r->bytes->data() + r->at, length);
+          r->at += length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+  }
+  ~Pixels() { cairo_surface_destroy(surface_); }
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  Rgb At(int x, int y) const {
+    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return Rgb{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+// A portrait page 100 x 200 pt, red with a blue left half.
+FixturePage halfBlue(long rotate = 0) {
+  FixturePage p;
+  p.width = 100;
+  p.height = 200;
+  p.color = kRed;
+  p.markLeftHalf = true;
+  p.leftColor = kBlue;
+  p.rotate = rotate;
+  p.hasRotate = rotate != 0;
+  return p;
+}
+
+PictureRequest pngRequest(const std::string& path, int page, int width, int rotation = 0) {
+  PictureRequest r;
+  r.path = path;
+  r.drawing.pageNo = page;
+  r.drawing.width = width;
+  r.drawing.rotation = rotation;
+  r.drawing.format = PictureFormat::kPng;
+  return r;
+}
+
+class PagePicturesTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(PagePicturesTest, DrawsAtTheAskedWidthTurnedClockwiseOnTopOfThePagesOwnRotation) {
+  struct Case {
+    long ownRotate;
+    int rotation;
+    int width, height;
+    // Where the blue half lies: a point inside it and one in the red half.
+    int blueX, blueY, redX, redY;
+  };
+  const Case cases[] = {
+      {0, 0, 50, 100, 12, 50, 37, 50},     // blue on the left
+      {0, 90, 50, 25, 25, 6, 25, 19},      // the left half turns to the top
+      {0, 180, 50, 100, 37, 50, 12, 50},   // to the right
+      {0, 270, 50, 25, 25, 19, 25, 6},     // to the bottom
+      {0, -90, 50, 25, 25, 19, 25, 6},     // -90 is 270
+      {90, 0, 50, 25, 25, 6, 25, 19},      // the page's own turn is applied
+      {90, 270, 50, 100, 12, 50, 37, 50},  // and ours adds to it: upright again
+  };
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("own " + std::to_string(c.ownRotate) + " + " + std::to_string(c.rotation));
+    std::string pdf = dir.File("half" + std::to_string(c.ownRotate) + ".pdf");
+    WriteFixturePdf(pdf, {halfBlue(c.ownRotate)});
+    auto pic = pictures.Draw(pngRequest(pdf, 1, 50, c.rotation));
+    ASSERT_TRUE(pic.ok()) << pic.error().message();
+    EXPECT_EQ((*pic)->contentType(), std::string("image/png"));
+    Pixels px(**pic);
+    ASSERT_TRUE(px.ok());
+    EXPECT_EQ(px.width(), c.width);
+    EXPECT_EQ(px.height(), c.height);
+    EXPECT_EQ((*pic)->width, c.width);
+    EXPECT_EQ((*pic)->height, c.height);
+    EXPECT_TRUE(Near(px.At(c.blueX, c.blueY), kBlue)) << ToString(px.At(c.blueX, c.blueY));
+    EXPECT_TRUE(Near(px.At(c.redX, c.redY), kRed)) << ToString(px.At(c.redX, c.redY));
+  }
+}
+
+TEST_F(PagePicturesTest, JpegIsTheDefaultAndKeepsColours) {
+  std::string pdf = dir.File("red.pdf");
+  WriteFixturePdf(pdf, {halfBlue()});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  PictureRequest r = pngRequest(pdf, 1, 120);
+  r.drawing.format = PictureFormat::kJpeg;
+  auto pic = pictures.Draw(r);
+  ASSERT_TRUE(pic.ok()) << pic.error().message();
+  EXPECT_EQ((*pic)->contentType(), std::string("image/jpeg"));
+  ASSERT_GE((*pic)->bytes.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>((*pic)->bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>((*pic)->bytes[1]), 0xD8);
+  EXPECT_EQ((*pic)->width, 120);
+  EXPECT_EQ((*pic)->height, 240);
+  // A JPEG and a PNG of the same drawing are different pictures in the cache.
+  auto png = pictures.Draw(pngRequest(pdf, 1, 120));
+  ASSERT_TRUE(png.ok());
+  EXPECT_EQ(pictures.drawnCount(), 2u);
+}
+
+TEST_F(PagePicturesTest, BadRequestsAndDamagedFilesGiveErrorsNotCrashes) {
+  std::string good = dir.File("good.pdf");
+  WriteFixturePdf(good, {halfBlue()});
+  std::string text = dir.File("text.pdf");
+  std::ofstream(text) << "this is not a PDF at all\n";
+  // The first half of a real file: no cross-reference table, no trailer.
+  std::string cut = dir.File("cut.pdf");
+  {
+    std::string big = dir.File("big.pdf");
+    WriteFixturePdf(big, {halfBlue(), halfBlue(), halfBlue()});
+    std::ifstream in(big, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  struct Case {
+    const char* name;
+    PictureRequest request;
+    const char* message;  // "" when any error will do
+  };
+  const Case cases[] = {
+      {"page 0", pngRequest(good, 0, 50), "페이지 번호가 올바르지 않습니다: 0 / 1"},
+      {"page past the end", pngRequest(good, 2, 50), "페이지 번호가 올바르지 않습니다: 2 / 1"},
+      {"width 0", pngRequest(good, 1, 0), "그림 너비가 올바르지 않습니다: 0"},
+      {"width too large", pngRequest(good, 1, kMaxPictureWidth + 1), ""},
+      {"not a quarter turn", pngRequest(good, 1, 50, 45), "회전 각도는 90도 단위여야 합니다: 45"},
+      {"missing file", pngRequest(dir.File("none.pdf"), 1, 50), ""},
+      {"a folder", pngRequest(dir.path(), 1, 50), ""},
+      {"not a PDF", pngRequest(text, 1, 50), ""},
+  };
+  PagePictures pictures(PagePicturesOptions{.workers = 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pic = pictures.Draw(c.request);
+    ASSERT_FALSE(pic.ok());
+    if (*c.message) {
+      EXPECT_EQ(pic.error().message(), c.message);
+    }
+  }
+  // A cut file is either refused or drawn (poppler rebuilds what it can);
+  // either way the workers go on.
+  (void)pictures.Draw(pngRequest(cut, 1, 50));
+  auto after = pictures.Draw(pngRequest(good, 1, 50));
+  EXPECT_TRUE(after.ok()) << after.error().message();
+}
+
+TEST_F(PagePicturesTest, HugePagesAreDrawnAtTheAskedSizeAndVeryTallOnesWithinTheLargestSide) {
+  // 5 x 5 m, and a strip 10 pt wide and 14,000 pt tall.
+  std::string huge = dir.File("huge.pdf");
+  FixturePage square;
+  square.width = square.height = 5000 * testing::kMM;
+  square.color = kGreen;
+  FixturePage strip;
+  strip.width = 10;
+  strip.height = 14000;
+  strip.color = kGreen;
+  WriteFixturePdf(huge, {square, strip});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  auto big = pictures.Draw(pngRequest(huge, 1, 120));
+  ASSERT_TRUE(big.ok()) << big.error().message();
+  EXPECT_EQ((*big)->width, 120);
+  EXPECT_EQ((*big)->height, 120);
+  EXPECT_TRUE(Near(Pixels(**big).At(60, 60), kGreen));
+  auto tall = pictures.Draw(pngRequest(huge, 2, kMaxPictureWidth));
+  ASSERT_TRUE(tall.ok()) << tall.error().message();
+  EXPECT_EQ((*tall)->height, kMaxPictureSide);
+  EXPECT_EQ((*tall)->width, 6);  // 10 pt at 8192 / 14000
+}
+
+TEST_F(PagePicturesTest, OpenDocumentsAreReusedAndAFileReplacedOnDiskIsOpenedAnew) {
+  std::string pdf = dir.File("swap.pdf");
+  FixturePage red = halfBlue();
+  red.markLeftHalf = false;
+  WriteFixturePdf(pdf, {red, red});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  ASSERT_TRUE(pictures.Draw(pngRequest(pdf, 1, 40)).ok());
+  ASSERT_TRUE(pictures.Draw(pngRequest(pdf, 2, 40)).ok());
+  EXPECT_EQ(pictures.documents().openedCount(), 1u) << "the second page comes from the open document";
+  EXPECT_EQ(pictures.drawnCount(), 2u);
+
+  // Replaced by a green file of one page under the same name.
+  FixturePage green = red;
+  green.color = kGreen;
+  WriteFixturePdf(dir.File("green.pdf"), {green});
+  std::filesystem::rename(dir.File("green.pdf"), pdf);
+  auto pic = pictures.Draw(pngRequest(pdf, 1, 40));
+  ASSERT_TRUE(pic.ok()) << pic.error().message();
+  EXPECT_TRUE(Near(Pixels(**pic).At(20, 40), kGreen)) << "not the old picture from the cache";
+  EXPECT_EQ(pictures.documents().openedCount(), 2u);
+  auto gone = pictures.Draw(pngRequest(pdf, 2, 40));
+  ASSERT_FALSE(gone.ok()) << "the old file's second page is not read from the old document";
+  EXPECT_EQ(gone.error().message(), "페이지 번호가 올바르지 않습니다: 2 / 1");
+}
+
+TEST_F(PagePicturesTest, FinishedPicturesComeFromTheCacheInMemoryAndInALaterRun) {
+  std::string pdf = dir.File("cached.pdf");
+  WriteFixturePdf(pdf, {halfBlue()});
+  std::string folder = dir.File("cache");
+  std::string first;
+  {
+    PagePictures pictures(PagePicturesOptions{.workers = 1, .cacheFolder = folder});
+    auto a = pictures.Draw(pngRequest(pdf, 1, 64));
+    auto b = pictures.Draw(pngRequest(pdf, 1, 64));
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(a->get(), b->get()) << "the same picture object";
+    EXPECT_EQ(pictures.drawnCount(), 1u);
+    first = (*a)->bytes;
+  }
+  PagePictures later(PagePicturesOptions{.workers = 1, .cacheFolder = folder});
+  auto c = later.Draw(pngRequest(pdf, 1, 64));
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ((*c)->bytes, first);
+  EXPECT_EQ((*c)->width, 64);
+  EXPECT_EQ(later.drawnCount(), 0u) << "read from the cache folder";
+  // Another width is another picture.
+  ASSERT_TRUE(later.Draw(pngRequest(pdf, 1, 65)).ok());
+  EXPECT_EQ(later.drawnCount(), 1u);
+}
+
+TEST_F(PagePicturesTest, MemoryCacheStaysWithinItsBudget) {
+  PictureCache cache(1000);
+  for (int i = 0; i < 20; ++i) {
+    auto pic = std::make_shared<Picture>();
+    pic->bytes.assign(300, 'x');
+    cache.Put("k" + std::to_string(i), pic);
+  }
+  EXPECT_LE(cache.memoryBytes(), 1000u);
+  EXPECT_EQ(cache.memoryCount(), 3u);
+  EXPECT_NE(cache.Get("k19"), nullptr);
+  EXPECT_EQ(cache.Get("k0"), nullptr);
+}
+
+TEST_F(PagePicturesTest, ARequestWhoseAskerHasGoneIsDroppedWithoutDrawing) {
+  std::string pdf = dir.File("drop.pdf");
+  WriteFixturePdf(pdf, {halfBlue()});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  auto pic = pictures.Draw(pngRequest(pdf, 1, 50), [] { return true; });
+  EXPECT_FALSE(pic.ok());
+  EXPECT_EQ(pictures.droppedCount(), 1u);
+  EXPECT_EQ(pictures.drawnCount(), 0u);
+  EXPECT_TRUE(pictures.Draw(pngRequest(pdf, 1, 50), [] { return false; }).ok());
+  EXPECT_EQ(pictures.drawnCount(), 1u);
+}
+
+TEST_F(PagePicturesTest, ManyAskersAtOnceOnTwoWorkersAllGetTheirPictures) {
+  std::string a = dir.File("a.pdf"), b = dir.File("b.pdf");
+  FixturePage red = halfBlue();
+  red.markLeftHalf = false;
+  FixturePage green = red;
+  green.color = kGreen;
+  WriteFixturePdf(a, {red, red, red});
+  WriteFixturePdf(b, {green, green, green});
+  PagePictures pictures(PagePicturesOptions{.workers = 2});
+  std::atomic<int> good{0};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 8; ++t) {
+    askers.emplace_back([&, t] {
+      for (int i = 0; i < 6; ++i) {
+        bool useA = (t + i) % 2 == 0;
+        auto pic = pictures.Draw(pngRequest(useA ? a : b, 1 + i % 3, 30 + t));
+        if (pic.ok() && Near(Pixels(**pic).At(5, 10), useA ? kRed : kGreen)) ++good;
+      }
+    });
+  }
+  for (auto& t : askers) t.join();
+  EXPECT_EQ(good.load(), 48);
+  EXPECT_LE(pictures.documents().openedCount(), 8u) << "documents are reused across drawings";
+}
+
+}  // namespace
+}  // namespace quarvel
