@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
     quarvel::App app;
     return quarvel::RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   }
-  quarvel::App app;
+  // The window and the browser host keep page pictures between runs.
+  quarvel::AppOptions appOptions;
+  appOptions.pictureCacheFolder = quarvel::DefaultPictureCacheFolder();
+  quarvel::App app(appOptions);
   auto options = quarvel::ParseHostOptions(args);
   if (!options) {
     std::cerr << "Error: " << options.error().message() << "\n";

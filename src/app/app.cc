@@ -4,8 +4,19 @@
 
 namespace quarvel {
 
+namespace {
+
+PagePicturesOptions pictureOptions(const AppOptions& options) {
+  PagePicturesOptions o;
+  o.cacheFolder = options.pictureCacheFolder;
+  return o;
+}
+
+}  // namespace
+
 App::App(AppOptions options)
-    : configPath_(options.configPath.empty() ? configFilePath() : options.configPath) {
+    : configPath_(options.configPath.empty() ? configFilePath() : options.configPath),
+      pictures_(std::make_unique<PagePictures>(pictureOptions(options))) {
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,12 +14,16 @@
 #include "app/served_files.h"
 #include "cover/pipeline.h"
 #include "platform/shell.h"
+#include "render/page_pictures.h"
 
 namespace quarvel {
 
 struct AppOptions {
   // The configuration file; "" means "quarvel.cfg" beside the executable.
   std::string configPath;
+  // The folder of page pictures kept between runs ("" keeps them in memory
+  // only; the hosts use DefaultPictureCacheFolder()).
+  std::string pictureCacheFolder;
 };
 
 class App {
@@ -64,6 +69,10 @@ class App {
   ServedFiles& servedFiles() { return servedFiles_; }
   const ServedFiles& servedFiles() const { return servedFiles_; }
 
+  // Page pictures (thumbnails, previews) drawn by the backend; both hosts
+  // serve them for the files in servedFiles().
+  PagePictureSource& pagePictures() const { return *pictures_; }
+
   // ---- fields shared across calls ----
   std::atomic<Shell*> ctx{nullptr};
 
@@ -76,6 +85,7 @@ class App {
   std::function<void(const std::string&)> fileOpener_;
   std::string transientSourceFolder_;
   ServedFiles servedFiles_;
+  std::unique_ptr<PagePictures> pictures_;
   OperationTable ops_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/host_requests.h"
 #include "core/format.h"
+#include "render/page_pictures.h"
 
 namespace quarvel {
 
@@ -25,6 +26,19 @@ HostGateway::FileReply textReply(int status, const std::string& text) {
   r.cacheControl = "no-store";
   r.data = text + "\n";
   return r;
+}
+
+// A whole decimal number of at most 7 digits, optionally negative.
+bool parseSmallInt(const std::string& text, bool allowNegative, int& out) {
+  size_t i = allowNegative && !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() <= i || text.size() - i > 7) return false;
+  int v = 0;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+    v = v * 10 + (text[k] - '0');
+  }
+  out = i ? -v : v;
+  return true;
 }
 
 }  // namespace
@@ -92,6 +106,8 @@ HostGateway::FileReply HostGateway::Get(std::string_view path, const ParamReader
     piece = served.Size(param("path"));
   } else if (path == "/pdf-file/bytes") {
     piece = served.Bytes(param("path"), param("start"), param("end"));
+  } else if (path == "/page-image") {
+    return PageImage(param);
   } else {
     FileReply r;
     if (!assets_ || !assets_(path, r.embedded, r.contentType)) return textReply(404, "not found");
@@ -104,6 +120,34 @@ HostGateway::FileReply HostGateway::Get(std::string_view path, const ParamReader
   r.contentType = std::move(piece.contentType);
   r.cacheControl = "no-store";
   r.data = std::move(piece.body);
+  return r;
+}
+
+HostGateway::FileReply HostGateway::PageImage(const ParamReader& param) const {
+  PictureRequest request;
+  request.path = param("path");
+  if (!app_.servedFiles().Allowed(request.path)) return textReply(403, "not served");
+  std::string rot = param("rot");
+  std::string fmt = param("fmt");
+  if (!parseSmallInt(param("page"), false, request.drawing.pageNo) ||
+      !parseSmallInt(param("w"), false, request.drawing.width) ||
+      (!rot.empty() && !parseSmallInt(rot, true, request.drawing.rotation)) || request.drawing.pageNo < 1 ||
+      request.drawing.width < 1 || request.drawing.width > kMaxPictureWidth || (!fmt.empty() && fmt != "png") ||
+      !QuarterTurn(request.drawing.rotation)) {
+    return textReply(400, "bad picture request");
+  }
+  request.drawing.format = fmt == "png" ? PictureFormat::kPng : PictureFormat::kJpeg;
+  auto picture = app_.pagePictures().Draw(request);
+  if (!picture) return textReply(422, ClipMessage(picture.error().message()));
+  FileReply r;
+  r.contentType = (*picture)->contentType();
+  // The address names the file by path only: the browser asks again each
+  // time and gets the same ETag while the file is unchanged.
+  r.cacheControl = "private, no-cache";
+  if (Result<FileIdentity> id = IdentifyFile(request.path)) {
+    r.etag = "\"" + PagePictures::Key(*id, request.drawing) + "\"";
+  }
+  r.data = (*picture)->bytes;
   return r;
 }
 

@@ -4,7 +4,8 @@
 //   events  one fan-out of the backend's events to every page connected;
 //   files   what lies below the site root: the embedded interface, and the
 //           source PDFs the page may read by range ("/pdf-file/size",
-//           "/pdf-file/bytes", see app/served_files.h).
+//           "/pdf-file/bytes", see app/served_files.h), and pictures of their
+//           pages drawn by the backend ("/page-image", see PageImage below).
 // The hosts only carry these over their own transport.
 #pragma once
 
@@ -62,6 +63,7 @@ class HostGateway {
     int status = 200;
     std::string contentType;
     std::string cacheControl;
+    std::string etag;           // names this exact body ("" for none)
     std::string data;           // the body, unless it lies in the executable
     std::string_view embedded;  // the body of an embedded interface file
     bool isEmbedded = false;
@@ -69,6 +71,12 @@ class HostGateway {
   };
   // The reply for GET `path` (without the query).
   FileReply Get(std::string_view path, const ParamReader& param) const;
+
+  // "/page-image?path=P&page=N&w=W[&rot=R][&fmt=png]": page N of a served
+  // file drawn W pixels wide, turned R degrees clockwise (quarter turns) on
+  // top of its own rotation, as JPEG (PNG with fmt=png). 403 for a file not
+  // served, 400 for bad parameters, 422 when the page cannot be drawn.
+  FileReply PageImage(const ParamReader& param) const;
 
  private:
   App& app_;

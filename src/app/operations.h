@@ -9,6 +9,7 @@ class OperationTable;
 void RegisterConfigOperations(App& app, OperationTable& ops);
 void RegisterCoverOperations(App& app, OperationTable& ops);
 void RegisterPdfOperations(App& app, OperationTable& ops);
+void RegisterPictureOperations(App& app, OperationTable& ops);
 void RegisterSpineOperations(App& app, OperationTable& ops);
 void RegisterDesktopOperations(App& app, OperationTable& ops);
 void RegisterSettingsOperations(App& app, OperationTable& ops);

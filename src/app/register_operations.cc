@@ -7,6 +7,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterConfigOperations(app, ops);
   RegisterCoverOperations(app, ops);
   RegisterPdfOperations(app, ops);
+  RegisterPictureOperations(app, ops);
   RegisterSpineOperations(app, ops);
   RegisterDesktopOperations(app, ops);
   RegisterSettingsOperations(app, ops);

@@ -300,6 +300,13 @@ void BrowserHost::routeFiles() {
     // A plain success keeps the library's own status: 206 for a byte range.
     if (r.status != 200) res.status = r.status;
     res.set_header("Cache-Control", r.cacheControl);
+    if (!r.etag.empty()) {
+      res.set_header("ETag", r.etag);
+      if (r.status == 200 && req.get_header_value("If-None-Match") == r.etag) {
+        res.status = 304;
+        return;
+      }
+    }
     std::string_view body = r.body();
     res.set_content(body.data(), body.size(), r.contentType.c_str());
   });

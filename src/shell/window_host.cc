@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app.h"
 #include "app/host_gateway.h"
@@ -23,6 +24,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/desktop_open.h"
+#include "platform/process_clock.h"
 #include "platform/stop_signals.h"
 #include "platform/title_bar.h"
 #include "shell/assets.h"
@@ -179,12 +181,10 @@ class QueryParams {
   GHashTable* params_ = nullptr;
 };
 
-// Every app:// request is answered from the gateway's files.
-void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  QueryParams params(webkit_uri_scheme_request_get_uri(request));
-  HostGateway::FileReply reply = static_cast<WindowHost*>(self)->gateway_.Get(
-      path ? path : "", [&params](const std::string& key) { return params(key); });
+namespace {
+
+// Answers an app:// request with a gateway reply (on the main thread).
+void finishScheme(WebKitURISchemeRequest* request, HostGateway::FileReply reply, const char* path) {
   if (reply.status == 404) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "없는 파일입니다: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
@@ -211,11 +211,36 @@ void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", reply.contentType.c_str());
   soup_message_headers_append(headers, "Cache-Control", reply.cacheControl.c_str());
+  if (!reply.etag.empty()) soup_message_headers_append(headers, "ETag", reply.etag.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_status(response, reply.status, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+}  // namespace
+
+// Every app:// request is answered from the gateway's files. Page pictures
+// are drawn off the main thread, so the window stays responsive while a
+// page of thumbnails is drawn.
+void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
+  auto* host = static_cast<WindowHost*>(self);
+  std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
+  auto params = std::make_shared<QueryParams>(webkit_uri_scheme_request_get_uri(request));
+  auto reader = [params](const std::string& key) { return (*params)(key); };
+  if (path != "/page-image") {
+    finishScheme(request, host->gateway_.Get(path, reader), path.c_str());
+    return;
+  }
+  g_object_ref(request);
+  std::thread([host, request, path, reader] {
+    HostGateway::FileReply reply = host->gateway_.Get(path, reader);
+    onMainThread([request, path, reply = std::move(reply)]() mutable {
+      finishScheme(request, std::move(reply), path.c_str());
+      g_object_unref(request);
+    });
+  }).detach();
 }
 
 WebKitWebContext* WindowHost::makeContext() {
@@ -529,10 +554,11 @@ void WindowHost::paintTitleBar(const TitleBarStyle& style) {
 // The page's side of the self-check: wait for the ready state, then send one
 // call through the same channel the interface uses and wait for its answer.
 constexpr const char* kSelfCheckScript = R"JS(
-for (let i = 0; i < 150 && document.body?.dataset.state !== "ready"; i++) {
-  await new Promise((r) => setTimeout(r, 200));
+for (let i = 0; i < 3000 && document.body?.dataset.state !== "ready"; i++) {
+  await new Promise((r) => setTimeout(r, 10));
 }
 if (document.body?.dataset.state !== "ready") throw new Error("interface not ready");
+const readyAt = performance.now();
 const id = -424242;
 const hooks = window.__quarvel;
 const version = await new Promise((ok, fail) => {
@@ -548,7 +574,7 @@ const version = await new Promise((ok, fail) => {
 // Local storage must outlive the process: count the checks made so far.
 const runs = Number(localStorage.getItem("quarvel_self_check_runs") ?? "0");
 localStorage.setItem("quarvel_self_check_runs", String(runs + 1));
-return JSON.stringify({ state: document.body.dataset.state, version, earlierRuns: runs });
+return JSON.stringify({ sinceReadyMs: performance.now() - readyAt, state: document.body.dataset.state, version, earlierRuns: runs });
 )JS";
 
 void WindowHost::startSelfCheck() {
@@ -561,7 +587,11 @@ void WindowHost::startSelfCheck() {
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           gchar* text = jsc_value_to_string(value);
-          std::printf("self-check: ok %s\n", text ? text : "");
+          // The time from the program's start to the interface's ready state.
+          Json answer = Json::parse(text ? text : "", nullptr, false);
+          double sinceReady = answer.is_object() ? answer.value("sinceReadyMs", 0.0) : 0.0;
+          std::printf("self-check: ok ready-ms=%.0f %s\n", MillisecondsSinceProcessStart() - sinceReady,
+                      text ? text : "");
           g_free(text);
           g_object_unref(value);
         } else {

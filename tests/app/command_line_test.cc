@@ -1,8 +1,12 @@
 // The command line through the real executable.
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include <fstream>
+
+#include "app/operation_table.h"
 #include "support/build_paths.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
@@ -42,6 +46,38 @@ TEST(CommandLine, ErrorsExitWithOneAndText) {
     EXPECT_NE(r.err.find(c.wantErr), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+}
+
+TEST(CommandLine, RenderPageWritesAPictureFileOrPrintsADataAddress) {
+  testing::ScratchDir dir;
+  const std::string pdf = dir.File("page.pdf");
+  testing::FixturePage page;
+  page.width = 100;
+  page.height = 200;
+  testing::WriteFixturePdf(pdf, {page});
+  const std::string png = dir.File("page.png");
+  auto written = RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 1, 80, 90, png}).dump()});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, Json(png).dump() + "\n");
+  std::ifstream in(png, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  // Width and height from the PNG header: turned a quarter, 80 x 40.
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 80u);
+  EXPECT_EQ(be32(20), 40u);
+
+  auto printed = RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 1, 40}).dump()});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_EQ(printed.out.rfind("\"data:image/jpeg;base64,/9j/", 0), 0u) << printed.out.substr(0, 60);
+
+  auto bad = RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 2, 40}).dump()});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("페이지 번호가 올바르지 않습니다: 2 / 1"), std::string::npos) << bad.err;
 }
 
 TEST(CommandLine, Version) {

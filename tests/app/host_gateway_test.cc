@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -113,6 +114,60 @@ TEST_F(HostGatewayTest, FilesAreTheInterfaceAndTheSourcePdfsReadSoFar) {
   EXPECT_EQ(bytes.status, 200);
   EXPECT_EQ(bytes.body(), "%PDF-");
   EXPECT_EQ(bytes.cacheControl, "no-store");
+}
+
+TEST_F(HostGatewayTest, PagePicturesOnlyOfFilesReadSoFarAndOnlyForSoundParameters) {
+  const std::string pdf = dir.File("pictures.pdf");
+  testing::FixturePage page;
+  page.width = 100;
+  page.height = 200;
+  testing::WriteFixturePdf(pdf, {page, page});
+  std::map<std::string, std::string> query;
+  auto params = [&](const std::string& key) {
+    auto it = query.find(key);
+    return it == query.end() ? std::string() : it->second;
+  };
+  query = {{"path", pdf}, {"page", "2"}, {"w", "60"}};
+  EXPECT_EQ(gateway.Get("/page-image", params).status, 403) << "not read yet";
+  ASSERT_TRUE(gateway.Call("GetPageInfo", Json::array({pdf})).ok());
+
+  HostGateway::FileReply jpeg = gateway.Get("/page-image", params);
+  ASSERT_EQ(jpeg.status, 200) << jpeg.body();
+  EXPECT_EQ(jpeg.contentType, "image/jpeg");
+  EXPECT_EQ(jpeg.body().substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(jpeg.cacheControl, "private, no-cache");
+  EXPECT_FALSE(jpeg.etag.empty());
+  EXPECT_EQ(gateway.Get("/page-image", params).etag, jpeg.etag) << "same file, same picture";
+
+  query = {{"path", pdf}, {"page", "1"}, {"w", "60"}, {"rot", "-90"}, {"fmt", "png"}};
+  HostGateway::FileReply png = gateway.Get("/page-image", params);
+  ASSERT_EQ(png.status, 200) << png.body();
+  EXPECT_EQ(png.contentType, "image/png");
+  EXPECT_NE(png.etag, jpeg.etag);
+
+  struct Case {
+    std::map<std::string, std::string> query;
+    int status;
+  };
+  const Case cases[] = {
+      {{{"path", dir.File("other.pdf")}, {"page", "1"}, {"w", "60"}}, 403},
+      {{{"path", pdf}, {"page", "1"}}, 400},
+      {{{"path", pdf}, {"page", "x"}, {"w", "60"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "0"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "99999"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"rot", "45"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"fmt", "gif"}}, 400},
+      {{{"path", pdf}, {"page", "-1"}, {"w", "60"}}, 400},
+      {{{"path", pdf}, {"page", "3"}, {"w", "60"}}, 422},
+  };
+  for (const Case& c : cases) {
+    query = c.query;
+    HostGateway::FileReply r = gateway.Get("/page-image", params);
+    EXPECT_EQ(r.status, c.status) << Json(c.query).dump();
+  }
+  query = {{"path", pdf}, {"page", "3"}, {"w", "60"}};
+  EXPECT_NE(std::string(gateway.Get("/page-image", params).body()).find("페이지 번호가 올바르지 않습니다: 3 / 2"),
+            std::string::npos);
 }
 
 }  // namespace

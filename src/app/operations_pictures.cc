@@ -1,0 +1,77 @@
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <fstream>
+
+#include "app/app.h"
+#include "app/operations.h"
+#include "core/format.h"
+#include "render/page_pictures.h"
+
+namespace quarvel {
+
+namespace {
+
+std::string base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+bool endsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
+Result<int> intArg(const Json& v, const char* what) {
+  if (!v.is_number_integer()) return Errorf("RenderPage: %s는 정수여야 합니다", {what});
+  long long n = v.get<long long>();
+  if (n < -1000000 || n > 1000000) return Errorf("RenderPage: %s가 너무 큽니다", {what});
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+// RenderPage(path, page, width[, rotation[, outPath]]): the page drawn by the
+// backend, as a data: address, or written to outPath (PNG when it ends in
+// ".png", else JPEG) with the path as the answer. For scripts and tests.
+void RegisterPictureOperations(App& app, OperationTable& ops) {
+  ops.AddRaw("RenderPage", [&app](const Json& args) -> OpResult {
+    if (!args.is_array() || args.size() < 3 || args.size() > 5) {
+      return Error("RenderPage: 인수 3~5개가 필요합니다 (경로, 페이지, 너비, 회전, 저장 경로)");
+    }
+    if (!args[0].is_string()) return Error("RenderPage: 경로는 문자열이어야 합니다");
+    PictureRequest request;
+    request.path = args[0].get<std::string>();
+    Result<int> page = intArg(args[1], "페이지");
+    if (!page) return page.error();
+    Result<int> width = intArg(args[2], "너비");
+    if (!width) return width.error();
+    Result<int> rotation = args.size() > 3 ? intArg(args[3], "회전") : Result<int>(0);
+    if (!rotation) return rotation.error();
+    std::string out;
+    if (args.size() > 4) {
+      if (!args[4].is_string()) return Error("RenderPage: 저장 경로는 문자열이어야 합니다");
+      out = args[4].get<std::string>();
+    }
+    request.drawing.pageNo = *page;
+    request.drawing.width = *width;
+    request.drawing.rotation = *rotation;
+    request.drawing.format = endsWithPng(out) ? PictureFormat::kPng : PictureFormat::kJpeg;
+    auto picture = app.pagePictures().Draw(request);
+    if (!picture) return Errorf("페이지를 그리지 못했습니다: %w", {picture.error()});
+    const Picture& pic = **picture;
+    if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + base64(pic.bytes));
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(pic.bytes.data(), static_cast<std::streamsize>(pic.bytes.size()));
+    file.close();
+    if (!file) return Errorf("그림 파일을 쓸 수 없습니다: %s", {out});
+    return Json(out);
+  });
+}
+
+}  // namespace quarvel
