@@ -99,7 +99,9 @@ try {
   await page.waitForSelector("body:not(.starting)");
   // A person takes a moment to pick the file; the PDF.js workers start meanwhile.
   await page.waitForTimeout(3000);
-  const drawn = () => page.locator('#pageList canvas[data-thumb="drawn"]').count();
+  // A thumbnail is drawn when its card shows the picture (an <img> from the
+  // backend, or a canvas in builds that drew with PDF.js).
+  const drawn = () => page.locator('#pageList [data-thumb="drawn"]').count();
 
   const t0 = Date.now();
   await page.click("#btnAddFile");
@@ -110,10 +112,10 @@ try {
   const listed = Date.now() - t0;
   let rangeReads = 0;
   page.on("request", (r) => {
-    if (r.url().includes("/pdf-file/bytes")) rangeReads++;
+    if (r.url().includes("/pdf-file/bytes") || r.url().includes("/page-image")) rangeReads++;
   });
   await page.waitForFunction(
-    (n) => document.querySelectorAll('#pageList canvas[data-thumb="drawn"]').length >= n,
+    (n) => document.querySelectorAll('#pageList [data-thumb="drawn"]').length >= n,
     Math.min(20, pages),
     { timeout: 120000, polling: 20 },
   );
@@ -124,7 +126,7 @@ try {
   while ((await drawn()) < pages) {
     await page.evaluate(() => {
       const g = document.getElementById("pageList");
-      const waiting = document.querySelector('#pageList canvas:not([data-thumb])');
+      const waiting = document.querySelector('#pageList .thumb-frame > :not([data-thumb])');
       const atBottom = g.scrollTop + g.clientHeight >= g.scrollHeight - 2;
       if (atBottom && waiting) waiting.scrollIntoView({ block: "start" });
       else g.scrollTop += g.clientHeight;
@@ -146,9 +148,14 @@ try {
   console.log(`page cards listed (GetPageInfo): ${listed} ms`);
   console.log(`first 20 thumbnails: ${first20} ms`);
   console.log(`all ${pages} thumbnails (scrolling): ${all} ms`);
-  console.log(`range reads of the file: ${rangeReads}`);
+  console.log(`requests for the file (ranges or pictures): ${rangeReads}`);
   console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
   console.log(`browser resident memory (all processes): ${rss.toFixed(0)} MB`);
+  if (host) {
+    const status = readFileSync(`/proc/${host.pid}/status`, "utf8");
+    const mb = (key) => Number(status.match(new RegExp(`${key}:\\s+(\\d+)`))?.[1] ?? 0) / 1024;
+    console.log(`backend resident memory: ${mb("VmRSS").toFixed(0)} MB (peak ${mb("VmHWM").toFixed(0)} MB)`);
+  }
 } finally {
   await browser.close();
   host?.kill();

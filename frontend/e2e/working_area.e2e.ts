@@ -74,7 +74,7 @@ describe("source files", () => {
     await page.click("#btnAddFile");
     await waitForCards(page, 30);
     await toast(page, "1개 파일 추가됨", "success");
-    await page.waitForSelector('#pageList canvas[data-thumb="drawn"]', { timeout: 20000 });
+    await page.waitForSelector('#pageList img.thumb[data-thumb="drawn"]', { timeout: 20000 });
     expect(await page.textContent('#pageList .page-card[data-index="0"] .page-size')).toBe("210 x297");
 
     await page.click("#btnMoveAll");
@@ -92,6 +92,44 @@ describe("source files", () => {
     expect(await slots(page, 14)).toEqual([0, 30, 29]);
     expect(await page.locator(".set-card .slot-back.blank").count()).toBe(15);
     await page.waitForSelector('.set-card[data-set="0"] .slot-back canvas[data-paint="blank"]');
+  });
+
+  it("shows the backend's page pictures without starting PDF.js, the placeholder for a page that cannot be drawn, and refuses files never read", async () => {
+    const pdf = numberedPdf("pictures.pdf", 4);
+    const page = await open([[pdf]]);
+    const asked: string[] = [];
+    page.on("request", (r) => asked.push(r.url()));
+    // Page 3's picture fails as a damaged page would.
+    await page.route(/\/page-image\?.*page=3(&|$)/, (route) => route.fulfill({ status: 422, body: "damaged" }));
+    await page.click("#btnAddFile");
+    await waitForCards(page, 4);
+    await page.waitForFunction(() => document.querySelectorAll('#pageList [data-thumb="drawn"]').length === 3, null, {
+      timeout: 20000,
+    });
+    await page.waitForSelector('#pageList .page-card[data-index="2"] canvas[data-thumb="failed"]');
+    const first = await page.$eval('#pageList .page-card[data-index="0"] img.thumb', (img) => ({
+      width: (img as HTMLImageElement).naturalWidth,
+      height: (img as HTMLImageElement).naturalHeight,
+    }));
+    expect(first.width).toBe(120);
+    expect(Math.abs(first.height - 170)).toBeLessThanOrEqual(1); // A4 at 120 px wide
+    const pictures = asked.filter((u) => u.includes("/page-image?"));
+    expect(pictures.length).toBe(4);
+    expect(new URL(pictures[0]).searchParams.get("w")).toBe("120");
+    expect(asked.some((u) => u.includes("/pdf-file/") || u.includes("pdf.worker") || u.includes("pdf_service"))).toBe(false);
+
+    // The placeholder: grey with "p.3" in the middle.
+    const grey = await page.$eval('#pageList .page-card[data-index="2"] canvas', (c) =>
+      Array.from((c as HTMLCanvasElement).getContext("2d")!.getImageData(2, 2, 1, 1).data.slice(0, 3)),
+    );
+    expect(grey).toEqual([0xe8, 0xe8, 0xf0]);
+
+    const status = await page.evaluate(async (other) => {
+      const token = new URLSearchParams(location.search).get("token") ?? "";
+      const q = new URLSearchParams({ path: other, page: "1", w: "120", rot: "0" });
+      return (await fetch(`page-image?${q}`, { headers: { "X-Quarvel-Token": token } })).status;
+    }, numberedPdf("never-read.pdf", 1));
+    expect(status).toBe(403);
   });
 
   it("appends with Shift, names files on cards, and removes a file with its slots", async () => {

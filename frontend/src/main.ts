@@ -10,7 +10,7 @@ import { bulkElements, frameElements, outputElements, pagesElements, setsElement
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
-import { withPage } from "./pages/pdf_service";
+import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initSettingsDocuments } from "./settings/settings_area";
@@ -57,7 +57,7 @@ function initAreas(): Areas {
     freshSet: () => areas.sets.freshSet(),
     bleedText: () => areas.output.fieldValues().bleed,
     call,
-    withPage: withPage as WithPage,
+    withPage: withPdfPage as WithPage,
   });
   areas.output = initOutput(outputElements(), bus, {
     call,

@@ -47,14 +47,14 @@ export class PageGrid {
     grid.classList.remove("empty");
     const multiFile = new Set(state.pages.map((p) => normalizePath(p.filePath))).size > 1;
     const frag = document.createDocumentFragment();
-    const canvases: [HTMLCanvasElement, PageRef][] = [];
+    const images: [HTMLImageElement, PageRef][] = [];
     state.pages.forEach((page, i) => {
       const card = this.card(page, i, multiFile);
-      canvases.push([card.querySelector("canvas")!, page]);
+      images.push([card.querySelector("img")!, page]);
       frag.appendChild(card);
     });
     grid.appendChild(frag);
-    for (const [canvas, page] of canvases) this.painter.add(canvas, page);
+    for (const [img, page] of images) this.painter.add(img, page);
     this.renderSelection();
   }
 
@@ -76,10 +76,14 @@ export class PageGrid {
 
     const frame = document.createElement("div");
     frame.className = "thumb-frame";
-    const canvas = document.createElement("canvas");
-    canvas.width = 60;
-    canvas.height = 80;
-    frame.appendChild(canvas);
+    // Blank at 60 x 80 until its picture arrives.
+    const img = document.createElement("img");
+    img.className = "thumb";
+    img.alt = "";
+    img.draggable = false;
+    img.width = 60;
+    img.height = 80;
+    frame.appendChild(img);
     card.appendChild(frame);
 
     if (multiFile) {

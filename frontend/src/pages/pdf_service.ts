@@ -1,8 +1,9 @@
-// The page-rendering service on PDF.js, used by the page list, the cover
-// preview, the spine text reader and the print preview.
+// PDF.js documents for reading a page's text (the front text of a set); the
+// pictures of pages are drawn by the backend (page_pictures.ts). Loaded on
+// first use through pdfjs_loader.ts.
 //
 // Opened documents are kept per file path and shared by all callers, so a
-// 500-page file is fetched and parsed once rather than once per thumbnail.
+// file is fetched and parsed once rather than once per page read.
 // Documents not in use are closed least-recently-used first beyond a small
 // limit, and every render releases its page's resources afterwards, so many
 // large files do not pile up in memory.
@@ -61,14 +62,6 @@ function configure(): void {
   configured = true;
   GlobalWorkerOptions.workerSrc = pdfjsUrl("pdf.worker.min.mjs");
   for (let lane = 0; lane < LANES; lane++) workers.push(new PDFWorker());
-}
-
-/**
- * Starts the PDF.js workers ahead of the first file, so that opening it does
- * not wait for them (about two seconds on a busy machine).
- */
-export function prewarmPdfWorkers(): void {
-  configure();
 }
 
 async function load(entry: DocEntry, onBroken: () => void): Promise<PDFDocumentProxy> {
@@ -185,26 +178,6 @@ export function withPage<T>(path: string, pageNo: number, fn: (page: PDFPageProx
       page.cleanup();
     }
   });
-}
-
-/** Size of a page at scale 1 with the given total rotation. */
-export function pageSize(page: PDFPageProxy, rotation: number): { width: number; height: number } {
-  const vp = page.getViewport({ scale: 1, rotation });
-  return { width: vp.width, height: vp.height };
-}
-
-/** Renders a page at a scale and total rotation into a new off-screen canvas. */
-export async function renderPage(page: PDFPageProxy, scale: number, rotation: number): Promise<HTMLCanvasElement> {
-  const viewport = page.getViewport({ scale, rotation });
-  const canvas = document.createElement("canvas");
-  canvas.width = Math.max(1, Math.round(viewport.width));
-  canvas.height = Math.max(1, Math.round(viewport.height));
-  const ctx = canvas.getContext("2d");
-  if (!ctx) throw new Error("canvas unavailable");
-  ctx.fillStyle = "#ffffff";
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  await page.render({ canvasContext: ctx, canvas, viewport }).promise;
-  return canvas;
 }
 
 /** Closes a file's documents (its file was removed from the list). */

@@ -1,10 +1,13 @@
 // Finished page pictures by key, shared by thumbnails and the cover preview.
 // Keys begin with the file path and "#", so a removed file's pictures can be
-// dropped together. Pictures are kept as decoded bitmaps (drawing one is a
-// plain copy) within a memory budget; the least recently used go first and
-// are simply drawn again when needed.
+// dropped together. Thumbnails are kept as the pictures the backend served
+// (object addresses of their bytes), preview slots as finished drawings;
+// all within a memory budget, the least recently used going first and simply
+// fetched or drawn again when needed.
 
-export type CachedPicture = ImageBitmap | HTMLCanvasElement;
+import type { ServedPicture } from "./page_pictures";
+
+export type CachedPicture = ImageBitmap | HTMLCanvasElement | ServedPicture;
 
 const DEFAULT_BUDGET_BYTES = 256 * 1024 * 1024;
 
@@ -61,12 +64,22 @@ export class RenderCache {
   }
 }
 
+/** A finished drawing (not a served picture's address) that a canvas can draw. */
+export function isDrawing(pic: CachedPicture | undefined): pic is ImageBitmap | HTMLCanvasElement {
+  return pic !== undefined && !isServed(pic);
+}
+
+function isServed(pic: CachedPicture): pic is ServedPicture {
+  return "kind" in pic && pic.kind === "served";
+}
+
 function pictureBytes(pic: CachedPicture): number {
-  return pic.width * pic.height * 4;
+  return isServed(pic) ? pic.bytes : pic.width * pic.height * 4;
 }
 
 function release(pic: CachedPicture): void {
-  if (typeof ImageBitmap !== "undefined" && pic instanceof ImageBitmap) pic.close();
+  if (isServed(pic)) URL.revokeObjectURL(pic.url);
+  else if (typeof ImageBitmap !== "undefined" && pic instanceof ImageBitmap) pic.close();
 }
 
 /** The interface's one render cache. */

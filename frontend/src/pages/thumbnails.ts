@@ -1,62 +1,70 @@
-// Draws page thumbnails as their cards come into view. Cards register their
-// canvas; an IntersectionObserver on the page grid queues the visible ones,
-// a few renders run at once, and a card that scrolls away before its turn is
-// skipped. Finished pictures go to the render cache, so a redrawn grid shows
-// them at once.
+// Thumbnails of the page list, drawn by the backend: an <img> per card,
+// loaded as its card comes into view. An IntersectionObserver on the page
+// grid queues the visible cards, a few pictures are fetched at once, and a
+// card that scrolls away before its turn is never asked for. Fetched
+// pictures go to the render cache, so a redrawn grid shows them at once.
 
 import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
-import { pageSize, renderPage, withPage } from "./pdf_service";
+import { fetchPicture, loadImage, type ServedPicture } from "./page_pictures";
 import type { PageRef } from "../model/types";
 
 export const THUMB_WIDTH = 120;
-const PARALLEL_RENDERS = 4;
+/** Pictures asked for at once: enough to keep the backend's workers busy. */
+const PARALLEL_FETCHES = 6;
 
 interface Job {
-  canvas: HTMLCanvasElement;
+  img: HTMLImageElement;
   page: PageRef;
   generation: number;
 }
 
-/** Renders one page 120 px wide (with its own rotation) for the page list. */
-export async function renderThumbnail(page: PageRef): Promise<CachedPicture> {
-  return withPage(page.filePath, page.pageNo, async (p) => {
-    const rotation = p.rotate;
-    const scale = THUMB_WIDTH / pageSize(p, rotation).width;
-    return renderPage(p, scale, rotation);
-  });
+/** Fetches one page 120 px wide (with its own rotation) for the page list. */
+export async function fetchThumbnail(page: PageRef): Promise<ServedPicture> {
+  const blob = await fetchPicture(page.filePath, page.pageNo, THUMB_WIDTH, 0);
+  return { kind: "served", url: URL.createObjectURL(blob), bytes: blob.size, width: THUMB_WIDTH, height: 0 };
 }
 
-/** Draws a picture onto a thumbnail canvas at the picture's own size. */
-export function paintPicture(canvas: HTMLCanvasElement, pic: CachedPicture): void {
-  canvas.dataset.thumb = "drawn";
-  canvas.width = pic.width;
-  canvas.height = pic.height;
-  canvas.getContext("2d")?.drawImage(pic, 0, 0);
+/** Shows a served picture in a card's image at the picture's own size. */
+export async function showPicture(img: HTMLImageElement, pic: ServedPicture): Promise<void> {
+  const size = await loadImage(img, pic.url);
+  img.width = size.width;
+  img.height = size.height;
+  img.dataset.thumb = "drawn";
 }
 
-/** The grey placeholder of a page that could not be drawn. */
-export function paintPlaceholder(canvas: HTMLCanvasElement, pageNo: number): void {
+/** The grey placeholder of a page that could not be drawn, in place of its image. */
+export function showPlaceholder(img: HTMLImageElement, pageNo: number): void {
+  const canvas = document.createElement("canvas");
+  canvas.width = 60;
+  canvas.height = 80;
+  canvas.className = img.className;
   canvas.dataset.thumb = "failed";
   const ctx = canvas.getContext("2d");
-  if (!ctx) return;
-  ctx.fillStyle = "#e8e8f0";
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  ctx.fillStyle = "#999";
-  ctx.font = "9px sans-serif";
-  ctx.textAlign = "center";
-  ctx.textBaseline = "middle";
-  ctx.fillText(`p.${pageNo}`, canvas.width / 2, canvas.height / 2);
+  if (ctx) {
+    ctx.fillStyle = "#e8e8f0";
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.fillStyle = "#999";
+    ctx.font = "9px sans-serif";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(`p.${pageNo}`, canvas.width / 2, canvas.height / 2);
+  }
+  img.replaceWith(canvas);
 }
 
-const inflight = new Map<string, Promise<CachedPicture>>();
+const inflight = new Map<string, Promise<ServedPicture>>();
 
-/** The cached thumbnail, or one render shared by everyone who asks meanwhile. */
-function thumbnailPicture(page: PageRef, key: string): Promise<CachedPicture> {
-  const cached = renderCache.get(key);
+function asServed(pic: CachedPicture | undefined): ServedPicture | undefined {
+  return pic && "kind" in pic && pic.kind === "served" ? pic : undefined;
+}
+
+/** The cached thumbnail, or one fetch shared by everyone who asks meanwhile. */
+function thumbnailPicture(page: PageRef, key: string): Promise<ServedPicture> {
+  const cached = asServed(renderCache.get(key));
   if (cached) return Promise.resolve(cached);
   let p = inflight.get(key);
   if (!p) {
-    p = renderThumbnail(page).then(
+    p = fetchThumbnail(page).then(
       (pic) => {
         inflight.delete(key);
         renderCache.set(key, pic);
@@ -97,19 +105,18 @@ export class ThumbnailPainter {
   }
 
   /** Shows a card's thumbnail: at once from the cache, else when it comes into view. */
-  add(canvas: HTMLCanvasElement, page: PageRef): void {
-    const cached = renderCache.get(thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH));
-    if (cached) {
-      paintPicture(canvas, cached);
+  add(img: HTMLImageElement, page: PageRef): void {
+    const job: Job = { img, page, generation: this.generation };
+    if (asServed(renderCache.get(thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH)))) {
+      void this.draw(job);
       return;
     }
-    const job: Job = { canvas, page, generation: this.generation };
     if (!this.observer) {
       this.enqueue(job);
       return;
     }
-    this.jobs.set(canvas, job);
-    this.observer.observe(canvas);
+    this.jobs.set(img, job);
+    this.observer.observe(img);
   }
 
   private onIntersect(entries: IntersectionObserverEntry[]): void {
@@ -128,10 +135,10 @@ export class ThumbnailPainter {
   }
 
   private pump(): void {
-    while (this.running < PARALLEL_RENDERS && this.queue.length) {
+    while (this.running < PARALLEL_FETCHES && this.queue.length) {
       const job = this.queue.shift()!;
-      this.jobs.delete(job.canvas);
-      this.observer?.unobserve(job.canvas);
+      this.jobs.delete(job.img);
+      this.observer?.unobserve(job.img);
       this.running++;
       void this.draw(job).finally(() => {
         this.running--;
@@ -141,13 +148,14 @@ export class ThumbnailPainter {
   }
 
   private async draw(job: Job): Promise<void> {
-    const { canvas, page } = job;
+    const { img, page } = job;
     const key = thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH);
+    const current = () => job.generation === this.generation && img.isConnected;
     try {
       const pic = await thumbnailPicture(page, key);
-      if (job.generation === this.generation && canvas.isConnected) paintPicture(canvas, pic);
+      if (current()) await showPicture(img, pic);
     } catch {
-      if (job.generation === this.generation && canvas.isConnected) paintPlaceholder(canvas, page.pageNo);
+      if (current()) showPlaceholder(img, page.pageNo);
     }
   }
 }

@@ -109,7 +109,16 @@ export function slotCacheKey(
   return `${filePath}#${pageNo}#r${slotAngle}#pr${pageRotate}#${slot}#t${thickness}#b${bleed}#${canvasW}x${canvasH}`;
 }
 
-/** Rotation the page is rendered with: its own PDF rotation plus the slot angle. */
-export function totalRotation(pageRotate: number, slotAngle: number): number {
-  return normalizeAngle((Number.isFinite(pageRotate) ? pageRotate : 0) + normalizeAngle(slotAngle));
+/** Points per millimetre. */
+const PT_PER_MM = 72 / 25.4;
+
+/**
+ * The page's size in points at scale 1 after the slot angle, from its size
+ * in mm (already with the page's own rotation; A4 when missing).
+ */
+export function turnedPageSize(widthMM: number, heightMM: number, slotAngle: number): { width: number; height: number } {
+  const a = normalizeAngle(slotAngle);
+  const w = (widthMM > 0 ? widthMM : 210) * PT_PER_MM;
+  const h = (heightMM > 0 ? heightMM : 297) * PT_PER_MM;
+  return a === 90 || a === 270 ? { width: h, height: w } : { width: w, height: h };
 }

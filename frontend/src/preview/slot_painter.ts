@@ -1,10 +1,11 @@
 // Draws one slot of a set card: the page rotated as chosen, the spine cut
 // from the middle of its page to the thickness, the faces trimmed of the
-// bleed on their spine side. Finished drawings are cached per exact size,
-// angle, thickness and bleed.
+// bleed on their spine side. The page itself is drawn by the backend at the
+// size the slot needs; finished drawings are cached per exact size, angle,
+// thickness and bleed.
 
-import { renderCache } from "../pages/render_cache";
-import { pageSize, renderPage, withPage } from "../pages/pdf_service";
+import { isDrawing, renderCache } from "../pages/render_cache";
+import { fetchPicture } from "../pages/page_pictures";
 import { isBlankPage, type PageRef, type SlotType } from "../model/types";
 import { fallbackBox } from "./fit";
 import {
@@ -14,8 +15,8 @@ import {
   slotDrawPlan,
   slotPixelRatio,
   stripFraction,
-  totalRotation,
   trimFraction,
+  turnedPageSize,
   visibleWidthMM,
 } from "./slot_geometry";
 
@@ -67,7 +68,7 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
   const ch = canvas.height;
   const key = slotCacheKey(page.filePath, page.pageNo, a, page.rotate ?? 0, slot, th, d.bleed, cw, ch);
   const cached = renderCache.get(key);
-  if (cached) {
+  if (isDrawing(cached)) {
     const ctx = canvas.getContext("2d");
     if (ctx) {
       ctx.imageSmoothingQuality = "high";
@@ -77,23 +78,23 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
     return;
   }
   try {
-    const picture = await withPage(page.filePath, page.pageNo, async (p) => {
-      const rotation = totalRotation(p.rotate, a);
-      const size = pageSize(p, rotation);
-      const s = drawScale(slot, cw, ch, size.width, size.height, m);
-      const rendered = await renderPage(p, s, rotation);
-      const out = document.createElement("canvas");
-      out.width = cw;
-      out.height = ch;
-      const ctx = out.getContext("2d")!;
-      ctx.fillStyle = "#ffffff";
-      ctx.fillRect(0, 0, cw, ch);
-      ctx.imageSmoothingEnabled = true;
-      ctx.imageSmoothingQuality = "high";
-      const { src, dst } = slotDrawPlan(slot, rendered.width, rendered.height, cw, ch, m, t);
-      ctx.drawImage(rendered, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
-      return out;
-    });
+    // The backend adds the page's own rotation to the slot angle.
+    const size = turnedPageSize(page.widthMM, page.heightMM, a);
+    const s = drawScale(slot, cw, ch, size.width, size.height, m);
+    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a);
+    const rendered = await createImageBitmap(blob);
+    const out = document.createElement("canvas");
+    out.width = cw;
+    out.height = ch;
+    const ctx = out.getContext("2d")!;
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, cw, ch);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = "high";
+    const { src, dst } = slotDrawPlan(slot, rendered.width, rendered.height, cw, ch, m, t);
+    ctx.drawImage(rendered, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
+    rendered.close();
+    const picture = out;
     renderCache.set(key, picture);
     if (canvas.isConnected && canvas.width === cw && canvas.height === ch) {
       canvas.getContext("2d")?.drawImage(picture, 0, 0);

@@ -5,10 +5,12 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 vi.mock("../../src/pages/pdf_service", () => ({
   forgetDocument: () => undefined,
   forgetAllDocuments: () => undefined,
-  prewarmPdfWorkers: () => undefined,
   withPage: () => Promise.reject(new Error("no pdf")),
-  pageSize: () => ({ width: 1, height: 1 }),
-  renderPage: () => Promise.reject(new Error("no pdf")),
+}));
+// Nor are the backend's page pictures.
+vi.mock("../../src/pages/page_pictures", () => ({
+  fetchPicture: () => Promise.reject(new Error("no host")),
+  loadImage: () => Promise.reject(new Error("no host")),
 }));
 
 import type { PageRef } from "../../src/model/types";

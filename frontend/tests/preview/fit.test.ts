@@ -6,7 +6,7 @@ import {
   slotDrawPlan,
   slotPixelRatio,
   stripFraction,
-  totalRotation,
+  turnedPageSize,
   trimFraction,
   visibleWidthMM,
 } from "../../src/preview/slot_geometry";
@@ -97,10 +97,17 @@ describe("what a slot shows", () => {
     expect(drawScale("front", 2, 2, 595, 842, 1)).toBe(0.1);
   });
 
+  it("page size in points after the slot angle", () => {
+    const a4 = turnedPageSize(210, 297, 0);
+    expect(a4.width).toBeCloseTo(595.28, 1);
+    expect(a4.height).toBeCloseTo(841.89, 1);
+    expect(turnedPageSize(210, 297, 90)).toEqual({ width: a4.height, height: a4.width });
+    expect(turnedPageSize(210, 297, -90)).toEqual({ width: a4.height, height: a4.width });
+    expect(turnedPageSize(0, 0, 180)).toEqual(a4); // missing sizes count as A4
+  });
+
   it("angles and pixel ratios", () => {
     expect([normalizeAngle(-90), normalizeAngle(450), normalizeAngle(360)]).toEqual([270, 90, 0]);
-    expect(totalRotation(90, 270)).toBe(0); // turned 90 in its PDF and 270 in the slot: upright
-    expect(totalRotation(270, 180)).toBe(90);
     expect([slotPixelRatio(1), slotPixelRatio(2.5), slotPixelRatio(4)]).toEqual([2, 2.5, 3]);
   });
 });

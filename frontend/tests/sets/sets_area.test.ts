@@ -4,10 +4,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 // Slots are not drawn here; what the cards show without a page is.
-vi.mock("../../src/pages/pdf_service", () => ({
-  withPage: () => Promise.reject(new Error("no pdf")),
-  pageSize: () => ({ width: 1, height: 1 }),
-  renderPage: () => Promise.reject(new Error("no pdf")),
+vi.mock("../../src/pages/page_pictures", () => ({
+  fetchPicture: () => Promise.reject(new Error("no host")),
+  loadImage: () => Promise.reject(new Error("no host")),
 }));
 
 import { Bus } from "../../src/bus";

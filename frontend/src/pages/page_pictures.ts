@@ -1,0 +1,54 @@
+// Page pictures drawn by the backend. Both hosts serve page N of a file the
+// backend has read (GetPageInfo answered for it) drawn W pixels wide and
+// turned R degrees clockwise on top of the page's own rotation:
+// "page-image?path=P&page=N&w=W&rot=R" gives a JPEG.
+
+/** The hosts draw at most this wide. */
+export const MAX_PICTURE_WIDTH = 4096;
+
+/** A served picture kept by the render cache: an object address of its bytes. */
+export interface ServedPicture {
+  kind: "served";
+  url: string;
+  /** Encoded size in bytes. */
+  bytes: number;
+  width: number;
+  height: number;
+}
+
+// The browser host wants its token on every request; the window host
+// ignores it.
+function tokenHeaders(): Record<string, string> {
+  const token = new URLSearchParams(window.location.search).get("token") ?? "";
+  return token ? { "X-Quarvel-Token": token } : {};
+}
+
+/** The address of a page picture, relative to the interface page. */
+export function pictureAddress(path: string, pageNo: number, width: number, rotation: number): string {
+  const w = Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.round(width)));
+  const q = new URLSearchParams({ path, page: String(pageNo), w: String(w), rot: String(rotation) });
+  return `page-image?${q.toString()}`;
+}
+
+/** Fetches a page picture; fails on any answer but a picture. */
+export async function fetchPicture(
+  path: string,
+  pageNo: number,
+  width: number,
+  rotation: number,
+  signal?: AbortSignal,
+): Promise<Blob> {
+  const url = new URL(pictureAddress(path, pageNo, width, rotation), document.baseURI).href;
+  const r = await fetch(url, { headers: tokenHeaders(), signal });
+  if (!r.ok) throw new Error(`HTTP ${r.status}: ${await r.text().catch(() => "")}`);
+  return r.blob();
+}
+
+/** Loads an image element from an address; resolves with its natural size. */
+export function loadImage(img: HTMLImageElement, url: string): Promise<{ width: number; height: number }> {
+  return new Promise((resolve, reject) => {
+    img.onload = () => resolve({ width: img.naturalWidth, height: img.naturalHeight });
+    img.onerror = () => reject(new Error("picture not readable"));
+    img.src = url;
+  });
+}
