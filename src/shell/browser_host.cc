@@ -243,7 +243,9 @@ void BrowserHost::checkEveryRequest() {
       res.status = verdict.status;
       // A refused body is never read: the connection ends with the answer.
       res.set_header("Connection", "close");
-      res.set_content(refusalText(verdict.status), "text/plain; charset=utf-8");
+      // The library cuts an answer into the request's byte ranges, one copy
+      // of the body per range: a refusal of a request with ranges has none.
+      if (!req.has_header("Range")) res.set_content(refusalText(verdict.status), "text/plain; charset=utf-8");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (verdict.setCookie) {
