@@ -1,7 +1,7 @@
 // Thumbnail speed of the page list with a large file, in a real browser
 // against the browser host. Run by hand:
 //
-//   node bench/thumbnails/run.mjs [--quarvel build/quarvel] [--pages 500] [--url URL]
+//   node bench/thumbnails/run.mjs [--quarvel build/quarvel] [--pages 500] [--url URL] [--source PDF]
 //
 // It makes a PDF of PAGES pages, each with its own JPEG picture (about
 // 330 KB a page), adds it through the scripted file dialog and reports:
@@ -9,10 +9,13 @@
 //     person picks the file) to the first 20 thumbnails drawn,
 //   - time until every thumbnail is drawn while the list is scrolled down
 //     a screen at a time (thumbnails are drawn as cards come into view),
-//   - the page's JavaScript heap and the browser's total resident memory.
+//   - time from placing every page three to a set to the first 12 set
+//     previews drawn,
+//   - the page's JavaScript heap, the browser's total resident memory and
+//     the backend's.
 
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -28,13 +31,16 @@ const args = Object.fromEntries(
 const pages = Number(args.pages ?? 500);
 const work = mkdtempSync(join(tmpdir(), "quarvel-bench-"));
 
-// One picture, embedded anew in every page.
-const jpegPath = join(work, "art.jpg");
-execFileSync("convert", ["-size", "1240x1754", "plasma:fractal", "-quality", "85", jpegPath]);
-const jpeg = readFileSync(jpegPath);
-const pdfPath = join(work, `bench${pages}.pdf`);
-writeFileSync(pdfPath, makePdf({ pages, jpeg, jpegSize: jpegSize(jpeg) }));
-const pdfMB = readFileSync(pdfPath).length / 1e6;
+// One picture, embedded anew in every page; or a given PDF (--source, of at
+// least PAGES pages), such as the cover benchmark's source.
+let pdfPath = args.source ? resolve(args.source) : join(work, `bench${pages}.pdf`);
+if (!args.source) {
+  const jpegPath = join(work, "art.jpg");
+  execFileSync("convert", ["-size", "1240x1754", "plasma:fractal", "-quality", "85", jpegPath]);
+  const jpeg = readFileSync(jpegPath);
+  writeFileSync(pdfPath, makePdf({ pages, jpeg, jpegSize: jpegSize(jpeg) }));
+}
+const pdfMB = statSync(pdfPath).size / 1e6;
 
 let host = null;
 let url = args.url;
@@ -42,8 +48,10 @@ if (!url) {
   const dialogs = join(work, "dialogs.json");
   writeFileSync(dialogs, JSON.stringify([[pdfPath]]));
   const bin = resolve(args.quarvel ?? join(root, "build/quarvel"));
+  // A cache folder of this run's own: pictures of earlier runs do not count.
   host = spawn(bin, ["--browser", "--no-open", "--port", "0", "--token", "bench", "--script-dialogs", dialogs], {
     stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, XDG_CACHE_HOME: join(work, "cache") },
   });
   url = await new Promise((ok, fail) => {
     let out = "";
@@ -136,6 +144,23 @@ try {
   }
   const all = Date.now() - t0;
 
+  // The set previews: every page placed three to a set, then the first 12
+  // sets drawn (back, spine and front of each).
+  const t1 = Date.now();
+  await page.click("#btnMoveAll");
+  await page.waitForFunction(
+    () => {
+      let n = 0;
+      for (let i = 0; i < 12; i++) {
+        n += document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length;
+      }
+      return n >= 36;
+    },
+    null,
+    { timeout: 120000, polling: 20 },
+  );
+  const preview12 = Date.now() - t1;
+
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("HeapProfiler.collectGarbage");
   const { metrics } = await cdp.send("Performance.getMetrics").catch(() => ({ metrics: [] }));
@@ -148,6 +173,7 @@ try {
   console.log(`page cards listed (GetPageInfo): ${listed} ms`);
   console.log(`first 20 thumbnails: ${first20} ms`);
   console.log(`all ${pages} thumbnails (scrolling): ${all} ms`);
+  console.log(`preview of the first 12 sets drawn after placing all pages: ${preview12} ms`);
   console.log(`requests for the file (ranges or pictures): ${rangeReads}`);
   console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
   console.log(`browser resident memory (all processes): ${rss.toFixed(0)} MB`);
@@ -159,4 +185,5 @@ try {
 } finally {
   await browser.close();
   host?.kill();
+  rmSync(work, { recursive: true, force: true });
 }

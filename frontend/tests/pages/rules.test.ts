@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { pagesPayload, parseDragPayload } from "../../src/model/drag_payload";
 import { fileNameOf, pageKey, sizeText } from "../../src/model/page_identity";
 import { RenderCache, type CachedPicture } from "../../src/pages/render_cache";
+import { MAX_PICTURE_WIDTH, pictureAddress } from "../../src/pages/page_pictures";
 import { bandBox, bandSelection, clickSelection } from "../../src/pages/selection";
 import { loadToolbarDefaults, storeToolbarDefaults, TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";
 
@@ -77,6 +78,17 @@ describe("selection", () => {
   });
 });
 
+describe("page picture addresses", () => {
+  it("name the file, page, whole width within the hosts' limit and rotation", () => {
+    const q = (a: string) => Object.fromEntries(new URLSearchParams(a.slice(a.indexOf("?") + 1)));
+    expect(pictureAddress("/책/a b&c.pdf", 3, 120, 0).startsWith("page-image?")).toBe(true);
+    expect(q(pictureAddress("/책/a b&c.pdf", 3, 120, 0))).toEqual({ path: "/책/a b&c.pdf", page: "3", w: "120", rot: "0" });
+    expect(q(pictureAddress("C:\\x.pdf", 1, 586.6, 270)).w).toBe("587");
+    expect(q(pictureAddress("/x.pdf", 1, 99999, 90)).w).toBe(String(MAX_PICTURE_WIDTH));
+    expect(q(pictureAddress("/x.pdf", 1, 0.2, 90)).w).toBe("1");
+  });
+});
+
 describe("render cache", () => {
   const pic = (w: number, h: number) => ({ width: w, height: h }) as unknown as CachedPicture;
 
@@ -104,6 +116,22 @@ describe("render cache", () => {
     expect(c.size).toBe(1);
     c.clear();
     expect([c.size, c.usedBytes]).toEqual([0, 0]);
+  });
+
+  it("counts served pictures by their encoded bytes and lets go of their addresses when dropped", () => {
+    const revoked: string[] = [];
+    const revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation((u: string) => void revoked.push(u));
+    const served = (url: string, bytes: number): CachedPicture => ({ kind: "served", url, bytes, width: 120, height: 170 });
+    const c = new RenderCache(10000);
+    c.set("/a.pdf#1#w120", served("blob:1", 4000));
+    c.set("/a.pdf#2#w120", served("blob:2", 4000));
+    expect(c.usedBytes).toBe(8000);
+    c.set("/b.pdf#1#w120", served("blob:3", 4000)); // over the budget: the oldest goes
+    expect(revoked).toEqual(["blob:1"]);
+    c.removeFile("/a.pdf");
+    c.clear();
+    expect(revoked).toEqual(["blob:1", "blob:2", "blob:3"]);
+    revoke.mockRestore();
   });
 });
 

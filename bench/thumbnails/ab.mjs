@@ -1,0 +1,47 @@
+// Two builds in turn (A B A B ...) on the thumbnail benchmark, with the
+// median of each figure and the ratio B / A. Run by hand:
+//
+//   node bench/thumbnails/ab.mjs --a OLD/quarvel --b NEW/quarvel [--runs 2] [--pages 500] [--source PDF]
+
+import { execFileSync } from "node:child_process";
+import { resolve } from "node:path";
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith("--") ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+const runs = Number(args.runs ?? 2);
+const run = resolve(new URL("run.mjs", import.meta.url).pathname);
+const extra = ["--pages", String(args.pages ?? 500), ...(args.source ? ["--source", args.source] : [])];
+
+// "label: 123 ms" or "label: 45 MB ..." -> {label: 123}
+function figures(text) {
+  const out = {};
+  for (const line of text.split("\n")) {
+    const m = line.match(/^(.*?): (\d+(?:\.\d+)?) (ms|MB)\b/);
+    if (m) out[`${m[1]} (${m[3]})`] = Number(m[2]);
+  }
+  return out;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const results = { A: [], B: [] };
+for (let i = 0; i < runs; i++) {
+  for (const side of ["A", "B"]) {
+    const text = execFileSync(process.execPath, [run, "--quarvel", args[side.toLowerCase()], ...extra], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    process.stdout.write(`--- run ${i + 1} ${side}\n${text}`);
+    results[side].push(figures(text));
+  }
+}
+console.log("\nfigure | median A | median B | B / A");
+for (const key of Object.keys(results.A[0])) {
+  const a = median(results.A.map((r) => r[key]).filter((v) => v !== undefined));
+  const b = median(results.B.map((r) => r[key]).filter((v) => v !== undefined));
+  console.log(`${key} | ${a} | ${b} | ${a ? (b / a).toFixed(3) : "-"}`);
+}
