@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The sets area on the real page markup, with the page list, the spine text
 // and the bleed faked.
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 // Slots are not drawn here; what the cards show without a page is.
 vi.mock("../../src/pages/page_pictures", () => ({
@@ -16,6 +16,7 @@ import { mountPageMarkup, pageRef, setRecord, titleText } from "../support/fixtu
 
 let area: SetsArea;
 let services: SetsServices;
+const startTimers: number[] = [];
 
 beforeEach(() => {
   mountPageMarkup();
@@ -29,7 +30,20 @@ beforeEach(() => {
     bleed: () => 0,
     clearPictures: vi.fn(),
   };
+  // The area fits its cards again 120 and 500 ms after start; those timers
+  // are cancelled after each test so that none outlives the test's page.
+  const realSetTimeout = window.setTimeout.bind(window);
+  const spy = vi.spyOn(window, "setTimeout").mockImplementation(((fn: TimerHandler, ms?: number) => {
+    const id = realSetTimeout(fn, ms);
+    startTimers.push(id);
+    return id;
+  }) as typeof window.setTimeout);
   area = initSetsArea(setsElements(), new Bus(), services);
+  spy.mockRestore();
+});
+
+afterEach(() => {
+  for (const id of startTimers.splice(0)) window.clearTimeout(id);
 });
 
 const card = (i: number) => document.querySelector<HTMLElement>(`#previewArea .set-card[data-set="${i}"]`)!;
