@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -24,6 +25,7 @@
 #include "app/host_requests.h"
 #include "core/log.h"
 #include "core/process_setup.h"
+#include "platform/open_connections.h"
 #include "platform/desktop_open.h"
 #include "platform/script_dialogs.h"
 #include "platform/stop_signals.h"
@@ -185,8 +187,10 @@ class BrowserHost final : public Shell {
     gateway_.Subscribe([this](const std::string& event, const Json& payload) {
       streams_.Push(HostGateway::EventJson(event, payload));
     });
+    // The host stops once this call's answer has been written (see Run's
+    // logger): stopping ends every connection, the caller's too.
     gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
-      stopSoon();
+      quitAfterReply_ = true;
       return Json(nullptr);
     });
   }
@@ -219,6 +223,9 @@ class BrowserHost final : public Shell {
   void stop() {
     streams_.CloseAll();
     server_.stop();
+    // The browser's idle keep-alive connections would hold the end for the
+    // library's keep-alive wait.
+    StopReadingConnectionsOnPort(port_);
   }
   void stopSoon() {
     std::thread([this] { stop(); }).detach();
@@ -233,11 +240,17 @@ class BrowserHost final : public Shell {
   int port_ = 0;
   int listenSocket_ = -1;
   EventStreams streams_;
+  std::atomic<bool> quitAfterReply_{false};
   UploadFolder uploads_{kMaxUploadBytes};
 };
 
 void BrowserHost::checkEveryRequest() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // Answers go over loopback uncompressed: the library would otherwise
+    // squeeze each script and page with brotli at its slowest setting, seconds
+    // of a worker per asset that also hold up the host's end. The request is
+    // the library's own mutable object, only handed over as const.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     RequestVerdict verdict = CheckRequestHead(headOf(req), port_, token_);
     if (verdict.status != 0) {
       res.status = verdict.status;
@@ -340,6 +353,10 @@ int BrowserHost::Run() {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kCallWorkers + kMaxEventStreams); };
   server_.set_keep_alive_timeout(2);  // idle connections must not delay the end
   server_.set_payload_max_length(kMaxUploadBytes);
+  // Called after each answer has been written.
+  server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    if (req.path == "/rpc/window:quit" && quitAfterReply_.exchange(false)) stopSoon();
+  });
   checkEveryRequest();
   routeCalls();
   routeEvents();

@@ -117,6 +117,43 @@ TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
   }
 }
 
+// Quitting from the page: the caller gets its whole answer, the browser's
+// idle connections are closed, and the host ends in order.
+TEST(BrowserHost, QuitAnswersThenClosesIdleConnectionsAndEnds) {
+  HostRun host({});
+  ASSERT_GT(host.port(), 0) << host.errors();
+  int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(host.port()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval tv{20, 0};
+  setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string request = "GET /operations HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
+                              "\r\nX-Quarvel-Token: " + host.token() +
+                              "\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
+  ASSERT_EQ(::send(idle, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  char buf[4096];
+  ssize_t got = ::recv(idle, buf, sizeof buf, 0);
+  ASSERT_GT(got, 12) << "the first answer on the kept connection";
+  // Loopback answers are never compressed (slow to make, nothing to gain).
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(got)).find("Content-Encoding"), std::string::npos);
+
+  auto r = host.client().Post("/rpc/window:quit", host.withToken(), "[]", "application/json");
+  ASSERT_TRUE(r) << "the quit call is answered before the host stops";
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, R"({"ok":true,"result":null})");
+
+  ssize_t more = 0;
+  while ((more = ::recv(idle, buf, sizeof buf, 0)) > 0) {
+  }
+  EXPECT_EQ(more, 0) << "the idle connection is closed by the host";
+  ::close(idle);
+  EXPECT_EQ(host.child().Wait(20s), 0) << host.errors();
+  EXPECT_TRUE(IsRegularFile(host.folder() + "/quarvel.cfg")) << "close hooks ran";
+}
+
 TEST(BrowserHost, HostileRequestsAreRefusedAndTheHostStaysUp) {
   HostRun host({});
   ASSERT_GT(host.port(), 0) << host.errors();
