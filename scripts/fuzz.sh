@@ -39,7 +39,7 @@ for t in "${targets[@]}"; do
   # Each run in a fresh scratch folder of its own: targets that touch files
   # must leave nothing behind.
   scratch="$(mktemp -d)"
-  if ! TMPDIR="$scratch" "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! TMPDIR="$scratch" "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$work" "tests/fuzz/corpus/$t" 2>&1 | tail -n 40; then
     failed+=("$t")
