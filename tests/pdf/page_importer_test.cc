@@ -116,6 +116,7 @@ TEST(PageImporter, RaisesOnBadSources) {
 // output, not at its decoded size.
 TEST(PageImporter, StoresDecodedContentCompressed) {
   ScratchDir dir;
+  const std::string inflating = dir.File("inflating.pdf");
   std::string content = "1 0 0 rg 0 0 100 100 re f\n";
   while (content.size() < 20u * 1024 * 1024) content += "% padding that inflates the page\n";
   {
@@ -124,15 +125,16 @@ TEST(PageImporter, StoresDecodedContentCompressed) {
         "<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>"));
     page.replaceKey("/Contents", src->newStream(content));
     QPDFPageDocumentHelper(*src).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter w(*src, dir.File("inflating.pdf").c_str());
+    // The writer keeps the name it is given until it has written.
+    QPDFWriter w(*src, inflating.c_str());
     w.setCompressStreams(true);
     w.write();
   }
-  ASSERT_LT(StatFile(dir.File("inflating.pdf"))->size, 1u << 20);
+  ASSERT_LT(StatFile(inflating)->size, 1u << 20);
 
   SheetWriter sheet;
   PageImporter importer(sheet.document());
-  PageTemplate t = importer.Import(dir.File("inflating.pdf"), 1);
+  PageTemplate t = importer.Import(inflating, 1);
   QPDFObjectHandle filter = t.form.getDict().getKey("/Filter");
   ASSERT_TRUE(filter.isName());
   EXPECT_EQ(filter.getName(), "/FlateDecode");
