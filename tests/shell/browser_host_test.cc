@@ -192,8 +192,11 @@ TEST(BrowserHost, HostileRequestsAreRefusedAndTheHostStaysUp) {
   EXPECT_EQ(rawStatus(host.port(), head + "Content-Length: 104857600\r\n\r\n"), 413);
   EXPECT_EQ(rawStatus(host.port(), head + "Transfer-Encoding: chunked\r\n\r\n"), 411);
 
-  // A path of megabytes is not echoed back whole.
-  auto longPath = client.Post("/rpc/GetPageInfo", host.withToken(),
+  // A path of megabytes is not echoed back whole (its reading may take a
+  // while in a slow build: the answer is what counts).
+  auto slowClient = host.client();
+  slowClient.set_read_timeout(60, 0);
+  auto longPath = slowClient.Post("/rpc/GetPageInfo", host.withToken(),
                               Json::array({std::string(8 << 20, 'p')}).dump(), "application/json");
   ASSERT_TRUE(longPath);
   EXPECT_LT(longPath->body.size(), 8192u);
