@@ -147,7 +147,7 @@ try {
   // The set previews: every page placed three to a set, then the first 12
   // sets drawn (back, spine and front of each).
   const t1 = Date.now();
-  await page.click("#btnMoveAll");
+  await page.click("#btnMoveAll", { noWaitAfter: true, timeout: 120000 });
   await page.waitForFunction(
     () => {
       let n = 0;
