@@ -1,12 +1,17 @@
 #include "cover/output_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "core/files.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/sibling_file.h"
 
 namespace quarvel {
 
@@ -78,26 +83,51 @@ bool isFileInUseError(const Error* error) {
   return false;
 }
 
-Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
-                                        const CoverFileWriter& write) {
-  CoverFileWriter writer = write ? write : [](const std::string& p, std::string_view b) {
-    return WriteFileWhole(p, b);
+Result<std::string> writeCoverFile(const std::string& path, const CoverContent& content,
+                                   const CoverFilePlacer& place) {
+  auto saveFailed = [](const Error& cause) { return Errorf("표지 파일 저장 실패: %w", {cause}); };
+  auto file = SiblingFile::Create(path);
+  if (!file) return saveFailed(file.error());
+  if (Status s = content(file->fd()); !s) return saveFailed(s.error());
+  if (Status s = file->Close(); !s) return saveFailed(s.error());
+  auto putAt = [&](const std::string& to) -> Status {
+    if (!place) return file->PlaceAt(to);
+    Status s = place(file->path(), to);
+    if (s) file->Release();
+    return s;
   };
-  Status s = writer(path, bytes);
+
+  Status s = putAt(path);
   if (s.ok()) return path;
-  if (!isFileInUseError(&s.error())) return Errorf("표지 파일 저장 실패: %w", {s.error()});
+  if (!isFileInUseError(&s.error())) return saveFailed(s.error());
   Error last = s.error();
   for (int i = 1; i <= 20; ++i) {
     std::string candidate = nextCoverOutputPath(path, i);
-    Status c = writer(candidate, bytes);
+    Status c = putAt(candidate);
     if (c.ok()) {
       LogLine(Format("[CreateCover] 대상 파일이 사용 중이어서 다른 이름으로 저장: %s", {candidate}));
       return candidate;
     }
-    if (!isFileInUseError(&c.error())) return Errorf("표지 파일 저장 실패: %w", {c.error()});
+    if (!isFileInUseError(&c.error())) return saveFailed(c.error());
     last = c.error();
   }
   return Errorf("표지로 만들어질 파일이 열려있습니다!\n%w", {last});
+}
+
+Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
+                                        const CoverFilePlacer& place) {
+  return writeCoverFile(
+      path,
+      [bytes](int fd) mutable -> Status {
+        while (!bytes.empty()) {
+          ssize_t n = ::write(fd, bytes.data(), bytes.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return Error(std::strerror(n < 0 ? errno : ENOSPC));
+          bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return Status::Ok();
+      },
+      place);
 }
 
 }  // namespace quarvel

@@ -22,13 +22,22 @@ std::string PathStem(const std::string& path);
 // first page's file, or "blank_…" in the desktop folder when that page is empty.
 std::string coverOutputFile(const CoverParams& params);
 
-// Writes `bytes` to `path`. When the target is in use, the numbered
-// alternatives 1..20 are tried; the result is the path actually written.
-// `write` does the writing (injectable for tests; by default the whole file
-// is written to a sibling temporary file and renamed over the target).
-using CoverFileWriter = std::function<Status(const std::string& path, std::string_view bytes)>;
+// Writes a cover to `path`: `content` writes the document into an open file
+// (a hidden sibling of `path`, so the document streams to the disk and is
+// never held in memory), which is then put in place under `path`. When the
+// target is in use, the finished file goes under the numbered alternatives
+// 1..20 instead; the result is the path actually written. Every failure
+// removes the sibling and leaves an earlier file of any of these names as it
+// was. The errors of `content` and of the file are "표지 파일 저장 실패: %w".
+// `place` puts the finished file `from` at `to` (injectable for tests; by
+// default a rename, replacing a file of that name).
+using CoverContent = std::function<Status(int fd)>;
+using CoverFilePlacer = std::function<Status(const std::string& from, const std::string& to)>;
+Result<std::string> writeCoverFile(const std::string& path, const CoverContent& content,
+                                   const CoverFilePlacer& place = nullptr);
+// writeCoverFile with bytes already in memory.
 Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
-                                        const CoverFileWriter& write = nullptr);
+                                        const CoverFilePlacer& place = nullptr);
 
 // The i-th numbered alternative "<stem>_<i><ext>", made free with spaceFixUniquePath.
 std::string nextCoverOutputPath(const std::string& path, int i);

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
+#include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
 
 namespace quarvel {
@@ -284,28 +285,41 @@ Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
 
 }  // namespace
 
+Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
+                    const CoverParams& params) {
+  const SheetSettings s = SheetSettingsFor(params);
+  for (size_t set = 0; set < params.CoverPages.size() / 3; ++set) {
+    if (Status st = ComposeSheet(sheet, importer, params, s, set); !st) return st;
+  }
+  return Status::Ok();
+}
+
 Result<std::string> CreateCover(const CoverParams& params) {
   const size_t count = params.CoverPages.size();
   if (count < 3 || count % 3 != 0) {
     return Errorf("표지로 만들어질 페이지가 부족합니다.(3의 배수)\n현재 목록 갯수: %d",
                   {static_cast<long long>(count)});
   }
-  const SheetSettings s = SheetSettingsFor(params);
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
-  for (size_t set = 0; set < count / 3; ++set) {
-    if (Status st = ComposeSheet(sheet, importer, params, s, set); !st) return st.error();
-  }
+  if (Status st = ComposeCover(sheet, importer, params); !st) return st.error();
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
-  // The imported streams make up nearly all of the output.
-  auto bytes = sheet.Serialise(importer.sourceBytes() + (1 << 20));
-  if (!bytes) {
-    LogLine(Format("[CreateCover] PDF 생성 오류: %v", {bytes.error()}));
-    return Errorf("표지 PDF 생성 실패: %w", {bytes.error()});
+  // The document goes straight into its file; a failure of the document
+  // itself (not of the disk) is told apart from a failed write.
+  std::optional<Error> documentFailure;
+  auto written = writeCoverFile(target, [&](int fd) -> Status {
+    pdf::FdSink sink(fd);
+    Status st = sheet.Write(sink);
+    if (st.ok() || sink.writeFailure()) return sink.writeFailure() ? *sink.writeFailure() : st;
+    documentFailure = st.error();
+    return st;
+  });
+  if (documentFailure) {
+    LogLine(Format("[CreateCover] PDF 생성 오류: %v", {*documentFailure}));
+    return Errorf("표지 PDF 생성 실패: %w", {*documentFailure});
   }
-  auto written = writeCoverFileBytes(target, *bytes);
   if (!written) {
     LogLine(Format("[CreateCover] 저장 오류: %v", {written.error()}));
     return written.error();

@@ -18,12 +18,17 @@ namespace quarvel {
 
 constexpr double kPointsPerMM = 2.8346456693;
 
-// Composes every set and writes the cover (coverOutputFile, writeCoverFileBytes);
+// Composes every set and writes the cover (coverOutputFile, writeCoverFile);
 // returns the path written. Pages that cannot be imported raise (the pipeline's
 // stage guard turns that into its internal-error message); a front or back
 // page without a usable size (no media box, or larger than 5000 mm), or a
 // spine page larger than that, is an error naming the set, slot and page.
 Result<std::string> CreateCover(const CoverParams& params);
+
+// Composes one sheet per complete set of the request into `sheet`, importing
+// pages with `importer` (built on sheet.document()); the sheets of CreateCover.
+Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
+                    const CoverParams& params);
 
 // A rotation value as quarter turns 0..3 (0, 1, 2, 3 as codes; multiples of 90
 // as degrees; anything else 0).

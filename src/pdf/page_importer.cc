@@ -83,7 +83,6 @@ QPDF& PageImporter::source(const std::string& path) {
   }
   auto q = OpenQpdf(path);
   QPDF& ref = *q;
-  if (known) sourceBytes_ += static_cast<size_t>(facts->size);
   if (known) {
     byFile_.emplace(key, std::move(q));
   } else {

@@ -67,10 +67,6 @@ class PageImporter {
   // Imports page `pageNo` (1-based) of the PDF at `path`; raises on failure.
   PageTemplate Import(const std::string& path, int pageNo);
 
-  // Total size in bytes of the source files opened so far: a hint for the
-  // size of the output, whose imported streams come from these files.
-  size_t sourceBytes() const { return sourceBytes_; }
-
   // True when the importer can open the file as a PDF source (parses its
   // structure); never raises.
   static bool CanOpen(const std::string& path);
@@ -88,7 +84,6 @@ class PageImporter {
   std::map<FileKey, std::unique_ptr<QPDF>> byFile_;
   std::map<FileKey, std::string> heldCopies_;
   std::vector<std::unique_ptr<QPDF>> sources_;
-  size_t sourceBytes_ = 0;
 };
 
 // Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,

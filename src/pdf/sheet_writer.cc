@@ -141,7 +141,7 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
        " " + Num(Y(y + h)) + " cm " + it->second + " Do Q");
 }
 
-Result<std::string> SheetWriter::Serialise(size_t sizeHint) {
+Status SheetWriter::Write(Pipeline& sink) {
   if (firstFailure_) return *firstFailure_;
   try {
     QPDFPageDocumentHelper helper(*doc_);
@@ -160,18 +160,22 @@ Result<std::string> SheetWriter::Serialise(size_t sizeHint) {
     // Streams are written as they are: source streams keep their own
     // encoding (nothing is decoded or recompressed) and the sheet's content
     // streams stay uncompressed.
-    std::string bytes;
-    bytes.reserve(sizeHint);
-    Pl_String sink("serialised cover", nullptr, bytes);
     QPDFWriter w(*doc_);
     w.setOutputPipeline(&sink);
     w.setDecodeLevel(qpdf_dl_none);
     w.setCompressStreams(false);
     w.write();
-    return bytes;
+    return Status::Ok();
   } catch (const std::exception& e) {
     return Error(e.what());
   }
+}
+
+Result<std::string> SheetWriter::Serialise() {
+  std::string bytes;
+  Pl_String sink("serialised cover", nullptr, bytes);
+  if (Status s = Write(sink); !s) return s.error();
+  return bytes;
 }
 
 }  // namespace quarvel::pdf

@@ -17,6 +17,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/Pipeline.hh>
 
 #include "core/error.h"
 #include "pdf/page_importer.h"
@@ -64,11 +65,14 @@ class SheetWriter {
   // and clipping.
   void DrawTemplate(const PageTemplate& t, double x, double y, double w, double h);
 
-  // Writes the whole document into memory (every stream as it is: imported
-  // streams keep their encoding, content streams are not compressed). The
-  // first failure of any drawing call, or of writing, is returned.
-  // `sizeHint` is the expected size in bytes (room is reserved for it up front).
-  Result<std::string> Serialise(size_t sizeHint = 0);
+  // Writes the whole document into `sink` (every stream as it is: imported
+  // streams keep their encoding, content streams are not compressed); the
+  // document is written as it is produced, nothing of it is collected. The
+  // first failure of any drawing call (before anything is written), or of
+  // writing, is returned. Finishes the sheets: call it once.
+  Status Write(Pipeline& sink);
+  // Write into memory, for small documents.
+  Result<std::string> Serialise();
 
  private:
   struct Page {

@@ -139,17 +139,17 @@ TEST(WriteCoverFileBytes, OverwritesOrFallsBackWhenInUse) {
 
   // The target and the first two candidates are held by another program.
   std::set<std::string> busy = {target, dir.File("c_1.pdf"), dir.File("c_2.pdf")};
-  CoverFileWriter writer = [&](const std::string& p, std::string_view b) -> Status {
-    if (busy.count(p)) return Error("Text file busy");
-    return WriteFileWhole(p, b);
+  CoverFilePlacer placer = [&](const std::string& from, const std::string& to) -> Status {
+    if (busy.count(to)) return Error("Text file busy");
+    return MoveFile(from, to);
   };
-  auto fallback = writeCoverFileBytes(target, "newer", writer);
+  auto fallback = writeCoverFileBytes(target, "newer", placer);
   ASSERT_TRUE(fallback.ok()) << fallback.error().message();
   EXPECT_EQ(*fallback, dir.File("c_3.pdf"));
   EXPECT_EQ(ReadFile(target).value(), "new");
 
   // Everything busy: 20 candidates, then the "open" message with the cause.
-  CoverFileWriter allBusy = [](const std::string&, std::string_view) -> Status {
+  CoverFilePlacer allBusy = [](const std::string&, const std::string&) -> Status {
     return Error("The process cannot access the file because it is being used by another process.");
   };
   auto open = writeCoverFileBytes(target, "x", allBusy);
@@ -161,13 +161,18 @@ TEST(WriteCoverFileBytes, OverwritesOrFallsBackWhenInUse) {
 
   // A candidate failing for another reason ends the attempts.
   int calls = 0;
-  CoverFileWriter mixed = [&](const std::string&, std::string_view) -> Status {
+  CoverFilePlacer mixed = [&](const std::string&, const std::string&) -> Status {
     return ++calls == 1 ? Error("Device or resource busy") : Error("No space left on device");
   };
   auto failed = writeCoverFileBytes(target, "x", mixed);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "표지 파일 저장 실패: No space left on device");
   EXPECT_EQ(calls, 2);
+
+  // The failed attempts leave no hidden partial file, and the earlier files stand.
+  auto left = testing::RunCommand({"ls", "-A", dir.path()});
+  EXPECT_EQ(left.out, "c.pdf\nc_3.pdf\n");
+  EXPECT_EQ(ReadFile(target).value(), "new");
 }
 
 TEST(WriteCoverFileBytes, UnwritableTargetsFailWithTheSystemMessage) {
