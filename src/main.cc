@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     std::cout << "사용법:\n"
               << "  quarvel                      창을 엽니다 (화면이 없으면 브라우저 방식)\n"
               << "  quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]\n"
-              << "  quarvel call 작업이름 [JSON 인수 배열]\n";
+              << "  quarvel call 작업이름 [JSON 인수 배열 | -]   (- : 인수 배열을 표준 입력에서 읽음)\n";
     return 0;
   }
   // Before any thread exists: a stop signal must reach the watcher, whichever

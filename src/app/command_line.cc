@@ -1,20 +1,26 @@
 #include "app/command_line.h"
 
+#include <iterator>
+#include <string>
+
 #include "app/app.h"
 
 namespace quarvel {
 
 int RunCallCommand(App& app, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err) {
+                   std::ostream& err, std::istream& in) {
   if (args.empty() || args.size() > 2) {
-    err << "사용법: quarvel call 작업이름 [JSON 인수 배열]\n";
+    err << "사용법: quarvel call 작업이름 [JSON 인수 배열 | -]\n";
     return 1;
   }
   Json callArgs = Json::array();
   if (args.size() == 2) {
-    callArgs = Json::parse(args[1], nullptr, /*allow_exceptions=*/false);
+    const bool fromInput = args[1] == "-";
+    std::string text = args[1];
+    if (fromInput) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    callArgs = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (callArgs.is_discarded()) {
-      err << "인수가 올바른 JSON이 아닙니다: " << args[1] << "\n";
+      err << "인수가 올바른 JSON이 아닙니다: " << (fromInput ? "(표준 입력)" : args[1]) << "\n";
       return 1;
     }
   }

@@ -80,6 +80,35 @@ TEST(CommandLine, RenderPageWritesAPictureFileOrPrintsADataAddress) {
   EXPECT_NE(bad.err.find("페이지 번호가 올바르지 않습니다: 2 / 1"), std::string::npos) << bad.err;
 }
 
+// "-" reads the argument array from standard input, which has no 128 KiB
+// limit as one command-line argument has.
+TEST(CommandLine, ArgumentsFromStandardInput) {
+  auto r = RunCommand({testing::QuarvelBinary(), "call", "CalcThickness", "-"}, "[200,94,true]\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "9.4\n");
+
+  // A request larger than one argument may be: a cover of 999 sets whose
+  // pages are missing is refused for the missing file, not for its size.
+  std::string pages;
+  for (int i = 0; i < 2997; ++i) {
+    pages += (i ? "," : "");
+    pages += R"({"pageLabel":")" + std::to_string(i % 3 + 1) +
+             R"(","filePath":"/nonexistent/folder/of/the/bench/source.pdf"})";
+  }
+  const std::string request = R"([{"coverPages":[)" + pages + R"(],"bleed":3,"thickness":10}])";
+  ASSERT_GT(request.size(), 128u * 1024);
+  auto big = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", "-"}, request);
+  EXPECT_EQ(big.exitCode, 1);
+  EXPECT_NE(big.err.find("파일을 찾을 수 없습니다: /nonexistent/folder/of/the/bench/source.pdf"),
+            std::string::npos)
+      << big.err;
+
+  auto broken = RunCommand({testing::QuarvelBinary(), "call", "CalcThickness", "-"}, "[200,");
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_NE(broken.err.find("인수가 올바른 JSON이 아닙니다: (표준 입력)"), std::string::npos)
+      << broken.err;
+}
+
 TEST(CommandLine, Version) {
   auto r = RunCommand({testing::QuarvelBinary(), "--version"});
   EXPECT_EQ(r.exitCode, 0);

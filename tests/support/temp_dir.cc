@@ -55,11 +55,18 @@ std::vector<std::string> TempDirOverride::Entries() const {
   return out;
 }
 
-CommandResult RunCommand(const std::vector<std::string>& argv) {
+CommandResult RunCommand(const std::vector<std::string>& argv) { return RunCommand(argv, ""); }
+
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input) {
   ScratchDir dir;
-  std::string outPath = dir.File("out"), errPath = dir.File("err");
+  std::string inPath = dir.File("in"), outPath = dir.File("out"), errPath = dir.File("err");
+  {
+    std::ofstream in(inPath, std::ios::binary);
+    in << input;
+  }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> cargv;

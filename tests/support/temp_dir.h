@@ -44,6 +44,8 @@ struct CommandResult {
   std::string err;
 };
 CommandResult RunCommand(const std::vector<std::string>& argv);
+// The same with `input` as its standard input.
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input);
 
 // Starts a command (argument vector, no shell, output discarded) without
 // waiting for it; gives its process id, or -1.
