@@ -1,10 +1,18 @@
 // Writes a large source PDF for the cover benchmark: PAGES pages of 216 x 303
-// mm, each a solid colour with a noise image of SIZE x SIZE RGB pixels
-// (uncompressed, so the file is about PAGES * SIZE * SIZE * 3 bytes).
+// mm, each a solid colour with a picture of its own, in one of two kinds:
+//   raw    a SIZE x SIZE RGB noise picture, uncompressed (about
+//          PAGES * SIZE * SIZE * 3 bytes);
+//   flate  a 1500 x 2100 RGB picture of colour blocks with a sprinkle of
+//          noise, Flate-compressed (about 0.5 MB a page, so 600 pages make
+//          about 297 MB), as scanned or photographed artwork arrives.
+// The file has a classic cross-reference table.
 //
-// Usage: make_source OUT.pdf [PAGES=600] [SIZE=400]
+// Usage: make_source OUT.pdf [PAGES=600] [SIZE=400] [KIND=raw]
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -12,13 +20,57 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+namespace {
+
+struct Picture {
+  std::string data;
+  int width = 0, height = 0;
+  bool flate = false;
+};
+
+Picture NoisePicture(std::mt19937& rng, int size) {
+  Picture p{std::string(static_cast<size_t>(size) * size * 3, '\0'), size, size, false};
+  for (auto& c : p.data) c = static_cast<char>(rng() & 0xff);
+  return p;
+}
+
+// Blocks of 100 x 100 pixels in colours that depend on the page, with about
+// 0.85 % of the bytes of every row replaced by noise.
+Picture BlockPicture(std::mt19937& rng, int page) {
+  const int w = 1500, h = 2100, rowBytes = w * 3;
+  std::string px(static_cast<size_t>(rowBytes) * h, '\0');
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<unsigned char*>(&px[static_cast<size_t>(y) * rowBytes]);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<unsigned char>((x / 100) * 16 + page);
+      row[3 * x + 1] = static_cast<unsigned char>((y / 100) * 12);
+      row[3 * x + 2] = static_cast<unsigned char>((x / 100 + y / 100) * 37 + 3 * page);
+    }
+    for (int i = 0; i < rowBytes * 85 / 10000; ++i) {
+      row[rng() % rowBytes] = static_cast<unsigned char>(rng() & 0xff);
+    }
+  }
+  uLongf size = compressBound(px.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(px.data()), px.size(), 1) != Z_OK) {
+    std::fprintf(stderr, "compression failed\n");
+    std::exit(1);
+  }
+  out.resize(size);
+  return Picture{std::move(out), w, h, true};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT.pdf [PAGES] [SIZE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT.pdf [PAGES] [SIZE] [raw|flate]\n", argv[0]);
     return 2;
   }
   const int pages = argc > 2 ? std::atoi(argv[2]) : 600;
   const int size = argc > 3 ? std::atoi(argv[3]) : 400;
+  const bool flate = argc > 4 && std::strcmp(argv[4], "flate") == 0;
   const double k = 2.8346456693, w = 216 * k, h = 303 * k;
   std::mt19937 rng(42);
 
@@ -26,22 +78,27 @@ int main(int argc, char** argv) {
   q.emptyPDF();
   QPDFPageDocumentHelper helper(q);
   for (int i = 0; i < pages; ++i) {
-    std::string pixels(static_cast<size_t>(size) * size * 3, '\0');
-    for (auto& c : pixels) c = static_cast<char>(rng() & 0xff);
-    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q, pixels);
+    Picture pic = flate ? BlockPicture(rng, i) : NoisePicture(rng, size);
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q);
+    image.replaceStreamData(pic.data,
+                            pic.flate ? QPDFObjectHandle::newName("/FlateDecode")
+                                      : QPDFObjectHandle::newNull(),
+                            QPDFObjectHandle::newNull());
     QPDFObjectHandle idict = image.getDict();
     idict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     idict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    idict.replaceKey("/Width", QPDFObjectHandle::newInteger(size));
-    idict.replaceKey("/Height", QPDFObjectHandle::newInteger(size));
+    idict.replaceKey("/Width", QPDFObjectHandle::newInteger(pic.width));
+    idict.replaceKey("/Height", QPDFObjectHandle::newInteger(pic.height));
     idict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
     idict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
 
+    // A flate picture covers the whole page; a noise picture sits in the middle.
+    const double pw = flate ? w : 300, ph = flate ? h : 300;
     char content[256];
     std::snprintf(content, sizeof content,
-                  "%.3f %.3f %.3f rg 0 0 %.4f %.4f re f q 300 0 0 300 %.4f %.4f cm /Im Do Q\n",
+                  "%.3f %.3f %.3f rg 0 0 %.4f %.4f re f q %.4f 0 0 %.4f %.4f %.4f cm /Im Do Q\n",
                   (i % 3 == 0) ? 0.9 : 0.1, (i % 3 == 1) ? 0.8 : 0.2, (i % 3 == 2) ? 0.9 : 0.1,
-                  w, h, (w - 300) / 2, (h - 300) / 2);
+                  w, h, pw, ph, (w - pw) / 2, (h - ph) / 2);
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     xobjects.replaceKey("/Im", image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
@@ -56,6 +113,7 @@ int main(int argc, char** argv) {
   }
   QPDFWriter writer(q, argv[1]);
   writer.setCompressStreams(false);
+  writer.setDecodeLevel(qpdf_dl_none);
   writer.write();
   return 0;
 }
