@@ -58,6 +58,7 @@ int NormalizeRotation(long long degrees) {
 PageImporter::PageImporter(QPDF& output) : out_(output) {}
 
 PageImporter::~PageImporter() {
+  pages_.clear();
   byFile_.clear();
   sources_.clear();
   for (const auto& [original, copy] : heldCopies_) RemoveQuietly(copy);
@@ -91,10 +92,18 @@ QPDF& PageImporter::source(const std::string& path) {
   return ref;
 }
 
+const std::vector<QPDFPageObjectHelper>& PageImporter::pagesOf(QPDF& src) {
+  auto it = pages_.find(&src);
+  if (it == pages_.end()) {
+    it = pages_.emplace(&src, QPDFPageDocumentHelper(src).getAllPages()).first;
+  }
+  return it->second;
+}
+
 PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
   try {
     QPDF& src = source(path);
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(src).getAllPages();
+    const std::vector<QPDFPageObjectHelper>& pages = pagesOf(src);
     if (pageNo < 1 || static_cast<size_t>(pageNo) > pages.size()) {
       throw std::runtime_error("page " + std::to_string(pageNo) + " is out of range (" +
                                std::to_string(pages.size()) + " pages)");

@@ -40,6 +40,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace quarvel::pdf {
 
@@ -79,11 +80,14 @@ class PageImporter {
 
  private:
   QPDF& source(const std::string& path);
+  // The pages of an open source, listed once per source (not once per import).
+  const std::vector<QPDFPageObjectHelper>& pagesOf(QPDF& src);
 
   QPDF& out_;
   std::map<FileKey, std::unique_ptr<QPDF>> byFile_;
   std::map<FileKey, std::string> heldCopies_;
   std::vector<std::unique_ptr<QPDF>> sources_;
+  std::map<const QPDF*, std::vector<QPDFPageObjectHelper>> pages_;
 };
 
 // Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,
