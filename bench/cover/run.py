@@ -15,7 +15,9 @@ cover / qpdf, each pair taken back to back, so that the figure holds on a busy
 machine.
 
 --memory-sets N [N ...] makes one cover of each size and prints its peak memory
-(the bound checked in the report: a constant plus one page, whatever the count).
+(the bound checked in the report: a constant plus one page, whatever the count),
+both whole (with the program's code and libraries, which are most of an idle
+process) and anonymous (heap and stacks, sampled every 5 ms).
 
 --compare-with OTHER_QUARVEL makes the same cover with another build of the
 program and compares the two files byte for byte, the document /ID aside (a
@@ -34,6 +36,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,17 +79,42 @@ def request(src, pages, sets):
                         "thicknesses": [10] * sets, "useCropMark": True}])
 
 
-def run(argv, env=None, stdin_text=None):
-    """Runs one process; returns wall s, cpu s, peak MiB."""
+def watch_anon(pid, peak):
+    """Samples the process's anonymous resident memory (its heap and stacks,
+    without the pages of the program and its libraries) every 5 ms."""
+    path = f"/proc/{pid}/status"
+    while True:
+        try:
+            with open(path) as f:
+                for line in f:
+                    if line.startswith("RssAnon:"):
+                        peak[0] = max(peak[0], int(line.split()[1]) / 1024)
+        except (FileNotFoundError, ProcessLookupError, ValueError):
+            return
+        time.sleep(0.005)
+
+
+def run(argv, env=None, stdin_text=None, anon=None):
+    """Runs one process; returns wall s, cpu s, peak MiB, output. With `anon`
+    (a one-element list) its peak anonymous memory in MiB is sampled into it."""
     stdin = subprocess.PIPE if stdin_text is not None else subprocess.DEVNULL
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
+    watcher = None
+    if anon is not None:
+        watcher = threading.Thread(target=watch_anon, args=(proc.pid, anon), daemon=True)
+        watcher.start()
     if stdin_text is not None:
         proc.stdin.write(stdin_text.encode())
         proc.stdin.close()
     out = proc.stdout.read()
     err = proc.stderr.read()
+    if watcher:
+        # The sampler stops once the process has ended (before it is reaped).
+        while not open(f"/proc/{proc.pid}/stat").read().split(") ")[1].startswith("Z"):
+            time.sleep(0.005)
+        watcher.join()
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.monotonic() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -95,13 +123,13 @@ def run(argv, env=None, stdin_text=None):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024, out
 
 
-def make_cover(quarvel, src, pages, sets, env):
+def make_cover(quarvel, src, pages, sets, env, anon=None):
     """A request that fits in one argument goes there (older builds read only
     that); a larger one is read from standard input."""
     req = request(src, pages, sets)
     if len(req.encode()) < 120 * 1024:
-        return run([quarvel, "call", "MakeCoverQuiet", req], env=env)
-    return run([quarvel, "call", "MakeCoverQuiet", "-"], env=env, stdin_text=req)
+        return run([quarvel, "call", "MakeCoverQuiet", req], env=env, anon=anon)
+    return run([quarvel, "call", "MakeCoverQuiet", "-"], env=env, stdin_text=req, anon=anon)
 
 
 def cover_name(src, sets):
@@ -181,9 +209,18 @@ def main():
                   f"(runs {', '.join(f'{r:.2f}' for r in ratios)}), "
                   f"cpu {statistics.median(cpu):.2f}x")
 
+    if a.memory_sets:
+        # What the program holds before any work: its code and libraries.
+        idle = [0.0]
+        run([quarvel, "call", "CalcThickness", "-"], env=base_env, stdin_text="[200,94,true]",
+            anon=idle)
+        _, _, idle_peak, _ = run([quarvel, "--version"], env=base_env)
+        print(f"\nidle program: peak {idle_peak:.0f} MiB ({idle[0]:.0f} MiB anonymous)")
     for sets in a.memory_sets:
-        wall, cpu, peak, _ = make_cover(quarvel, src, a.pages, sets, base_env)
-        print(f"memory: {sets} sets: peak {peak:.0f} MiB (wall {wall:.2f} s, cpu {cpu:.2f} s)")
+        anon = [0.0]
+        wall, cpu, peak, _ = make_cover(quarvel, src, a.pages, sets, base_env, anon=anon)
+        print(f"memory: {sets} sets: peak {peak:.0f} MiB, {anon[0]:.0f} MiB anonymous "
+              f"(wall {wall:.2f} s, cpu {cpu:.2f} s)")
 
     if a.compare_with:
         out = cover_name(src, a.sets)
