@@ -110,12 +110,9 @@ def run(argv, env=None, stdin_text=None, anon=None):
         proc.stdin.close()
     out = proc.stdout.read()
     err = proc.stderr.read()
-    if watcher:
-        # The sampler stops once the process has ended (before it is reaped).
-        while not open(f"/proc/{proc.pid}/stat").read().split(") ")[1].startswith("Z"):
-            time.sleep(0.005)
-        watcher.join()
     _, status, usage = os.wait4(proc.pid, 0)
+    if watcher:
+        watcher.join()  # it stops when the process is gone
     wall = time.monotonic() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
