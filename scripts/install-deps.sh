@@ -5,6 +5,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 list="$here/deps/debian-packages.txt"
 
+# One install at a time: several checkouts building at once would otherwise
+# race for dpkg's lock. The check below runs after the lock, so a second run
+# sees what the first installed.
+exec 9>"${TMPDIR:-/tmp}/quarvel-install-deps.lock"
+flock 9
+
 missing=()
 while read -r pkg; do
   [ -z "$pkg" ] && continue
