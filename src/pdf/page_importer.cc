@@ -110,9 +110,7 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     }
     QPDFPageObjectHelper page = pages[static_cast<size_t>(pageNo - 1)];
     Box box = ReadMediaBox(page);
-    QPDFObjectHandle rot = page.getAttribute("/Rotate", false);
-    int rotate = rot.isNumber() ? NormalizeRotation(static_cast<long long>(rot.getNumericValue()))
-                                : 0;
+    int rotate = NormalizeRotation(RotateAttributeDegrees(page.getAttribute("/Rotate", false)));
 
     // Compressed as it is decoded: a page whose content inflates a
     // hundredfold must not be held, or written, at its decoded size.

@@ -22,4 +22,11 @@ std::unique_ptr<QPDF> NewQpdf() {
   return q;
 }
 
+long long RotateAttributeDegrees(QPDFObjectHandle rotate) {
+  if (!rotate.isNumber()) return 0;
+  const double degrees = rotate.getNumericValue();
+  if (!(degrees >= -0x1p63 && degrees < 0x1p63)) return 0;  // also NaN
+  return static_cast<long long>(degrees);
+}
+
 }  // namespace quarvel::pdf

@@ -16,4 +16,9 @@ std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
 // A new, empty document whose warnings are not printed.
 std::unique_ptr<QPDF> NewQpdf();
 
+// A page's /Rotate in whole degrees (a fraction is cut off), not yet
+// normalised. A value that is not a number, or not one a long long holds
+// (infinite, NaN, huge), is no rotation.
+long long RotateAttributeDegrees(QPDFObjectHandle rotate);
+
 }  // namespace quarvel::pdf

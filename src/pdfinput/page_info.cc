@@ -28,19 +28,6 @@ std::string PageLabel(int pageNo, double widthMM, double heightMM, int rotate,
                 {pageNo, widthMM, heightMM, static_cast<double>(rotate), path});
 }
 
-namespace {
-
-// /Rotate in whole degrees (a fraction is cut off). A value that is not a
-// number, or not one a long long holds (infinite, NaN, huge), is no rotation.
-long long RotationDegrees(QPDFObjectHandle rot) {
-  if (!rot.isNumber()) return 0;
-  const double degrees = rot.getNumericValue();
-  if (!(degrees >= -0x1p63 && degrees < 0x1p63)) return 0;  // also NaN
-  return static_cast<long long>(degrees);
-}
-
-}  // namespace
-
 Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& path) {
   try {
     auto q = pdf::OpenQpdf(path);
@@ -52,7 +39,7 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
         auto r = mb.getArrayAsRectangle();
         b.mediaBox = PdfPageBoundary::Box{r.llx, r.lly, r.urx, r.ury};
       }
-      b.rotate = RotationDegrees(page.getAttribute("/Rotate", false));
+      b.rotate = pdf::RotateAttributeDegrees(page.getAttribute("/Rotate", false));
       out.push_back(b);
     }
     return out;
