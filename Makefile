@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps frontend build test test-sanitize fuzz run clean
+.PHONY: all deps frontend build test test-sanitize fuzz run deb clean
 
 all: build
 
@@ -35,5 +35,9 @@ fuzz: frontend
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
+# The Debian package quarvel_VERSION_amd64.deb in this folder (CPack, DEB).
+deb: build
+	@bash scripts/make-deb.sh $(BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR) frontend/dist quarvel_*.deb
