@@ -14,12 +14,28 @@ PagePicturesOptions pictureOptions(const AppOptions& options) {
 
 }  // namespace
 
+namespace {
+
+ConfigLocation chosenConfig(const AppOptions& options) {
+  if (options.configPath.empty()) return configFileLocation();
+  return {options.configPath, false};
+}
+
+}  // namespace
+
 App::App(AppOptions options)
-    : configPath_(options.configPath.empty() ? configFilePath() : options.configPath),
+    : configLocation_(chosenConfig(options)),
+      configPath_(configLocation_.path),
       pictures_(std::make_unique<PagePictures>(pictureOptions(options))) {
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);
+}
+
+Status App::writeConfig(const AppConfig& config) {
+  // The user's configuration folder may not exist yet on a first start.
+  if (configLocation_.inUserFolder) (void)MakeConfigFolder(configPath_);
+  return SaveConfig(configPath_, config);
 }
 
 void App::startup(Shell* shell) {
@@ -29,7 +45,7 @@ void App::startup(Shell* shell) {
     AppConfig c = LoadConfig(configPath_);
     if (TrimSpace(c.ProgramName).empty()) c.ProgramName = "Quarvel#";
     lastConfig_ = c;
-    (void)SaveConfig(configPath_, lastConfig_);
+    (void)writeConfig(lastConfig_);
   }
   startBackgroundServices();
 }
@@ -38,7 +54,7 @@ bool App::beforeClose() {
   {
     std::lock_guard<std::mutex> lock(configMu_);
     if (lastConfig_.ProgramName.empty()) lastConfig_ = LoadConfig(configPath_);
-    (void)SaveConfig(configPath_, lastConfig_);
+    (void)writeConfig(lastConfig_);
   }
   persistLaunchedMarker();
   return true;
@@ -47,7 +63,7 @@ bool App::beforeClose() {
 void App::shutdown() {
   {
     std::lock_guard<std::mutex> lock(configMu_);
-    if (!lastConfig_.ProgramName.empty()) (void)SaveConfig(configPath_, lastConfig_);
+    if (!lastConfig_.ProgramName.empty()) (void)writeConfig(lastConfig_);
   }
   persistLaunchedMarker();
 }
@@ -61,7 +77,7 @@ AppConfig App::LoadAppConfig() {
 Status App::SaveAppConfig(const AppConfig& config) {
   std::lock_guard<std::mutex> lock(configMu_);
   lastConfig_ = config;
-  return SaveConfig(configPath_, config);
+  return writeConfig(config);
 }
 
 AppConfig App::lastConfigCopy() const {

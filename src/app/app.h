@@ -19,7 +19,7 @@
 namespace quarvel {
 
 struct AppOptions {
-  // The configuration file; "" means "quarvel.cfg" beside the executable.
+  // The configuration file; "" means the usual place (configFileLocation).
   std::string configPath;
   // The folder of page pictures kept between runs ("" keeps them in memory
   // only; the hosts use DefaultPictureCacheFolder()).
@@ -78,7 +78,9 @@ class App {
 
  private:
   void startBackgroundServices();
+  Status writeConfig(const AppConfig& config);  // with configMu_ held
 
+  ConfigLocation configLocation_;
   std::string configPath_;
   mutable std::mutex configMu_;  // guards lastConfig_ as a whole record
   AppConfig lastConfig_;

@@ -1,5 +1,8 @@
 #include "app/config.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 
 #include "app/version.h"
@@ -154,10 +157,40 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
   return c;
 }
 
-std::string configFilePath() {
-  std::string dir = ExecutableDir();
-  return dir.empty() ? "quarvel.cfg" : JoinPath(dir, "quarvel.cfg");
+ConfigProbes RealConfigProbes() {
+  return {
+      [](const std::string& path) { return IsRegularFile(path); },
+      [](const std::string& dir) { return IsDirectory(dir) && ::access(dir.c_str(), W_OK) == 0; },
+  };
 }
+
+ConfigLocation ChooseConfigFile(const ConfigPlaces& places, const ConfigProbes& probes) {
+  if (!places.executableDir.empty()) {
+    std::string portable = JoinPath(places.executableDir, "quarvel.cfg");
+    if (probes.isRegularFile(portable) && probes.isWritableDir(places.executableDir)) {
+      return {portable, false};
+    }
+  }
+  std::string base = places.xdgConfigHome;
+  if (base.empty() || base[0] != '/') {
+    if (places.home.empty()) return {"quarvel.cfg", false};
+    base = JoinPath(places.home, ".config");
+  }
+  return {JoinPath(JoinPath(base, "quarvel"), "quarvel.cfg"), true};
+}
+
+ConfigLocation configFileLocation() {
+  ConfigPlaces places;
+  places.executableDir = ExecutableDir();
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  places.xdgConfigHome = xdg ? xdg : "";
+  places.home = HomeDir();
+  return ChooseConfigFile(places, RealConfigProbes());
+}
+
+std::string configFilePath() { return configFileLocation().path; }
+
+Status MakeConfigFolder(const std::string& path) { return MakeDirAll(DirName(path), 0700); }
 
 AppConfig LoadConfig(const std::string& path) {
   // Only a regular file of sane size is read: a FIFO or a device in its place

@@ -1,8 +1,10 @@
-// The configuration record, its binary file "quarvel.cfg" beside the
-// executable, and the launched marker in the temporary folder.
+// The configuration record, its binary file "quarvel.cfg" in the user's
+// configuration folder (or beside the executable for portable use), and the
+// launched marker in the temporary folder.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +43,42 @@ std::string marshalConfig(const AppConfig& c);
 // are ignored.
 Result<AppConfig> unmarshalConfig(std::string_view data);
 
-// "quarvel.cfg" in the executable's folder ("quarvel.cfg" when unknown).
+// The places the configuration file may live.
+struct ConfigPlaces {
+  std::string executableDir;  // "" when unknown
+  std::string xdgConfigHome;  // $XDG_CONFIG_HOME; "" when unset
+  std::string home;           // the user's home folder
+};
+
+// What the choice asks of the file system; the real checks by default.
+struct ConfigProbes {
+  std::function<bool(const std::string&)> isRegularFile;
+  std::function<bool(const std::string&)> isWritableDir;
+};
+ConfigProbes RealConfigProbes();
+
+// Where the configuration file is.
+struct ConfigLocation {
+  std::string path;
+  // True for the user's configuration folder, which may still have to be
+  // created before the first save; false for the portable file.
+  bool inUserFolder = false;
+};
+
+// "quarvel.cfg" beside the executable when it exists there and that folder is
+// writable (portable use); otherwise "quarvel/quarvel.cfg" in
+// $XDG_CONFIG_HOME, or in ~/.config when XDG_CONFIG_HOME is unset or not an
+// absolute path (such a value is to be ignored). A user cannot write beside
+// an executable installed in /usr/bin.
+ConfigLocation ChooseConfigFile(const ConfigPlaces& places, const ConfigProbes& probes);
+
+// The choice for this process: its executable, environment and home folder.
+ConfigLocation configFileLocation();
 std::string configFilePath();
+
+// Creates the folders of a configuration file in the user's configuration
+// folder (owner-only, as that folder's convention is).
+Status MakeConfigFolder(const std::string& path);
 
 // Loads the file at `path`; the defaults on any failure.
 AppConfig LoadConfig(const std::string& path);

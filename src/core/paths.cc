@@ -62,14 +62,14 @@ std::string ExecutableDir() {
   return DirName(buf);
 }
 
-namespace {
-
 std::string HomeDir() {
   const char* home = std::getenv("HOME");
   if (home && *home) return home;
   if (struct passwd* pw = getpwuid(getuid())) return pw->pw_dir;
   return "/";
 }
+
+namespace {
 
 // Reads XDG_DESKTOP_DIR from ~/.config/user-dirs.dirs ("$HOME/Desktop" form).
 std::string XdgDesktopFromUserDirs(const std::string& home) {

@@ -15,6 +15,9 @@ Result<std::string> UserTempDir();
 // The folder of the running executable, or "" when it cannot be determined.
 std::string ExecutableDir();
 
+// The user's home folder: $HOME, else the password database's entry.
+std::string HomeDir();
+
 // The user's desktop folder: the first existing folder of $XDG_DESKTOP_DIR,
 // the desktop of ~/.config/user-dirs.dirs and ~/Desktop; else the home
 // folder (a desktop that does not exist must not fail a cover written there).

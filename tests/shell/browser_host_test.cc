@@ -25,8 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 
-// A copy of the program in a scratch folder, so that its configuration file
-// (kept beside the executable) lands there too.
+// A copy of the program in a scratch folder, with its home, configuration
+// folder and temporary folder there too.
 class HostRun {
  public:
   explicit HostRun(std::vector<std::string> options, bool browser = true) {
@@ -38,6 +38,7 @@ class HostRun {
     child_ = std::make_unique<ChildProcess>(
         argv,
         std::map<std::string, std::string>{{"TMPDIR", tmp()}, {"HOME", dir_.path()},
+                                           {"XDG_CONFIG_HOME", dir_.File("config")},
                                            {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
         dir_.File("stderr"));
     std::string line = child_->ReadLine(30s);
@@ -52,6 +53,8 @@ class HostRun {
   const std::string& token() const { return token_; }
   std::string tmp() const { return dir_.File("tmp"); }
   std::string folder() const { return dir_.path(); }
+  // Where the host keeps its configuration: the user's configuration folder.
+  std::string configFile() const { return dir_.File("config/quarvel/quarvel.cfg"); }
   std::string errors() const { return ReadFile(dir_.File("stderr")).value(); }
   ChildProcess& child() { return *child_; }
 
@@ -112,7 +115,7 @@ TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
     EXPECT_EQ(r->status, 200);
     host.child().Signal(c.signal);
     EXPECT_EQ(host.child().Wait(20s), 0) << c.what << ": " << host.errors();
-    EXPECT_TRUE(IsRegularFile(host.folder() + "/quarvel.cfg")) << c.what << ": configuration saved";
+    EXPECT_TRUE(IsRegularFile(host.configFile())) << c.what << ": configuration saved";
     EXPECT_TRUE(IsRegularFile(host.tmp() + "/quarvel_launched")) << c.what << ": marker written";
   }
 }
@@ -151,7 +154,7 @@ TEST(BrowserHost, QuitAnswersThenClosesIdleConnectionsAndEnds) {
   EXPECT_EQ(more, 0) << "the idle connection is closed by the host";
   ::close(idle);
   EXPECT_EQ(host.child().Wait(20s), 0) << host.errors();
-  EXPECT_TRUE(IsRegularFile(host.folder() + "/quarvel.cfg")) << "close hooks ran";
+  EXPECT_TRUE(IsRegularFile(host.configFile())) << "close hooks ran";
 }
 
 TEST(BrowserHost, HostileRequestsAreRefusedAndTheHostStaysUp) {
