@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << "사용법:\n"
-              << "  quarvel                      창을 엽니다 (화면이 없으면 브라우저 방식)\n"
+              << "  quarvel [파일...]            창을 엽니다 (화면이 없으면 브라우저 방식);\n"
+              << "                               PDF는 파일 목록에 넣고 .qrvx 설정 문서는 불러옵니다\n"
               << "  quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]\n"
               << "  quarvel call 작업이름 [JSON 인수 배열 | -]   (- : 인수 배열을 표준 입력에서 읽음)\n";
     return 0;
@@ -57,8 +58,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cerr << "화면(디스플레이)이 없어 창을 열 수 없습니다. 브라우저 방식으로 시작합니다.\n";
+    if (!options->files.empty()) {
+      std::cerr << "화면이 없어 주어진 파일은 열지 않습니다.\n";
+      options->files.clear();
+    }
     options->openBrowser = false;
     return quarvel::RunBrowserHost(app, *options);
   }
-  return quarvel::RunWindowHost(app, options->selfCheck);
+  return quarvel::RunWindowHost(app, *options);
 }

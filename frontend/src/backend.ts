@@ -10,6 +10,8 @@
 //
 // Window services of the host (size, quit, dropped files) are here too.
 
+import type { OpenedFile } from "./shell/opened_files";
+
 export type EventHandler = (payload: unknown) => void;
 
 export interface DroppedFiles {
@@ -223,6 +225,19 @@ export async function quit(): Promise<void> {
 // host raises "window:files-dropped"; a browser gives no paths.
 export function onFilesDropped(handler: (drop: DroppedFiles) => void): () => void {
   return on("window:files-dropped", (payload) => handler(payload as DroppedFiles));
+}
+
+// Files opened from outside (command line, a second start): the window
+// host keeps them until taken; "window:files-opened" says more have arrived.
+// A browser has none.
+export async function takeOpenedFiles(): Promise<OpenedFile[]> {
+  if (hostKind() !== "window") return [];
+  const files = await call<unknown>("window:takeOpenedFiles");
+  return Array.isArray(files) ? (files as OpenedFile[]) : [];
+}
+
+export function onFilesOpened(handler: () => void): () => void {
+  return on("window:files-opened", () => handler());
 }
 
 // ---- connection to the host ----

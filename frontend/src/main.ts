@@ -5,7 +5,7 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, hostKind, onFilesDropped, uploadFile } from "./backend";
+import { call, connectBackend, hostKind, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
 import { bulkElements, frameElements, outputElements, pagesElements, setsElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
@@ -13,8 +13,9 @@ import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
-import { initSettingsDocuments } from "./settings/settings_area";
+import { initSettingsDocuments, type SettingsDocuments } from "./settings/settings_area";
 import { initFrame } from "./shell/frame";
+import { initOpenedFiles } from "./shell/opened_files";
 import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
 import { leaveStartingState } from "./shell/starting";
 import type { WithPage } from "./spinetext/read_front";
@@ -26,6 +27,7 @@ interface Areas {
   sets: SetsArea;
   spines: SpineText;
   output: OutputArea;
+  settings: SettingsDocuments;
 }
 
 /**
@@ -79,7 +81,7 @@ function initAreas(): Areas {
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
   });
-  initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
+  areas.settings = initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
   return areas;
 }
 
@@ -110,6 +112,19 @@ async function startUp(): Promise<void> {
   // 5. Leave the starting state and draw the sets again at their final size.
   leaveStartingState(bus);
   areas.sets.draw();
+
+  // 6. Files given on the command line or handed over by a second start,
+  //    now and later: after the configuration, so that a settings document's
+  //    fields are not overwritten by it.
+  if (hostKind() === "window") {
+    await initOpenedFiles({
+      take: takeOpenedFiles,
+      onArrived: (handler) => void onFilesOpened(handler),
+      addPaths: (paths) => areas.pages.addDroppedPaths(paths),
+      loadSettingsText: (text) => areas.settings.loadText(text),
+      loadFailed: (message) => showToast(`설정 불러오기 실패: ${message}`, "error"),
+    });
+  }
 }
 
 function start(): void {

@@ -17,6 +17,14 @@ Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args) {
       return Status::Ok();
     };
     std::string v;
+    if (a == "--") {
+      o.files.insert(o.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (a.empty() || a[0] != '-') {
+      o.files.push_back(a);
+      continue;
+    }
     if (a == "--browser") {
       o.browser = true;
     } else if (a == "--self-check") {
@@ -46,6 +54,7 @@ Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args) {
   }
   if (browserOnly && !o.browser) return Error("이 옵션은 --browser와 함께만 쓸 수 있습니다");
   if (o.selfCheck && o.browser) return Error("--self-check는 창 방식에서만 쓸 수 있습니다");
+  if (!o.files.empty() && o.browser) return Error("파일은 창 방식에서만 열 수 있습니다");
   return o;
 }
 

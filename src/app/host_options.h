@@ -1,5 +1,8 @@
 // Options of the two interactive ways in:
-//   quarvel                         the desktop window (browser host without a display)
+//   quarvel [FILE...]               the desktop window (browser host without a
+//                                   display); PDFs join the file list, a
+//                                   settings document (.qrvx) is loaded
+//   quarvel -- FILE...              the same for names that begin with "-"
 //   quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]
 //   quarvel --self-check            opens the window, makes one backend call from
 //                                   the page once it is ready, prints the outcome,
@@ -20,11 +23,12 @@ struct HostOptions {
   std::string token;         // --token T; "" means a random one
   std::string scriptDialogs; // --script-dialogs FILE
   bool selfCheck = false;    // --self-check (window only)
+  std::vector<std::string> files;  // files to open in the window, as given
 };
 
 // Parses the arguments after the program name. Unknown options, missing
-// values, ports outside 0..65535 and browser options without --browser are
-// errors.
+// values, ports outside 0..65535, browser options without --browser and
+// files with --browser are errors.
 Result<HostOptions> ParseHostOptions(const std::vector<std::string>& args);
 
 }  // namespace quarvel

@@ -55,6 +55,10 @@ Result<std::string> LoadUISettingsJSON(Shell& shell) {
   if (!chosen) return chosen.error();
   std::string path = chosen.value().empty() ? std::string() : TrimSpace(chosen.value().front());
   if (path.empty()) return std::string();
+  return ReadUISettingsFile(path);
+}
+
+Result<std::string> ReadUISettingsFile(const std::string& path) {
   if (!HasSettingsExtension(path)) {
     return Error(".qrvx 형식의 Ostrel Quarvel 문서만 불러올 수 있습니다");
   }

@@ -24,4 +24,9 @@ Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std:
 // reads and its kind is ours (or empty); "" when the dialog was cancelled.
 Result<std::string> LoadUISettingsJSON(Shell& shell);
 
+// The checks and reading of LoadUISettingsJSON for a path already chosen (a
+// document given on the command line): the ".qrvx" extension, the envelope
+// and the kind; the file's bytes unchanged.
+Result<std::string> ReadUISettingsFile(const std::string& path);
+
 }  // namespace quarvel

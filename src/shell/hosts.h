@@ -12,12 +12,16 @@ class App;
 // True when a graphical display can be opened (initialises GTK once).
 bool WindowDisplayAvailable();
 
-// The GTK/WebKitGTK window; returns when the window has closed. With
-// `selfCheck`, the window checks one call from the page to the backend and
-// back once the interface is ready, prints "self-check: ok ..." or
-// "self-check: failed: ..." on standard output, stays open for a few seconds
-// (for a screenshot) and closes; the exit code tells the outcome.
-int RunWindowHost(App& app, bool selfCheck = false);
+// The GTK/WebKitGTK window; returns when the window has closed. The files
+// of `options` are opened in it (PDFs join the file list, a settings document
+// is loaded); when a window of this user's session is already open, they are
+// handed to it instead and this returns at once. With `options.selfCheck`,
+// the window checks one call from the page to the backend and back once the
+// interface is ready, prints "self-check: ok ..." or "self-check: failed: ..."
+// on standard output, then "self-check: state {...}" whenever its file list,
+// sets or bleed change, stays open for a few seconds (for a screenshot;
+// QUARVEL_SELF_CHECK_SECONDS) and closes; the exit code tells the outcome.
+int RunWindowHost(App& app, const HostOptions& options);
 
 // The loopback HTTP host for any browser; returns when it is told to quit or
 // receives SIGINT/SIGTERM.

@@ -4,12 +4,19 @@
 // handler "quarvel"; every call runs on a thread of its own and its answer is
 // evaluated back into the page on the main thread. The app:// scheme serves
 // the gateway's files.
+//
+// The window is a GtkApplication with a unique id: a second start while the
+// window is open hands its files to the running window (the application's
+// `open` signal over the session bus), brings it forward and ends, instead of
+// a second window competing for the configuration file. Files given on the
+// command line or handed over wait in OpenedFiles until the page takes them.
 #include "shell/hosts.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -20,6 +27,7 @@
 #include "app/app.h"
 #include "app/host_gateway.h"
 #include "app/host_requests.h"
+#include "app/opened_files.h"
 #include "app/version.h"
 #include "core/format.h"
 #include "core/log.h"
@@ -34,6 +42,11 @@ namespace quarvel {
 namespace {
 
 constexpr const char* kStartURL = "app://quarvel/index.html";
+// The reverse-DNS id of the desktop entry, icons and metainfo.
+constexpr const char* kApplicationId = "com.ostrel.Quarvel";
+// The self-check runs under an id of its own: it never joins a window the
+// user has open, nor takes a second start meant for it.
+constexpr const char* kSelfCheckApplicationId = "com.ostrel.Quarvel.SelfCheck";
 
 std::string toJs(const Json& value) {
   return value.dump(-1, ' ', true, Json::error_handler_t::replace);
@@ -75,7 +88,7 @@ class WindowHost final : public Shell, public TitleBarTarget {
   }
   ~WindowHost() override { setTitleBarTarget(nullptr); }
 
-  int Run();
+  int Run(const std::vector<std::string>& files);
 
   // ---- Shell ----
   void Emit(const std::string& event, const nlohmann::json& payload) override {
@@ -111,6 +124,10 @@ class WindowHost final : public Shell, public TitleBarTarget {
   void followLinksOutside();
   void acceptDroppedFiles();
   void runHooksOnClose();
+  void ensureWindow();
+  void present();
+  void openFiles(const std::vector<std::string>& paths);
+  void watchPageForSelfCheck();
   WebKitWebContext* makeContext();
   void evaluate(const std::string& script) {
     if (!view_) return;
@@ -138,6 +155,12 @@ class WindowHost final : public Shell, public TitleBarTarget {
 
   App& app_;
   HostGateway gateway_;
+  GtkApplication* application_ = nullptr;
+  OpenedFiles opened_;
+  bool started_ = false;  // the window was built and the start hook ran
+  bool ended_ = false;    // the window has closed; nothing opens it again
+  std::string selfCheckState_;
+  GCancellable* selfCheckCancel_ = nullptr;
   GtkWidget* window_ = nullptr;
   GtkWidget* header_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -398,7 +421,9 @@ void WindowHost::runHooksOnClose() {
                      auto* host = static_cast<WindowHost*>(self);
                      host->view_ = nullptr;
                      host->window_ = nullptr;
-                     gtk_main_quit();
+                     // Its application lets go of the window: g_application_run ends.
+                     host->ended_ = true;
+                     if (host->selfCheckCancel_) g_cancellable_cancel(host->selfCheckCancel_);
                    }),
                    this);
 }
@@ -463,6 +488,8 @@ void WindowHost::addWindowServices() {
     gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(w), static_cast<int>(h));
     return Json(nullptr);
   });
+  // Files opened from outside, taken once by the page (see OpenedFiles).
+  gateway_.AddService("window:takeOpenedFiles", [this](const Json&) -> OpResult { return opened_.Take(); });
   gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
     if (!window_) return Error("창이 닫혔습니다");
     // Answer first, then close once the answer has gone out.
@@ -577,6 +604,59 @@ localStorage.setItem("quarvel_self_check_runs", String(runs + 1));
 return JSON.stringify({ sinceReadyMs: performance.now() - readyAt, state: document.body.dataset.state, version, earlierRuns: runs });
 )JS";
 
+namespace {
+
+// How long the self-check's window stays open after the check:
+// QUARVEL_SELF_CHECK_SECONDS (1 to 600), else 3 seconds.
+guint selfCheckSeconds() {
+  const char* text = g_getenv("QUARVEL_SELF_CHECK_SECONDS");
+  long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+  return seconds >= 1 && seconds <= 600 ? static_cast<guint>(seconds) : 3;
+}
+
+// What the self-check reports of the page while the window is open: the
+// names in the file list, the number of cover sets and the bleed field.
+constexpr const char* kPageStateScript = R"JS(
+JSON.stringify({
+  files: [...document.querySelectorAll("#fileList .file-row .file-name")].map((e) => e.textContent),
+  sets: document.querySelectorAll(".set-card").length,
+  bleed: document.getElementById("txtBleed")?.value ?? null,
+})
+)JS";
+
+}  // namespace
+
+// Prints "self-check: state {...}" each time the page's state changes, so
+// that a test sees files opened from outside arrive in the file list.
+void WindowHost::watchPageForSelfCheck() {
+  selfCheckCancel_ = g_cancellable_new();
+  g_timeout_add(100, +[](gpointer self) -> gboolean {
+    auto* host = static_cast<WindowHost*>(self);
+    if (!host->view_) return G_SOURCE_REMOVE;
+    webkit_web_view_evaluate_javascript(
+        host->view_, kPageStateScript, -1, nullptr, nullptr, host->selfCheckCancel_,
+        +[](GObject* source, GAsyncResult* result, gpointer self) {
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (!value) {
+            g_clear_error(&error);  // cancelled when the window closed, or the page is between loads
+            return;
+          }
+          auto* host = static_cast<WindowHost*>(self);
+          gchar* text = jsc_value_to_string(value);
+          std::string state = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+          if (state == host->selfCheckState_) return;
+          host->selfCheckState_ = state;
+          std::printf("self-check: state %s\n", state.c_str());
+          std::fflush(stdout);
+        },
+        host);
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
 void WindowHost::startSelfCheck() {
   webkit_web_view_call_async_javascript_function(
       view_, kSelfCheckScript, -1, nullptr, nullptr, nullptr, nullptr,
@@ -600,7 +680,7 @@ void WindowHost::startSelfCheck() {
           g_clear_error(&error);
         }
         std::fflush(stdout);
-        g_timeout_add_seconds(3, +[](gpointer self) -> gboolean {
+        g_timeout_add_seconds(selfCheckSeconds(), +[](gpointer self) -> gboolean {
           static_cast<WindowHost*>(self)->closeWindow();
           return G_SOURCE_REMOVE;
         }, self);
@@ -608,11 +688,16 @@ void WindowHost::startSelfCheck() {
       this);
 }
 
-int WindowHost::Run() {
+// Builds the window on the first activation or opening: the start hook runs
+// once the window exists, the page loads, the window shows.
+void WindowHost::ensureWindow() {
+  if (window_ || ended_) return;
   buildWindow();
+  gtk_application_add_window(application_, GTK_WINDOW(window_));
   setTitleBarTarget(this);
   app_.setFileOpener([](const std::string& path) { openFile(path); });
   app_.startup(this);
+  started_ = true;
   if (selfCheck_) {
     g_signal_connect(view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -620,21 +705,112 @@ int WindowHost::Run() {
                        if (event != WEBKIT_LOAD_FINISHED || host->selfCheckStarted_) return;
                        host->selfCheckStarted_ = true;
                        host->startSelfCheck();
+                       host->watchPageForSelfCheck();
                      }),
                      this);
   }
   webkit_web_view_load_uri(view_, kStartURL);
   gtk_widget_show_all(window_);
-  {
+}
+
+void WindowHost::present() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+// The page takes the files when it is told, or at the end of its start-up
+// when it was not yet listening.
+void WindowHost::openFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  opened_.Add(paths);
+  Emit("window:files-opened", Json{{"count", paths.size()}});
+}
+
+namespace {
+
+// Local paths of the files the application was given; others (remote
+// locations without a local path) are left out with a warning.
+std::vector<std::string> localPaths(GFile** files, gint count) {
+  std::vector<std::string> paths;
+  for (gint i = 0; i < count; ++i) {
+    gchar* path = g_file_get_path(files[i]);
+    if (path) {
+      paths.emplace_back(path);
+    } else {
+      gchar* uri = g_file_get_uri(files[i]);
+      LogLine(std::string("경고: 로컬 파일이 아니어서 열 수 없습니다: ") + (uri ? uri : "?"));
+      g_free(uri);
+    }
+    g_free(path);
+  }
+  return paths;
+}
+
+}  // namespace
+
+int WindowHost::Run(const std::vector<std::string>& files) {
+  application_ = gtk_application_new(selfCheck_ ? kSelfCheckApplicationId : kApplicationId,
+                                     G_APPLICATION_HANDLES_OPEN);
+  g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     auto* host = static_cast<WindowHost*>(self);
+                     host->ensureWindow();
+                     host->present();
+                   }),
+                   this);
+  g_signal_connect(application_, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+                     auto* host = static_cast<WindowHost*>(self);
+                     host->ensureWindow();
+                     host->openFiles(localPaths(files, count));
+                     host->present();
+                   }),
+                   this);
+
+  // Registering finds out whether a window of this user's session is
+  // already open. Without a session bus the window runs on its own.
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    std::fprintf(stderr, "Error: 창 프로그램을 등록하지 못했습니다: %s\n", error ? error->message : "?");
+    g_clear_error(&error);
+    g_object_unref(application_);
+    return 1;
+  }
+  // Relative names are taken from this process's current folder.
+  std::vector<GFile*> given;
+  for (const std::string& f : files) given.push_back(g_file_new_for_commandline_arg(f.c_str()));
+  auto openGiven = [&] {
+    if (given.empty()) {
+      g_application_activate(G_APPLICATION(application_));
+    } else {
+      g_application_open(G_APPLICATION(application_), given.data(), static_cast<gint>(given.size()), "");
+    }
+  };
+
+  int status = 0;
+  if (g_application_get_is_remote(G_APPLICATION(application_))) {
+    // Hand over to the running window and end once the message has left.
+    openGiven();
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_))) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+    std::fprintf(stderr, "Quarvel 창이 이미 열려 있어 그 창으로 넘겼습니다.\n");
+  } else {
+    if (!given.empty()) openGiven();  // builds the window with its files; run() only brings it up
     // SIGINT and SIGTERM close the window in order, so that the hooks run.
     StopSignalWatch watch([this](int) { onMainThread([this] { closeWindow(); }); });
-    gtk_main();
+    status = g_application_run(G_APPLICATION(application_), 0, nullptr);
   }
-  setTitleBarTarget(nullptr);
-  app_.setFileOpener(nullptr);
-  app_.shutdown();
+  for (GFile* f : given) g_object_unref(f);
+
+  if (started_) {
+    setTitleBarTarget(nullptr);
+    app_.setFileOpener(nullptr);
+    app_.shutdown();
+  }
   if (titleCss_) g_object_unref(titleCss_);
-  return exitCode_;
+  if (selfCheckCancel_) g_object_unref(selfCheckCancel_);
+  g_object_unref(application_);
+  application_ = nullptr;
+  return status != 0 ? status : exitCode_;
 }
 
 }  // namespace
@@ -644,13 +820,13 @@ bool WindowDisplayAvailable() {
   return available;
 }
 
-int RunWindowHost(App& app, bool selfCheck) {
+int RunWindowHost(App& app, const HostOptions& options) {
   if (!WindowDisplayAvailable()) {
     std::fprintf(stderr, "Error: 화면을 열 수 없습니다 (디스플레이가 없습니다)\n");
     return 1;
   }
-  WindowHost host(app, selfCheck);
-  return host.Run();
+  WindowHost host(app, options.selfCheck);
+  return host.Run(options.files);
 }
 
 }  // namespace quarvel

@@ -33,6 +33,8 @@ TEST(HostOptions, RejectsBadLines) {
       {"--no-open"},                      // browser option without --browser
       {"--token", "x"},
       {"--browser", "--self-check"},      // the self-check is the window's
+      {"--browser", "a.pdf"},             // files open in the window only
+      {"a.pdf", "--browser"},
   };
   for (const auto& args : bad) {
     auto o = ParseHostOptions(args);
@@ -40,6 +42,29 @@ TEST(HostOptions, RejectsBadLines) {
     if (!o.ok()) {
       EXPECT_FALSE(o.error().message().empty());
     }
+  }
+}
+
+TEST(HostOptions, FilesAreOpenedInTheWindow) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    bool selfCheck;
+  } cases[] = {
+      {{"a.pdf", "b.PDF"}, {"a.pdf", "b.PDF"}, false},
+      {{"/work/job.qrvx"}, {"/work/job.qrvx"}, false},
+      {{"--self-check", "a.pdf"}, {"a.pdf"}, true},
+      {{"a.pdf", "--self-check"}, {"a.pdf"}, true},
+      // After "--" everything is a file, even a name that looks like an option.
+      {{"--", "--browser", "-x.pdf"}, {"--browser", "-x.pdf"}, false},
+      {{"--self-check", "--", "a.pdf"}, {"a.pdf"}, true},
+  };
+  for (const auto& c : cases) {
+    auto o = ParseHostOptions(c.args);
+    ASSERT_TRUE(o.ok()) << c.args.front() << ": " << o.error().message();
+    EXPECT_EQ(o->files, c.files) << c.args.front();
+    EXPECT_EQ(o->selfCheck, c.selfCheck) << c.args.front();
+    EXPECT_FALSE(o->browser);
   }
 }
 

@@ -47,6 +47,8 @@ export interface SettingsServices {
 export interface SettingsDocuments {
   save(): Promise<void>;
   load(): Promise<void>;
+  /** Applies a document's text as load() does after its dialog (a document opened from outside). */
+  loadText(text: string): void;
   clearAll(): void;
 }
 
@@ -102,19 +104,32 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
     sets.draw();
   }
 
+  /** Parses and applies a document's text; throws what the load reports. */
+  function applyText(text: string): void {
+    const doc: unknown = JSON.parse(text);
+    if (isForeignDocument(doc)) {
+      showToast("Quarvel 설정 파일이 아닙니다", "error");
+      return;
+    }
+    const record = typeof doc === "object" && doc !== null && !Array.isArray(doc) ? (doc as Record<string, unknown>) : {};
+    apply(record);
+    const count = Array.isArray(record.sets) ? record.sets.length : 0;
+    showToast(`설정을 불러왔습니다${count ? ` · 세트 ${count}개` : ""}`, "success");
+  }
+
   async function load(): Promise<void> {
     try {
       const text = await services.call<string>("LoadUISettingsJSON");
       if (!text) return;
-      const doc: unknown = JSON.parse(text);
-      if (isForeignDocument(doc)) {
-        showToast("Quarvel 설정 파일이 아닙니다", "error");
-        return;
-      }
-      const record = typeof doc === "object" && doc !== null && !Array.isArray(doc) ? (doc as Record<string, unknown>) : {};
-      apply(record);
-      const count = Array.isArray(record.sets) ? record.sets.length : 0;
-      showToast(`설정을 불러왔습니다${count ? ` · 세트 ${count}개` : ""}`, "success");
+      applyText(text);
+    } catch (err) {
+      showToast(`설정 불러오기 실패: ${errorText(err)}`, "error");
+    }
+  }
+
+  function loadText(text: string): void {
+    try {
+      applyText(text);
     } catch (err) {
       showToast(`설정 불러오기 실패: ${errorText(err)}`, "error");
     }
@@ -131,5 +146,5 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
   registerAction("saveUISettings", save);
   registerAction("loadUISettings", load);
   registerAction("clearAll", clearAll);
-  return { save, load, clearAll };
+  return { save, load, loadText, clearAll };
 }

@@ -21,7 +21,7 @@ import { initOutput, type OutputArea } from "../../src/output/output_area";
 import { initPagesArea, type PagesArea } from "../../src/pages/pages_area";
 import { initSetsArea, type SetsArea } from "../../src/sets/sets_area";
 import { TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";
-import { initSettingsDocuments } from "../../src/settings/settings_area";
+import { initSettingsDocuments, type SettingsDocuments } from "../../src/settings/settings_area";
 import { mountPageMarkup, pageRef, pageRefs, setRecord, settle, toasts } from "../support/fixtures";
 
 type Answers = Record<string, (...args: unknown[]) => unknown>;
@@ -31,6 +31,7 @@ let pages: PagesArea;
 let sets: SetsArea;
 let output: OutputArea;
 let clearPictures: ReturnType<typeof vi.fn>;
+let documents: SettingsDocuments;
 
 const calls = (name: string) => backend.call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
 const el = () => outputElements();
@@ -80,7 +81,7 @@ beforeEach(() => {
     redrawSets: vi.fn(),
     readFrontText: async () => null,
   });
-  initSettingsDocuments({ call, sets, pages, output, now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)) });
+  documents = initSettingsDocuments({ call, sets, pages, output, now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)) });
 });
 
 /** The working state of a job: fields, toolbar defaults, three sets, files in the list. */
@@ -233,6 +234,27 @@ describe("loading", () => {
     expect(shown[1].startsWith(text)).toBe(true);
     expect(el().txtBleed.value).toBe("3");
     expect(sets.state.sets).toEqual(before);
+  });
+
+  it("a document opened from outside applies as a loaded one, without the dialog", async () => {
+    const job = await makeJob();
+    const text = await saveDocument();
+    runAction("clearAll");
+    el().txtBleed.value = "9";
+    backend.call.mockClear();
+
+    documents.loadText(text);
+    expect(toasts().map((t) => t[1])).toContain("설정을 불러왔습니다 · 세트 3개");
+    expect(calls("LoadUISettingsJSON")).toEqual([]);
+    expect(el().txtBleed.value).toBe("3");
+    expect(sets.state.sets).toEqual(job);
+    expect(pages.state.files.map((x) => x.filePath)).toEqual(["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"]);
+
+    documents.loadText(JSON.stringify({ kind: "other", ui: { bleed: 9 } }));
+    expect(toasts().map((t) => t[1])).toContain("Quarvel 설정 파일이 아닙니다");
+    documents.loadText("{ nope");
+    expect(toasts().some((t) => t[0] === "error" && t[1].startsWith("설정 불러오기 실패: "))).toBe(true);
+    expect(el().txtBleed.value).toBe("3");
   });
 
   it("does nothing when the dialog was cancelled", async () => {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Files on the command line and the hand-over to a running window, with the
+# real window under Xvfb on a private session bus:
+#   1. `quarvel --self-check a.pdf job.qrvx` (relative names) opens the window
+#      with a.pdf in the file list and the settings document loaded (its bleed,
+#      its two sets and the file its pages come from);
+#   2. a second `quarvel --self-check b.pdf` while it is open hands b.pdf to
+#      that window and ends at once without a window of its own;
+#   3. the window closes in order on SIGTERM and its configuration file is in
+#      the user's configuration folder.
+# The self-check reports the page's state ("self-check: state {...}") each
+# time it changes. Usage: check_window_open.sh BUILD_DIR
+set -uo pipefail
+build="$1"
+for tool in xvfb-run dbus-run-session qpdf; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A copy of the program without a portable configuration file beside it.
+cp "$build/quarvel" "$work/quarvel"
+mkdir -p "$work/docs"
+
+# One-page PDFs, made whole by qpdf from a minimal body.
+for name in a b c; do
+  printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\ntrailer<</Root 1 0 R/Size 4>>\n%%%%EOF\n' >"$work/raw.pdf"
+  qpdf "$work/raw.pdf" "$work/docs/$name.pdf" 2>/dev/null
+  [ -s "$work/docs/$name.pdf" ] || { echo "FAIL: could not make $name.pdf" >&2; exit 1; }
+done
+page_c="{\"pageNo\":1,\"filePath\":\"$work/docs/c.pdf\",\"widthMM\":210,\"heightMM\":297,\"rotate\":0,\"label\":\"1\"}"
+cat >"$work/docs/job.qrvx" <<JSON
+{
+  "kind": "quarvel-settings",
+  "version": 1,
+  "savedAt": "2026-12-15T00:00:00.000Z",
+  "ui": {"bleed": 4},
+  "sets": [{"front": $page_c, "spine": null, "back": null}, {"front": $page_c, "spine": null, "back": null}]
+}
+JSON
+
+timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1000x24" bash -c '
+  work="$1"
+  export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+  export TMPDIR="$work" QUARVEL_SELF_CHECK_SECONDS=120
+  mkdir -p "$work/tmp"
+  cd "$work/docs"
+  # waits until the last state line matches $1; 60 s at most
+  wait_state() {
+    for _ in $(seq 1 600); do
+      grep "^self-check: state " "$work/out1" | tail -1 | grep -qE "$1" && return 0
+      kill -0 $pid 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  "$work/quarvel" --self-check a.pdf job.qrvx >"$work/out1" 2>"$work/err1" &
+  pid=$!
+  if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\"\\],\"sets\":2,\"bleed\":\"4\""; then
+    echo "FAIL: the first window did not list a.pdf and load job.qrvx" >&2
+  fi
+  start=$(date +%s)
+  timeout 30 "$work/quarvel" --self-check b.pdf >"$work/out2" 2>"$work/err2"
+  echo "second start: exit $? after $(( $(date +%s) - start )) s" >"$work/second"
+  if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\",\"b.pdf\"\\],\"sets\":2"; then
+    echo "FAIL: b.pdf did not reach the open window" >&2
+  fi
+  kill -TERM $pid
+  wait $pid
+  echo "first window: exit $?" >>"$work/second"
+' hand-over "$work" 2>"$work/script-err"
+status=$?
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+[ "$status" -eq 0 ] || fail "the run under Xvfb ended with $status"
+grep FAIL "$work/script-err" >&2 && failures=$((failures + 1))
+grep -q "^self-check: ok " "$work/out1" || fail "the first window's self-check: $(cat "$work/out1")"
+grep -qx "second start: exit 0 after [0-9]* s" "$work/second" || fail "$(cat "$work/second")"
+grep -q "^self-check:" "$work/out2" && fail "the second start opened a window of its own: $(cat "$work/out2")"
+grep -q "이미 열려 있어" "$work/err2" || fail "the second start did not say it handed over: $(cat "$work/err2")"
+grep -qx "first window: exit 0" "$work/second" || fail "the first window did not close in order: $(cat "$work/second")"
+[ -f "$work/config/quarvel/quarvel.cfg" ] || fail "no configuration file in the user's configuration folder"
+[ -e "$work/quarvel.cfg" ] && fail "a configuration file was written beside the executable"
+
+if [ "$failures" -ne 0 ]; then
+  echo "--- first window's output" >&2; cat "$work/out1" >&2
+  echo "--- its errors" >&2; tail -20 "$work/err1" >&2
+  exit 1
+fi
+echo "window open and hand-over: ok"
+grep "^self-check: state " "$work/out1"
