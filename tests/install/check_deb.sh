@@ -32,7 +32,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (|].*//' | sort)
 for pkg in fonts-nanum fonts-noto-color-emoji shared-mime-info hicolor-icon-theme libc6 libstdc++6 \
-  libqpdf29 libcairo2 libgtk-3-0 libwebkit2gtk-4.1-0 libpoppler-glib8 libcurl4 libcpp-httplib0.11 libespeak-ng1; do
+  libqpdf29 libcairo2 libgtk-3-0 libwebkit2gtk-4.1-0 libpoppler-glib8 libcurl4 libcpp-httplib0.11 libfontconfig1; do
   grep -qx "$pkg" <<<"$names" || fail "Depends lacks $pkg: $depends"
 done
 dups=$(uniq -d <<<"$names")

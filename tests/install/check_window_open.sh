@@ -16,7 +16,9 @@ for tool in xvfb-run dbus-run-session qpdf; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The web view's helper process may still be writing its cache for a moment
+# after the window has gone.
+trap 'for _ in $(seq 1 50); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done' EXIT
 # A copy of the program without a portable configuration file beside it.
 cp "$build/quarvel" "$work/quarvel"
 mkdir -p "$work/docs"
@@ -41,7 +43,7 @@ JSON
 timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1000x24" bash -c '
   work="$1"
   export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-  export TMPDIR="$work" QUARVEL_SELF_CHECK_SECONDS=120
+  export TMPDIR="$work" QUARVEL_SELF_CHECK_SECONDS=120 NO_AT_BRIDGE=1
   mkdir -p "$work/tmp"
   cd "$work/docs"
   # waits until the last state line matches $1; 60 s at most
