@@ -4,8 +4,10 @@
 #   1. `quarvel --self-check a.pdf job.qrvx` (relative names) opens the window
 #      with a.pdf in the file list and the settings document loaded (its bleed,
 #      its two sets and the file its pages come from);
-#   2. a second `quarvel --self-check b.pdf` while it is open hands b.pdf to
-#      that window and ends at once without a window of its own;
+#   2. a second `quarvel --self-check ../docs/b.pdf`, started from another
+#      folder while the window is open, hands b.pdf (named relative to its own
+#      folder) to that window and ends at once without a window of its own;
+#      a third start without files only brings the window forward;
 #   3. the window closes in order on SIGTERM and its configuration file is in
 #      the user's configuration folder.
 # The self-check reports the page's state ("self-check: state {...}") each
@@ -21,7 +23,7 @@ work="$(mktemp -d)"
 trap 'for _ in $(seq 1 50); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done' EXIT
 # A copy of the program without a portable configuration file beside it.
 cp "$build/quarvel" "$work/quarvel"
-mkdir -p "$work/docs"
+mkdir -p "$work/docs" "$work/elsewhere"
 
 # One-page PDFs, made whole by qpdf from a minimal body.
 for name in a b c; do
@@ -60,12 +62,14 @@ timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1
   if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\"\\],\"sets\":2,\"bleed\":\"4\""; then
     echo "FAIL: the first window did not list a.pdf and load job.qrvx" >&2
   fi
-  start=$(date +%s)
-  timeout 30 "$work/quarvel" --self-check b.pdf >"$work/out2" 2>"$work/err2"
-  echo "second start: exit $? after $(( $(date +%s) - start )) s" >"$work/second"
+  cd "$work/elsewhere"
+  timeout 30 "$work/quarvel" --self-check ../docs/b.pdf >"$work/out2" 2>"$work/err2"
+  echo "second start: exit $?" >"$work/second"
   if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\",\"b.pdf\"\\],\"sets\":2"; then
     echo "FAIL: b.pdf did not reach the open window" >&2
   fi
+  timeout 30 "$work/quarvel" --self-check >"$work/out3" 2>"$work/err3"
+  echo "third start: exit $?" >>"$work/second"
   kill -TERM $pid
   wait $pid
   echo "first window: exit $?" >>"$work/second"
@@ -77,9 +81,16 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 [ "$status" -eq 0 ] || fail "the run under Xvfb ended with $status"
 grep FAIL "$work/script-err" >&2 && failures=$((failures + 1))
 grep -q "^self-check: ok " "$work/out1" || fail "the first window's self-check: $(cat "$work/out1")"
-grep -qx "second start: exit 0 after [0-9]* s" "$work/second" || fail "$(cat "$work/second")"
-grep -q "^self-check:" "$work/out2" && fail "the second start opened a window of its own: $(cat "$work/out2")"
-grep -q "이미 열려 있어" "$work/err2" || fail "the second start did not say it handed over: $(cat "$work/err2")"
+for n in second third; do
+  grep -qx "$n start: exit 0" "$work/second" || fail "$n start: $(cat "$work/second")"
+done
+for n in 2 3; do
+  grep -q "^self-check:" "$work/out$n" && fail "start $n opened a window of its own: $(cat "$work/out$n")"
+  grep -q "이미 열려 있어" "$work/err$n" || fail "start $n did not say it handed over: $(cat "$work/err$n")"
+done
+# The third start added nothing: the last state still has the three files.
+grep "^self-check: state " "$work/out1" | tail -1 | grep -q '"files":\["c.pdf","a.pdf","b.pdf"\]' ||
+  fail "the file list changed after the third start: $(tail -1 "$work/out1")"
 grep -qx "first window: exit 0" "$work/second" || fail "the first window did not close in order: $(cat "$work/second")"
 [ -f "$work/config/quarvel/quarvel.cfg" ] || fail "no configuration file in the user's configuration folder"
 [ -e "$work/quarvel.cfg" ] && fail "a configuration file was written beside the executable"
