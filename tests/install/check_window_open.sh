@@ -42,6 +42,7 @@ cat >"$work/docs/job.qrvx" <<JSON
 }
 JSON
 
+run_under_xvfb() {
 timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1000x24" bash -c '
   work="$1"
   export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
@@ -74,7 +75,16 @@ timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1
   wait $pid
   echo "first window: exit $?" >>"$work/second"
 ' hand-over "$work" 2>"$work/script-err"
-status=$?
+}
+# xvfb-run -a can lose the race for a display number to another run starting
+# at the same moment; then the program never started: try again.
+for attempt in 1 2 3; do
+  rm -f "$work/out1"
+  run_under_xvfb
+  status=$?
+  [ -e "$work/out1" ] && break
+  echo "Xvfb did not start (attempt $attempt)" >&2
+done
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
