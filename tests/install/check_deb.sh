@@ -42,6 +42,11 @@ for pkg in $names; do
   dpkg-query -W "$pkg" >/dev/null 2>&1 || apt-cache show "$pkg" >/dev/null 2>&1 || fail "unknown package in Depends: $pkg"
 done
 
+# apt can install it here: every dependency resolves (a simulation; nothing
+# is installed).
+apt-get install -s "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install -s: $(tail -5 "$work/apt.log")"
+grep -q -e '^Inst quarvel ' -e 'quarvel is already the newest version' "$work/apt.log" || fail "apt-get would not install quarvel: $(tail -5 "$work/apt.log")"
+
 # Contents: the program and its desktop files, all owned by root, nothing
 # outside /usr.
 dpkg-deb -c "$deb" >"$work/contents"

@@ -87,6 +87,17 @@ type_of() {
 [ "$(type_of "$work/compact")" = application/x-quarvel-settings ] || fail "compact JSON is $(type_of "$work/compact")"
 [ "$(type_of "$work/other")" != application/x-quarvel-settings ] || fail "another kind was taken for a settings document"
 
+# The desktop opens settings documents and PDFs with the program: with the
+# installed tree as the only data folder (and the program on the PATH, for
+# TryExec), the desktop entry is the registered application of both types.
+cp -r "$share/applications" "$work/applications"
+update-desktop-database "$work/applications" || fail "update-desktop-database"
+for type in application/x-quarvel-settings application/pdf; do
+  apps=$(PATH="$dest/usr/bin:$PATH" XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$work" \
+    XDG_CONFIG_HOME="$work/none" XDG_CONFIG_DIRS="$work/none" gio mime "$type" 2>&1)
+  grep -q "^Default application for .*: $id.desktop\$" <<<"$apps" || fail "$type is not opened with $id.desktop: $apps"
+done
+
 # The man page: compressed, readable by groff without warnings, naming the
 # three ways in and every option.
 man="$share/man/man1/quarvel.1.gz"
