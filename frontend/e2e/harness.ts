@@ -34,7 +34,7 @@ export interface Host {
   origin: string; // http://127.0.0.1:PORT
   port: number;
   token: string;
-  dir: string; // the host's TMPDIR and HOME
+  dir: string; // the host's TMPDIR, HOME and configuration folder
   process: ChildProcess;
   stop(): Promise<void>;
 }
@@ -55,7 +55,7 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
     args.push("--script-dialogs", script);
   }
   const proc = spawn(quarvelBinary(), args, {
-    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_DATA_HOME: join(dir, "data") },
+    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let err = "";
