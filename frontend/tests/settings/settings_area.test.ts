@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Saving, loading and "전체 초기화" on the real page markup with the real
 // pages, sets and output areas; the backend is faked.
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/pages/pdf_service", () => ({
   forgetDocument: () => undefined,
@@ -83,6 +83,11 @@ beforeEach(() => {
   });
   documents = initSettingsDocuments({ call, sets, pages, output, now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)) });
 });
+
+// The sets area refits its cards 120 and 500 ms after it starts; the last
+// test's timers must fire while the page still exists, not after the test
+// environment is gone.
+afterAll(() => new Promise<void>((resolve) => setTimeout(resolve, 600)));
 
 /** The working state of a job: fields, toolbar defaults, three sets, files in the list. */
 async function makeJob(): Promise<SetRecord[]> {
