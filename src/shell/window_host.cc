@@ -161,6 +161,7 @@ class WindowHost final : public Shell, public TitleBarTarget {
   bool ended_ = false;    // the window has closed; nothing opens it again
   std::string selfCheckState_;
   GCancellable* selfCheckCancel_ = nullptr;
+  guint selfCheckWatch_ = 0;  // the state watch's timer while it runs
   GtkWidget* window_ = nullptr;
   GtkWidget* header_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -630,9 +631,12 @@ JSON.stringify({
 // that a test sees files opened from outside arrive in the file list.
 void WindowHost::watchPageForSelfCheck() {
   selfCheckCancel_ = g_cancellable_new();
-  g_timeout_add(100, +[](gpointer self) -> gboolean {
+  selfCheckWatch_ = g_timeout_add(100, +[](gpointer self) -> gboolean {
     auto* host = static_cast<WindowHost*>(self);
-    if (!host->view_) return G_SOURCE_REMOVE;
+    if (!host->view_) {
+      host->selfCheckWatch_ = 0;
+      return G_SOURCE_REMOVE;
+    }
     webkit_web_view_evaluate_javascript(
         host->view_, kPageStateScript, -1, nullptr, nullptr, host->selfCheckCancel_,
         +[](GObject* source, GAsyncResult* result, gpointer self) {
@@ -807,6 +811,7 @@ int WindowHost::Run(const std::vector<std::string>& files) {
     app_.shutdown();
   }
   if (titleCss_) g_object_unref(titleCss_);
+  if (selfCheckWatch_) g_source_remove(selfCheckWatch_);
   if (selfCheckCancel_) g_object_unref(selfCheckCancel_);
   g_object_unref(application_);
   application_ = nullptr;
