@@ -4,9 +4,10 @@
 #   1. `quarvel --self-check a.pdf job.qrvx` (relative names) opens the window
 #      with a.pdf in the file list and the settings document loaded (its bleed,
 #      its two sets and the file its pages come from);
-#   2. a second `quarvel --self-check ../docs/b.pdf`, started from another
-#      folder while the window is open, hands b.pdf (named relative to its own
-#      folder) to that window and ends at once without a window of its own;
+#   2. a second `quarvel --self-check "../docs/표지 b.pdf"`, started from another
+#      folder while the window is open, hands that file (a Korean name with a
+#      space, relative to its own folder) to that window and ends at once
+#      without a window of its own;
 #      a third start without files only brings the window forward;
 #   3. the window closes in order on SIGTERM and its configuration file is in
 #      the user's configuration folder.
@@ -26,7 +27,7 @@ cp "$build/quarvel" "$work/quarvel"
 mkdir -p "$work/docs" "$work/elsewhere"
 
 # One-page PDFs, made whole by qpdf from a minimal body.
-for name in a b c; do
+for name in a "표지 b" c; do
   printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\ntrailer<</Root 1 0 R/Size 4>>\n%%%%EOF\n' >"$work/raw.pdf"
   qpdf "$work/raw.pdf" "$work/docs/$name.pdf" 2>/dev/null
   [ -s "$work/docs/$name.pdf" ] || { echo "FAIL: could not make $name.pdf" >&2; exit 1; }
@@ -64,10 +65,10 @@ timeout --kill-after=10 240 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1
     echo "FAIL: the first window did not list a.pdf and load job.qrvx" >&2
   fi
   cd "$work/elsewhere"
-  timeout 30 "$work/quarvel" --self-check ../docs/b.pdf >"$work/out2" 2>"$work/err2"
+  timeout 30 "$work/quarvel" --self-check "../docs/표지 b.pdf" >"$work/out2" 2>"$work/err2"
   echo "second start: exit $?" >"$work/second"
-  if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\",\"b.pdf\"\\],\"sets\":2"; then
-    echo "FAIL: b.pdf did not reach the open window" >&2
+  if ! wait_state "\"files\":\\[\"c.pdf\",\"a.pdf\",\"표지 b.pdf\"\\],\"sets\":2"; then
+    echo "FAIL: 표지 b.pdf did not reach the open window" >&2
   fi
   timeout 30 "$work/quarvel" --self-check >"$work/out3" 2>"$work/err3"
   echo "third start: exit $?" >>"$work/second"
@@ -99,7 +100,7 @@ for n in 2 3; do
   grep -q "이미 열려 있어" "$work/err$n" || fail "start $n did not say it handed over: $(cat "$work/err$n")"
 done
 # The third start added nothing: the last state still has the three files.
-grep "^self-check: state " "$work/out1" | tail -1 | grep -q '"files":\["c.pdf","a.pdf","b.pdf"\]' ||
+grep "^self-check: state " "$work/out1" | tail -1 | grep -q '"files":\["c.pdf","a.pdf","표지 b.pdf"\]' ||
   fail "the file list changed after the third start: $(tail -1 "$work/out1")"
 grep -qx "first window: exit 0" "$work/second" || fail "the first window did not close in order: $(cat "$work/second")"
 [ -f "$work/config/quarvel/quarvel.cfg" ] || fail "no configuration file in the user's configuration folder"
