@@ -148,3 +148,35 @@ export function bulkElements() {
   };
 }
 export type BulkElements = ReturnType<typeof bulkElements>;
+
+// ---- guided tour (frontend/src/tour): its layer and the controls it points at ----
+export function tourElements() {
+  return {
+    tourLayer: byId("tourLayer"),
+    cardFiles: byId("cardFiles"),
+    cardPages: byId("cardPages"),
+    cardPreview: byId("cardPreview"),
+    cardSettings: byId("cardSettings"),
+    fileList: byId("fileList"),
+    pageList: byId("pageList"),
+    btnAddFile: byId("btnAddFile"),
+    btnMoveAll: byId("btnMoveAll"),
+    btnMovePairs: byId("btnMovePairs"),
+    btnApplyPageCount: byId("btnApplyPageCount"),
+    btnAddPreviewSet: byId("btnAddPreviewSet"),
+    btnRemovePreviewSet: byId("btnRemovePreviewSet"),
+    previewArea: byId("previewArea"),
+    btnRotateAllFaces: byId("btnRotateAllFaces"),
+    btnRotateAllSpines: byId("btnRotateAllSpines"),
+    selDefaultPrintSide: byId<HTMLSelectElement>("selDefaultPrintSide"),
+    selDefaultPaper: byId<HTMLSelectElement>("selDefaultPaper"),
+    toolbarDefaults: byId("toolbarDefaults"),
+    btnOpenSettings: byId("btnOpenSettings"),
+    btnMakeCover: () => maybeById("btnMakeCover"),
+    bulkBox: byId("modalSettingsBox"),
+    btnAddSettingsSet: byId("btnAddSettingsSet"),
+    txtSettingsSetAddCount: byId<HTMLInputElement>("txtSettingsSetAddCount"),
+    setPaperRows: byId("setPaperRows"),
+    btnConfirmSettings: byId("btnConfirmSettings"),
+  };
+}

@@ -5,14 +5,15 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, hostKind, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, setsElements } from "./dom";
+import { call, connectBackend, hasOperation, hostKind, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
+import { bulkElements, frameElements, outputElements, pagesElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
+import { preferenceStore } from "./settings/preferences";
 import { initSettingsDocuments, type SettingsDocuments } from "./settings/settings_area";
 import { initFrame } from "./shell/frame";
 import { initOpenedFiles } from "./shell/opened_files";
@@ -21,6 +22,7 @@ import { leaveStartingState } from "./shell/starting";
 import type { WithPage } from "./spinetext/read_front";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
+import { initTour } from "./tour/tour_area";
 
 interface Areas {
   pages: PagesArea;
@@ -70,7 +72,7 @@ function initAreas(): Areas {
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     readFrontText: (set) => areas.spines.readPageFrontText(set.front),
   });
-  initBulkDialog(bulkElements(), {
+  const bulk = initBulkDialog(bulkElements(), {
     sets: () => areas.sets.state.sets,
     selected: () => areas.sets.state.selected,
     defaults: () => areas.sets.state.defaults,
@@ -82,6 +84,19 @@ function initAreas(): Areas {
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
   });
   areas.settings = initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
+  initTour(tourElements(), bus, {
+    call,
+    hasOperation,
+    store: preferenceStore(),
+    sets: () => areas.sets.state.sets,
+    selected: () => areas.sets.state.selected,
+    showSets(sets, selected) {
+      Object.assign(areas.sets.state, { sets, selected });
+      areas.sets.draw();
+    },
+    freshSet: () => areas.sets.freshSet(),
+    bulk,
+  });
   return areas;
 }
 

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "core/strings.h"
+#include "speech/espeak_engine.h"
 
 namespace quarvel {
 
@@ -26,7 +27,9 @@ ConfigLocation chosenConfig(const AppOptions& options) {
 App::App(AppOptions options)
     : configLocation_(chosenConfig(options)),
       configPath_(configLocation_.path),
-      pictures_(std::make_unique<PagePictures>(pictureOptions(options))) {
+      pictures_(std::make_unique<PagePictures>(pictureOptions(options))),
+      tourSpeech_(std::make_unique<TourSpeech>(options.narrationEngine ? options.narrationEngine
+                                                                       : MakeEspeakNarrationEngine())) {
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);

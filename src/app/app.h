@@ -15,6 +15,8 @@
 #include "cover/pipeline.h"
 #include "platform/shell.h"
 #include "render/page_pictures.h"
+#include "speech/narration_engine.h"
+#include "speech/tour_speech.h"
 
 namespace quarvel {
 
@@ -24,6 +26,8 @@ struct AppOptions {
   // The folder of page pictures kept between runs ("" keeps them in memory
   // only; the hosts use DefaultPictureCacheFolder()).
   std::string pictureCacheFolder;
+  // The engine that speaks the tour's narration (null: espeak-ng).
+  std::shared_ptr<NarrationEngine> narrationEngine;
 };
 
 class App {
@@ -73,6 +77,9 @@ class App {
   // serve them for the files in servedFiles().
   PagePictureSource& pagePictures() const { return *pictures_; }
 
+  // The tour's narration and its cache (tourSpeechCache under tourSpeechMu).
+  TourSpeech& tourSpeech() const { return *tourSpeech_; }
+
   // ---- fields shared across calls ----
   std::atomic<Shell*> ctx{nullptr};
 
@@ -88,6 +95,7 @@ class App {
   std::string transientSourceFolder_;
   ServedFiles servedFiles_;
   std::unique_ptr<PagePictures> pictures_;
+  std::unique_ptr<TourSpeech> tourSpeech_;
   OperationTable ops_;
 };
 

@@ -13,5 +13,6 @@ void RegisterPictureOperations(App& app, OperationTable& ops);
 void RegisterSpineOperations(App& app, OperationTable& ops);
 void RegisterDesktopOperations(App& app, OperationTable& ops);
 void RegisterSettingsOperations(App& app, OperationTable& ops);
+void RegisterSpeechOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

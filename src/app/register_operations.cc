@@ -11,6 +11,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterSpineOperations(app, ops);
   RegisterDesktopOperations(app, ops);
   RegisterSettingsOperations(app, ops);
+  RegisterSpeechOperations(app, ops);
 }
 
 }  // namespace quarvel

@@ -34,6 +34,21 @@ export interface BulkDialog {
   isOpen(): boolean;
   /** The working rows while open (for the guided tour). */
   state(): BulkState | null;
+  /**
+   * Opens the dialog for showing only (the guided tour): nothing in it can be
+   * clicked or focused. When it is already open display-only with working
+   * copies, it is just shown again.
+   */
+  openDisplayOnly(): void;
+  isDisplayOnly(): boolean;
+  /** Closes the dialog as "취소" does. */
+  close(): void;
+  /** Makes `rows` the working copies (no marks, `focused` focused) and draws them. */
+  setWorkingRows(rows: SetRecord[], focused: number): void;
+  /** The page count field of a drawn row while the dialog is shown, else null. */
+  pageCountField(row: number): HTMLInputElement | null;
+  /** Recomputes a drawn row from its fields. */
+  recomputeRow(row: number): void;
 }
 
 function selectText(input: HTMLInputElement): void {
@@ -48,6 +63,7 @@ function selectText(input: HTMLInputElement): void {
 class BulkDialogController implements RowHandlers {
   private st: BulkState | null = null;
   private rows: RowControls[] = [];
+  private displayOnly = false;
 
   constructor(
     private readonly el: BulkElements,
@@ -60,9 +76,11 @@ class BulkDialogController implements RowHandlers {
 
   // ---- opening and closing ----
 
+  private seed = () => ({ ...this.services.defaults(), defaultThickness: this.services.defaultThickness() });
+
   open(): void {
-    const seed = () => ({ ...this.services.defaults(), defaultThickness: this.services.defaultThickness() });
-    this.st = new BulkState(this.services.sets(), this.services.selected(), seed);
+    this.setDisplayOnly(false);
+    this.st = new BulkState(this.services.sets(), this.services.selected(), this.seed);
     const d = this.services.defaults();
     this.el.selSettingsBulkPaper.value = d.paperKey;
     this.el.selSettingsBulkPrintSide.value = d.printSide;
@@ -74,6 +92,45 @@ class BulkDialogController implements RowHandlers {
 
   cancel(): void {
     this.close();
+  }
+
+  // ---- display-only use by the guided tour ----
+
+  isDisplayOnly(): boolean {
+    return this.displayOnly && this.st !== null;
+  }
+
+  openDisplayOnly(): void {
+    if (!this.isDisplayOnly()) {
+      this.st = new BulkState(this.services.sets(), this.services.selected(), this.seed);
+      const d = this.services.defaults();
+      this.el.selSettingsBulkPaper.value = d.paperKey;
+      this.el.selSettingsBulkPrintSide.value = d.printSide;
+      this.setDisplayOnly(true);
+      this.render();
+      this.el.setPaperRows.scrollTop = 0;
+    }
+    if (this.el.modalSettings.classList.contains("hidden")) openDialog("modalSettings");
+  }
+
+  setWorkingRows(rows: SetRecord[], focused: number): void {
+    if (!this.st) this.st = new BulkState([], 0, this.seed);
+    this.st.rows = rows.length ? rows : [this.st.rows[0]];
+    this.st.focused = Math.max(0, Math.min(focused, this.st.rows.length - 1));
+    this.st.marked = new Set();
+    this.render();
+  }
+
+  pageCountField(row: number): HTMLInputElement | null {
+    if (this.el.modalSettings.classList.contains("hidden")) return null;
+    return this.rows[row]?.pageCount ?? null;
+  }
+
+  /** Display-only: nothing in the dialog takes clicks or the focus. */
+  private setDisplayOnly(on: boolean): void {
+    this.displayOnly = on;
+    this.el.modalSettings.classList.toggle("display-only", on);
+    this.el.modalSettings.toggleAttribute("inert", on);
   }
 
   async confirm(): Promise<void> {
@@ -93,7 +150,8 @@ class BulkDialogController implements RowHandlers {
   }
 
   /** Drops the working copies and hides the dialog. */
-  private close(): void {
+  close(): void {
+    this.setDisplayOnly(false);
     this.st = null;
     this.rows = [];
     this.el.setPaperRows.replaceChildren();
@@ -259,5 +317,15 @@ export function initBulkDialog(el: BulkElements, services: BulkServices): BulkDi
   fillPrintSideSelect(el.selSettingsBulkPrintSide);
   const controller = new BulkDialogController(el, services);
   bindDialogControls(el, controller);
-  return { open: () => controller.open(), isOpen: () => controller.state() !== null, state: () => controller.state() };
+  return {
+    open: () => controller.open(),
+    isOpen: () => controller.state() !== null,
+    state: () => controller.state(),
+    openDisplayOnly: () => controller.openDisplayOnly(),
+    isDisplayOnly: () => controller.isDisplayOnly(),
+    close: () => controller.cancel(),
+    setWorkingRows: (rows, focused) => controller.setWorkingRows(rows, focused),
+    pageCountField: (row) => controller.pageCountField(row),
+    recomputeRow: (row) => controller.recompute(row),
+  };
 }

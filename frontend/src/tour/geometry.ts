@@ -1,0 +1,96 @@
+// Rectangles of the tour: the union of targets around which the spot is
+// drawn, and the place of the card. Pure, so that the placement rules can
+// be tested without a page.
+
+export interface Rect {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+export const right = (r: Rect) => r.left + r.width;
+export const bottom = (r: Rect) => r.top + r.height;
+
+/** The union of the rectangles of at least 2 × 2 px, grown by `margin`; null when none counts. */
+export function spotRect(rects: readonly Rect[], margin: number): Rect | null {
+  const counted = rects.filter((r) => r.width >= 2 && r.height >= 2);
+  if (!counted.length) return null;
+  const l = Math.min(...counted.map((r) => r.left)) - margin;
+  const t = Math.min(...counted.map((r) => r.top)) - margin;
+  const rr = Math.max(...counted.map(right)) + margin;
+  const b = Math.max(...counted.map(bottom)) + margin;
+  return { left: l, top: t, width: Math.max(8, rr - l), height: Math.max(8, b - t) };
+}
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+/** Keeps a card of `card` size 8 px inside the window. */
+export function keepInside(pos: { left: number; top: number }, card: Size, win: Size): { left: number; top: number } {
+  const maxLeft = Math.max(8, win.width - card.width - 8);
+  const maxTop = Math.max(8, win.height - card.height - 8);
+  return {
+    left: Math.min(Math.max(8, pos.left), maxLeft),
+    top: Math.min(Math.max(8, pos.top), maxTop),
+  };
+}
+
+/** What the default placement looks at. */
+export interface DefaultPlaceInput {
+  card: Size;
+  win: Size;
+  /** The first set card, its header and its slot row, when drawn. */
+  setCard?: Rect | null;
+  setHeader?: Rect | null;
+  slotRow?: Rect | null;
+  previewArea?: Rect | null;
+}
+
+/**
+ * The default place: over the first set card, between the bottom of its
+ * header + 2 and the middle of its slot row; without a set card centred on
+ * the preview area 8 px below its top; without either, centred in the
+ * window 52 px below its top. `remember` says whether the place is to be kept.
+ */
+export function defaultPlace(p: DefaultPlaceInput): { left: number; top: number; remember: boolean } {
+  const { card, win } = p;
+  if (p.setCard && p.setHeader && p.slotRow) {
+    const left = p.setCard.left + (p.setCard.width - card.width) / 2;
+    const bandTop = bottom(p.setHeader) + 2;
+    const slotMiddle = p.slotRow.top + p.slotRow.height / 2;
+    const band = slotMiddle - bandTop;
+    const top =
+      band > card.height
+        ? bandTop + (band - card.height) / 2
+        : Math.max(p.setCard.top + 2, slotMiddle - card.height);
+    return { left, top, remember: true };
+  }
+  if (p.previewArea) {
+    return { left: p.previewArea.left + (p.previewArea.width - card.width) / 2, top: p.previewArea.top + 8, remember: false };
+  }
+  return { left: (win.width - card.width) / 2, top: 52, remember: false };
+}
+
+/** Step 7: centred over the preview card, its bottom 8 px above it, at least 8 px below the window top. */
+export function abovePlace(card: Size, preview: Rect): { left: number; top: number } {
+  return { left: preview.left + (preview.width - card.width) / 2, top: Math.max(8, preview.top - 8 - card.height) };
+}
+
+/**
+ * Step 11: the default left edge; the top 12 px below the fake list, or below
+ * the paper select plus the list's height when the list is not shown, or the
+ * default top + 160 when neither exists.
+ */
+export function belowListPlace(
+  defaultPos: { left: number; top: number },
+  list: Rect | null,
+  select: Rect | null,
+  optionCount: number,
+): { left: number; top: number } {
+  if (list) return { left: defaultPos.left, top: bottom(list) + 12 };
+  if (select) return { left: defaultPos.left, top: bottom(select) + Math.min(280, optionCount * 22 + 8) + 12 };
+  return { left: defaultPos.left, top: defaultPos.top + 160 };
+}

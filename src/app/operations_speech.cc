@@ -1,0 +1,11 @@
+#include "app/app.h"
+#include "app/operations.h"
+
+namespace quarvel {
+
+void RegisterSpeechOperations(App& app, OperationTable& ops) {
+  ops.Add("SynthesizeTourSpeech",
+          [&app](std::string text) { return app.tourSpeech().SynthesizeTourSpeech(text); });
+}
+
+}  // namespace quarvel
