@@ -42,6 +42,9 @@ export interface Host {
 export interface HostSetup {
   dialogs?: unknown[]; // answers of the file dialogs (see --script-dialogs)
   token?: string;
+  // A first launch on this machine: no launched marker, so the guided tour
+  // opens by itself. Otherwise the host's temporary folder holds the marker.
+  firstLaunch?: boolean;
 }
 
 // Starts `quarvel --browser` on a free port; resolves once it prints its address.
@@ -49,6 +52,7 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
   const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-"));
   const token = setup.token ?? `t${Math.random().toString(36).slice(2)}${Date.now().toString(36)}`;
   const args = ["--browser", "--no-open", "--port", "0", "--token", token];
+  if (!setup.firstLaunch) writeFileSync(join(dir, "quarvel_launched"), "Quarvel\n");
   if (setup.dialogs) {
     const script = join(dir, "dialogs.json");
     writeFileSync(script, JSON.stringify(setup.dialogs));
