@@ -115,6 +115,22 @@ describe("tour narration", () => {
     expect(played).toHaveLength(0);
   });
 
+  it("offline, asks no backend; without a Korean voice, the system default reads", async () => {
+    Object.defineProperty(navigator, "onLine", { configurable: true, get: () => false });
+    try {
+      const call = vi.fn();
+      await narration(call).speak("오프라인");
+      expect(call).not.toHaveBeenCalled();
+      expect(spoken.map((u) => u.text)).toEqual(["오프라인"]);
+    } finally {
+      delete (navigator as { onLine?: boolean }).onLine;
+    }
+    const english = [{ name: "Microsoft Zira Desktop", lang: "en-US" }];
+    (window.speechSynthesis as unknown as { getVoices: () => unknown[] }).getVoices = () => english;
+    await narration(vi.fn(async () => null)).speak("기본 음성");
+    expect(spoken[1]).toMatchObject({ text: "기본 음성", lang: "ko-KR", voice: null });
+  });
+
   it("says nothing when narration is off, and drops audio that arrives after the speech stopped", async () => {
     const store = new Store();
     store.setItem("quarvel_usage_tour_tts", "0");
