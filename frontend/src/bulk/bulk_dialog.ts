@@ -114,7 +114,12 @@ class BulkDialogController implements RowHandlers {
   }
 
   setWorkingRows(rows: SetRecord[], focused: number): void {
-    if (!this.st) this.st = new BulkState([], 0, this.seed);
+    if (!this.st) {
+      // Working copies made for the tour without the dialog on screen are
+      // display-only too, so that closing the tour drops them.
+      this.st = new BulkState([], 0, this.seed);
+      this.setDisplayOnly(true);
+    }
     this.st.rows = rows.length ? rows : [this.st.rows[0]];
     this.st.focused = Math.max(0, Math.min(focused, this.st.rows.length - 1));
     this.st.marked = new Set();

@@ -96,6 +96,10 @@ describe("demonstration sets", () => {
     expect(bulk.isOpen()).toBe(true); // working copies exist
     expect(bulk.pageCountField(0)).toBeNull(); // but no row is drawn on screen
     expect(bulk.state()!.rows.map((r) => r.thickness)).toEqual([11, 22, 27.5]);
+    // Such working copies are the tour's: closing drops them.
+    expect(bulk.isDisplayOnly()).toBe(true);
+    demo.restore();
+    expect(bulk.isOpen()).toBe(false);
   });
 
   it("leaves a finished demonstration alone and rebuilds any other working copies", () => {
