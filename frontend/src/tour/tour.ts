@@ -26,7 +26,6 @@ const TYPE_DELAY_MS = 90;
 const FALLBACK_CARD = { width: 420, height: 110 };
 
 export interface TourParts {
-  layer: HTMLElement;
   parts: TourLayerParts;
   targets: TourTargets;
   bulk: BulkDialog;

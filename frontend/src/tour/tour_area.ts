@@ -84,7 +84,7 @@ export function initTour(el: TourElements, bus: Bus, services: TourServices): To
     tourShown: () => tour.isShown(),
   });
   const demo = new DemoSets(demoTarget(services), (r) => thicknessRule(r.pageCount, r.paperKey, r.printSide));
-  const tour: Tour = new Tour({ layer: el.tourLayer, parts, targets: el, bulk: services.bulk, demo, narration });
+  const tour: Tour = new Tour({ parts, targets: el, bulk: services.bulk, demo, narration });
 
   registerAction("usageTour", () => tour.start());
   registerAction("tourPrev", () => tour.prev());
