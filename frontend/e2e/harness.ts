@@ -45,6 +45,7 @@ export interface HostSetup {
   // A first launch on this machine: no launched marker, so the guided tour
   // opens by itself. Otherwise the host's temporary folder holds the marker.
   firstLaunch?: boolean;
+  env?: Record<string, string>; // more environment of the host (e.g. CUPS_SERVER)
 }
 
 // Starts `quarvel --browser` on a free port; resolves once it prints its address.
@@ -59,7 +60,7 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
     args.push("--script-dialogs", script);
   }
   const proc = spawn(quarvelBinary(), args, {
-    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data"), ...setup.env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let err = "";

@@ -128,6 +128,30 @@ export function outputElements() {
 }
 export type OutputElements = ReturnType<typeof outputElements>;
 
+// ---- print preview and progress dialogs (frontend/src/print) ----
+export function printElements() {
+  return {
+    printProgressTitle: byId("printProgressTitle"),
+    printProgressSub: byId("printProgressSub"),
+    printProgressBar: byId("printProgressBar"),
+    printProgressMessage: byId("printProgressMessage"),
+    printProgressPercent: byId("printProgressPercent"),
+    btnPrintProgressCancel: byId<HTMLButtonElement>("btnPrintProgressCancel"),
+    printPreviewPath: byId("printPreviewPath"),
+    printPreviewStage: byId("printPreviewStage"),
+    printPreviewCanvas: byId<HTMLCanvasElement>("printPreviewCanvas"),
+    printPreviewPageLabel: byId("printPreviewPageLabel"),
+    btnPrintPreviewClose: byId<HTMLButtonElement>("btnPrintPreviewClose"),
+    btnPrintPreviewPrev: byId<HTMLButtonElement>("btnPrintPreviewPrev"),
+    btnPrintPreviewNext: byId<HTMLButtonElement>("btnPrintPreviewNext"),
+    selPrintPrinter: byId<HTMLSelectElement>("selPrintPrinter"),
+    btnPrintPrinterSettings: byId<HTMLButtonElement>("btnPrintPrinterSettings"),
+    btnPrintPreviewCancel: byId<HTMLButtonElement>("btnPrintPreviewCancel"),
+    btnPrintPreviewConfirm: byId<HTMLButtonElement>("btnPrintPreviewConfirm"),
+  };
+}
+export type PrintElements = ReturnType<typeof printElements>;
+
 // ---- set bulk settings dialog (frontend/src/bulk) ----
 export function bulkElements() {
   return {

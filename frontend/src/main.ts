@@ -5,13 +5,14 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, hasOperation, hostKind, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, setsElements, tourElements } from "./dom";
+import { call, connectBackend, hasOperation, hostKind, on, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
+import { bulkElements, frameElements, outputElements, pagesElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
+import { initPrintFlow } from "./print/print_flow";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { preferenceStore } from "./settings/preferences";
 import { initSettingsDocuments, type SettingsDocuments } from "./settings/settings_area";
@@ -96,6 +97,16 @@ function initAreas(): Areas {
     },
     freshSet: () => areas.sets.freshSet(),
     bulk,
+  });
+  initPrintFlow(printElements(), {
+    call,
+    on,
+    prepareSpineSets: (expand) => areas.spines.jobs.prepareSets(expand),
+    makeSpines: (force) => areas.spines.jobs.makeAll(force),
+    redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
+    buildRequest: () => areas.output.buildRequest(),
+    saveConfig: () => areas.output.saveConfig(),
+    store: preferenceStore(),
   });
   return areas;
 }

@@ -1,11 +1,17 @@
 #include "app/app.h"
 
 #include "core/strings.h"
+#include "print/cups_spooler.h"
 #include "speech/espeak_engine.h"
 
 namespace quarvel {
 
 namespace {
+
+std::shared_ptr<Spooler> printSpooler(const AppOptions& options) {
+  if (options.printSpooler) return options.printSpooler;
+  return std::make_shared<CupsSpooler>();
+}
 
 PagePicturesOptions pictureOptions(const AppOptions& options) {
   PagePicturesOptions o;
@@ -29,7 +35,9 @@ App::App(AppOptions options)
       configPath_(configLocation_.path),
       pictures_(std::make_unique<PagePictures>(pictureOptions(options))),
       tourSpeech_(std::make_unique<TourSpeech>(options.narrationEngine ? options.narrationEngine
-                                                                       : MakeEspeakNarrationEngine())) {
+                                                                       : MakeEspeakNarrationEngine())),
+      printJobs_(std::make_unique<PrintJobs>(
+          std::make_shared<PrintBackend>(printSpooler(options)))) {
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);

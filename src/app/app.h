@@ -14,6 +14,7 @@
 #include "app/served_files.h"
 #include "cover/pipeline.h"
 #include "platform/shell.h"
+#include "print/print_jobs.h"
 #include "render/page_pictures.h"
 #include "speech/narration_engine.h"
 #include "speech/tour_speech.h"
@@ -28,6 +29,8 @@ struct AppOptions {
   std::string pictureCacheFolder;
   // The engine that speaks the tour's narration (null: espeak-ng).
   std::shared_ptr<NarrationEngine> narrationEngine;
+  // The print service; null means CUPS.
+  std::shared_ptr<Spooler> printSpooler;
 };
 
 class App {
@@ -79,6 +82,8 @@ class App {
 
   // The tour's narration and its cache (tourSpeechCache under tourSpeechMu).
   TourSpeech& tourSpeech() const { return *tourSpeech_; }
+  // Print jobs and the print back end (printing operations).
+  PrintJobs& printJobs() { return *printJobs_; }
 
   // ---- fields shared across calls ----
   std::atomic<Shell*> ctx{nullptr};
@@ -96,6 +101,7 @@ class App {
   ServedFiles servedFiles_;
   std::unique_ptr<PagePictures> pictures_;
   std::unique_ptr<TourSpeech> tourSpeech_;
+  std::unique_ptr<PrintJobs> printJobs_;
   OperationTable ops_;
 };
 

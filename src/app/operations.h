@@ -14,5 +14,6 @@ void RegisterSpineOperations(App& app, OperationTable& ops);
 void RegisterDesktopOperations(App& app, OperationTable& ops);
 void RegisterSettingsOperations(App& app, OperationTable& ops);
 void RegisterSpeechOperations(App& app, OperationTable& ops);
+void RegisterPrintOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

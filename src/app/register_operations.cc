@@ -12,6 +12,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterDesktopOperations(app, ops);
   RegisterSettingsOperations(app, ops);
   RegisterSpeechOperations(app, ops);
+  RegisterPrintOperations(app, ops);
 }
 
 }  // namespace quarvel

@@ -1,0 +1,155 @@
+// "표지 인쇄" in the browser host against a private CUPS service with cups-pdf
+// queues (tests/print/private-cupsd.sh): the preview shows the cover's sheets,
+// "인쇄" produces a printed PDF of the same sheets, and a job held on a
+// stopped queue is cancelled from the progress dialog, leaving the queue empty.
+import { execFileSync } from "node:child_process";
+import { chmodSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, startHost, type Host } from "./harness";
+
+const SCRIPT = resolve(__dirname, "../../tests/print/private-cupsd.sh");
+
+let browser: Browser;
+let service = "";
+let work = "";
+const hosts: Host[] = [];
+const pages: Page[] = [];
+
+function cupsEnv(): Record<string, string> {
+  return { CUPS_SERVER: join(service, "cups.sock") };
+}
+
+/** Page sizes in points, in page order. */
+function pageSizes(path: string): { w: number; h: number }[] {
+  const info = execFileSync("pdfinfo", ["-f", "1", "-l", "9999", path], { encoding: "utf8" });
+  return [...info.matchAll(/Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/g)].map((m) => ({ w: Number(m[1]), h: Number(m[2]) }));
+}
+
+function activeJobs(queue: string): string {
+  return execFileSync("lpstat", ["-o", queue], { encoding: "utf8", env: { ...process.env, ...cupsEnv() } }).trim();
+}
+
+async function makeFrontsPdf(path: string, titles: string[]): Promise<void> {
+  const page = await browser.newPage();
+  const body = titles.map((t) => `<div class="pg"><div class="t">${t}</div></div>`).join("");
+  await page.setContent(
+    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
+     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
+     .t{position:absolute;top:40mm;left:20mm;font-size:30pt}</style>${body}`,
+  );
+  await page.pdf({ path, width: "210mm", height: "297mm" });
+  await page.close();
+}
+
+/** The interface with the fronts PDF loaded, its pages placed as three sets. */
+async function interfaceWithThreeSets(name: string): Promise<Page> {
+  const source = join(work, `${name}.pdf`);
+  await makeFrontsPdf(source, ["첫째 권", "둘째 권", "셋째 권"]);
+  const host = await startHost({ dialogs: [[source]], env: cupsEnv() });
+  hosts.push(host);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  pages.push(page);
+  await page.goto(host.url);
+  await page.waitForSelector("body:not(.starting)");
+  await page.click("#btnAddFile");
+  await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 3, null, { timeout: 20000 });
+  return page;
+}
+
+/** Presses "표지 인쇄" and waits for the preview with its first sheet drawn. */
+async function openPreview(page: Page): Promise<string> {
+  await page.click("#btnPrintCover");
+  await page.waitForSelector("#modalPrintPreview:not(.hidden)", { timeout: 120000 });
+  await page.waitForSelector('#printPreviewCanvas[data-sheet="1"]', { timeout: 30000 });
+  return (await page.locator("#printPreviewPath").textContent()) ?? "";
+}
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), "quarvel-e2e-print-"));
+  // The print filters run as the user lp and must reach the service's folders.
+  chmodSync(work, 0o755);
+  service = join(work, "cups");
+  execFileSync("bash", [SCRIPT, "start", service, "main"], { stdio: "inherit", timeout: 60000 });
+  browser = await launchChromium();
+}, 90000);
+
+afterEach(async () => {
+  for (const p of pages.splice(0)) await p.close();
+  for (const h of hosts.splice(0)) await h.stop();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  if (service) execFileSync("bash", [SCRIPT, "stop", service], { stdio: "inherit", timeout: 60000 });
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+describe("printing the cover", () => {
+  it("previews the sheets and prints them unchanged on the default printer", async () => {
+    const page = await interfaceWithThreeSets("printed");
+    const cover = await openPreview(page);
+    expect(cover).toMatch(/printed_표지\(3세트\)\.pdf$/);
+
+    await expect.poll(() => page.locator("#printPreviewPageLabel").textContent()).toBe("세트 1 / 3");
+    expect(await page.locator("#btnPrintPreviewPrev").isDisabled()).toBe(true);
+    const options = await page.locator("#selPrintPrinter option").allTextContents();
+    expect(options).toEqual(["quarvel-held", "quarvel-pdf (기본)"]);
+    expect(await page.locator("#selPrintPrinter").inputValue()).toBe("quarvel-pdf");
+    const canvas = await page.locator("#printPreviewCanvas").evaluate((c: HTMLCanvasElement) => ({ w: c.width, h: c.height }));
+    const [sheet] = pageSizes(cover);
+    expect(canvas.w).toBeGreaterThan(100);
+    expect(canvas.w / canvas.h).toBeCloseTo(sheet.w / sheet.h, 1);
+
+    // Right three times ends on the last sheet.
+    for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowRight");
+    await expect.poll(() => page.locator("#printPreviewPageLabel").textContent()).toBe("세트 3 / 3");
+    await page.waitForSelector('#printPreviewCanvas[data-sheet="3"]');
+    expect(await page.locator("#btnPrintPreviewNext").isDisabled()).toBe(true);
+
+    await page.click("#btnPrintPreviewConfirm");
+    // The answer to the print, whichever it is.
+    const toast = page.locator(".toast", { hasText: /표지 인쇄 요청|인쇄 실패|인쇄를 취소/ }).last();
+    await toast.waitFor({ timeout: 60000 });
+    expect(await toast.textContent()).toBe("표지 인쇄 요청을 보냈습니다. 프린터: quarvel-pdf 페이지(세트): 3");
+    expect(await toast.getAttribute("class")).toContain("success");
+    await page.waitForSelector("#modalPrintProgress.hidden", { state: "attached" });
+
+    const printed = readdirSync(join(service, "out")).filter((f) => f.includes("printed_") && f.endsWith(".pdf"));
+    expect(printed).toHaveLength(1);
+    const sizes = pageSizes(join(service, "out", printed[0]));
+    const expected = pageSizes(cover);
+    expect(sizes).toHaveLength(3);
+    sizes.forEach((s, i) => {
+      expect(s.w).toBeCloseTo(expected[i].w, 0);
+      expect(s.h).toBeCloseTo(expected[i].h, 0);
+    });
+  }, 180000);
+
+  it("cancels a job held on a stopped queue and remembers the printer", async () => {
+    const page = await interfaceWithThreeSets("held");
+    await openPreview(page);
+    await page.selectOption("#selPrintPrinter", "quarvel-held");
+    await page.click("#btnPrintPreviewConfirm");
+    await page.waitForSelector("#modalPrintProgress:not(.hidden)");
+    await expect
+      .poll(() => page.locator("#printProgressMessage").textContent(), { timeout: 30000 })
+      .toBe("프린터가 멈춰 있어 대기 중입니다… (0/3)");
+    expect(await page.locator("#printProgressSub").textContent()).toBe("페이지(세트) 전송… (0/3)");
+    expect(activeJobs("quarvel-held")).not.toBe("");
+
+    await page.keyboard.press("Escape");
+    await page.locator(".toast.success", { hasText: "인쇄를 취소했습니다." }).waitFor({ timeout: 30000 });
+    await page.waitForSelector("#modalPrintProgress.hidden", { state: "attached" });
+    expect(activeJobs("quarvel-held")).toBe("");
+
+    // The next preview preselects the printer used last.
+    await openPreview(page);
+    expect(await page.locator("#selPrintPrinter").inputValue()).toBe("quarvel-held");
+    await page.click("#btnPrintPreviewCancel");
+    await page.waitForSelector("#modalPrintPreview.hidden", { state: "attached" });
+    expect(await page.locator("#printPreviewCanvas").evaluate((c: HTMLCanvasElement) => c.width)).toBe(0);
+  }, 180000);
+});

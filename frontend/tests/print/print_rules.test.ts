@@ -1,0 +1,94 @@
+import { describe, expect, it } from "vitest";
+import {
+  clampPercent,
+  isCancelText,
+  POINTS_PER_MM,
+  previewScale,
+  printedNotice,
+  printerChoice,
+  progressEventView,
+  sendingSubtitle,
+} from "../../src/print/print_rules";
+
+describe("printer choice", () => {
+  const printers = [
+    { name: " Laser ", isDefault: false },
+    { name: "Office", isDefault: true },
+    { name: "  ", isDefault: false },
+    { name: "Photo", isDefault: false },
+  ];
+  it.each([
+    ["the stored last printer when installed", "Photo", "Photo"],
+    ["the default when the stored printer is gone", "Gone", "Office"],
+    ["the default when nothing is stored", "", "Office"],
+  ])("selects %s", (_, last, selected) => {
+    const c = printerChoice(printers, last);
+    expect(c.selected).toBe(selected);
+    expect(c.options).toEqual([
+      { value: "Laser", label: "Laser" },
+      { value: "Office", label: "Office (기본)" },
+      { value: "Photo", label: "Photo" },
+    ]);
+  });
+  it("takes the first printer without a default", () => {
+    expect(printerChoice([{ name: "A", isDefault: false }, { name: "B", isDefault: false }], "").selected).toBe("A");
+  });
+  it("offers the default printer when none is installed", () => {
+    for (const none of [[], null, "x", [{ name: " " }]]) {
+      expect(printerChoice(none, "Laser")).toEqual({ options: [{ value: "", label: "기본 프린터" }], selected: "" });
+    }
+  });
+});
+
+describe("preview scale", () => {
+  const a3 = { w: 420 * POINTS_PER_MM, h: 297 * POINTS_PER_MM };
+  it("fits the sheet into the stage less its margin", () => {
+    const s = previewScale(724, 424, a3.w, a3.h);
+    expect(s).toBeCloseTo(Math.min(700 / a3.w, 400 / a3.h), 10);
+  });
+  it("keeps the smallest box and the 640 x 360 box of a stage without size", () => {
+    expect(previewScale(100, 100, 240, 180)).toBe(1);
+    expect(previewScale(0, 0, 640, 360)).toBe(1);
+  });
+  it("stays within 0.2 and 2.2", () => {
+    expect(previewScale(800, 600, 10, 10)).toBe(2.2);
+    expect(previewScale(800, 600, 100000, 100000)).toBe(0.2);
+  });
+});
+
+describe("progress events", () => {
+  it("shows the spool count clamped to the total", () => {
+    expect(progressEventView({ phase: "spool", current: 5, total: 3, percent: 90, message: " 인쇄 중… " }, "x")).toEqual({
+      percent: 90,
+      message: "인쇄 중…",
+      subtitle: "페이지(세트) 전송… (3/3)",
+    });
+    expect(progressEventView({ phase: "spool", total: 2, percent: 40 }, "x").subtitle).toBe("페이지(세트) 전송… (0/2)");
+  });
+  it("ends with the done subtitle", () => {
+    expect(progressEventView({ phase: "done", current: 3, total: 3, percent: 100, message: "m" }, "x").subtitle).toBe(
+      "인쇄 요청을 마쳤습니다.",
+    );
+  });
+  it("keeps what a payload does not give", () => {
+    for (const payload of [null, "text", 7, { phase: "spool", total: 0 }, { percent: Number.NaN, message: "  " }]) {
+      expect(progressEventView(payload, "keep")).toEqual({ subtitle: "keep" });
+    }
+  });
+});
+
+describe("texts", () => {
+  it("clamps percentages", () => {
+    expect([clampPercent(-5), clampPercent(42.5), clampPercent(130), clampPercent(Number.NaN)]).toEqual([0, 42.5, 100, 0]);
+  });
+  it("names the printer or the default printer", () => {
+    expect(sendingSubtitle("Office")).toBe('"Office"로 전송 중…');
+    expect(sendingSubtitle("")).toBe("기본 프린터로 전송 중…");
+    expect(printedNotice("Office", 3)).toBe("표지 인쇄 요청을 보냈습니다.\n프린터: Office\n페이지(세트): 3");
+    expect(printedNotice("", 1)).toBe("표지 인쇄 요청을 보냈습니다.\n페이지(세트): 1");
+  });
+  it("recognises a cancel by its word", () => {
+    expect(isCancelText("인쇄가 취소되었습니다")).toBe(true);
+    expect(isCancelText("프린터를 찾을 수 없습니다")).toBe(false);
+  });
+});

@@ -1,0 +1,310 @@
+#include "print/cups_spooler.h"
+
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "core/format.h"
+#include "core/paths.h"
+#include "platform/desktop_open.h"
+#include "platform/processes.h"
+
+namespace quarvel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct HttpClose {
+  void operator()(http_t* h) const { httpClose(h); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+struct IppDelete {
+  void operator()(ipp_t* p) const { ippDelete(p); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
+const char* const kNoService = "인쇄 서비스(CUPS)에 연결할 수 없습니다";
+
+// A Korean cause for the last libcups failure, with CUPS' own text.
+Error lastCupsError() {
+  ipp_status_t status = cupsLastError();
+  const char* text = cupsLastErrorString();
+  std::string detail = text ? text : "";
+  switch (status) {
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      return Error(kNoService);
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return Error("프린터를 찾을 수 없습니다");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return Error("프린터가 인쇄 작업을 받지 않습니다");
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return Error("인쇄 서비스가 요청을 허용하지 않았습니다");
+    default:
+      return Errorf("CUPS 오류: %s", {detail.empty() ? std::string("알 수 없는 오류") : detail});
+  }
+}
+
+// A fresh connection to the service libcups is configured for.
+Result<Connection> connectService() {
+  cupsSetServer(nullptr);  // read CUPS_SERVER and client.conf again
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                              1, 5000, nullptr);
+  if (!http) return Error(kNoService);
+  return Connection(http);
+}
+
+bool failed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// Removes a job over a connection of its own (the job's connection may be
+// in the middle of a request).
+void cancelJob(const std::string& printer, int job) {
+  auto http = connectService();
+  if (!http) return;
+  (void)cupsCancelJob2(http->get(), printer.c_str(), job, 0);
+}
+
+struct JobStatus {
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  int pages = 0;
+  bool printerStopped = false;
+  std::string message;
+};
+
+// The job's state; nullopt when the service no longer knows the job.
+Result<std::optional<JobStatus>> queryJob(http_t* http, int job) {
+  ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                   "/jobs/%d", job);
+  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  static const char* const kAttrs[] = {"job-state", "job-impressions-completed",
+                                       "job-state-reasons", "job-printer-state-message"};
+  ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kAttrs)), nullptr, kAttrs);
+  IppPtr resp(cupsDoRequest(http, req, "/"));
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::optional<JobStatus>();
+  if (!resp || failed()) return lastCupsError();
+  JobStatus s;
+  if (ipp_attribute_t* a = ippFindAttribute(resp.get(), "job-state", IPP_TAG_ENUM)) {
+    s.state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(resp.get(), "job-impressions-completed",
+                                            IPP_TAG_INTEGER)) {
+    s.pages = ippGetInteger(a, 0);
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(resp.get(), "job-state-reasons", IPP_TAG_KEYWORD)) {
+    for (int i = 0; i < ippGetCount(a); ++i) {
+      const char* r = ippGetString(a, i, nullptr);
+      if (r && std::string(r) == "printer-stopped") s.printerStopped = true;
+    }
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(resp.get(), "job-printer-state-message",
+                                            IPP_TAG_TEXT)) {
+    if (const char* m = ippGetString(a, 0, nullptr)) s.message = m;
+  }
+  return std::optional<JobStatus>(s);
+}
+
+// Whether the printer is stopped (paused): its pending jobs wait until it is
+// started again. CUPS says so in the printer's state, not in the job's.
+bool printerStopped(http_t* http, const std::string& printer) {
+  ipp_t* req = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", printer.c_str());
+  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-state");
+  IppPtr resp(cupsDoRequest(http, req, "/"));
+  if (!resp || failed()) return false;
+  ipp_attribute_t* a = ippFindAttribute(resp.get(), "printer-state", IPP_TAG_ENUM);
+  return a && ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+}
+
+// The program `name` on the executable search path, "" when not found.
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') {
+      std::string candidate = JoinPath(dir, name);
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string cupsPrinterWebPage(const std::string& server, int port, const std::string& printer) {
+  std::string host = (server.empty() || server[0] == '/') ? "localhost" : server;
+  std::string out = "http://" + host + ":" + std::to_string(port) + "/printers/";
+  static const char* const kHex = "0123456789ABCDEF";
+  for (unsigned char c : printer) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string cupsCustomPageSize(const SheetSize& sheet) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "Custom.%.2fx%.2f", sheet.widthPt, sheet.heightPt);
+  return buf;
+}
+
+Result<std::vector<std::string>> CupsSpooler::destinationNames() {
+  auto http = connectService();
+  if (!http) return http.error();
+  cups_dest_t* dests = nullptr;
+  int n = cupsGetDests2(http->get(), &dests);
+  if (n == 0 && failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+    Error e = lastCupsError();
+    cupsFreeDests(n, dests);
+    return e;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    // Instances (saved option sets of a printer) are not printers of their own.
+    if (dests[i].instance == nullptr && dests[i].name) names.emplace_back(dests[i].name);
+  }
+  cupsFreeDests(n, dests);
+  return names;
+}
+
+Result<std::string> CupsSpooler::defaultDestination() {
+  auto http = connectService();
+  if (!http) return http.error();
+  cups_dest_t* dest = cupsGetNamedDest(http->get(), nullptr, nullptr);
+  if (!dest) {
+    if (failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) return lastCupsError();
+    return std::string();
+  }
+  std::string name = dest->name ? dest->name : "";
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+Status CupsSpooler::openSettings(const std::string& printer) {
+  std::string tool = findOnPath("system-config-printer");
+  if (!tool.empty()) return StartDetached(tool, {"--configure-printer", printer});
+  cupsSetServer(nullptr);
+  openURL(cupsPrinterWebPage(cupsServer(), ippPort(), printer));
+  return Status::Ok();
+}
+
+Status CupsSpooler::submit(const CancelContext& ctx, const std::string& absPath,
+                           const std::string& printer, const std::optional<SheetSize>& sheet,
+                           const JobProgressFn& progress) {
+  auto conn = connectService();
+  if (!conn) return conn.error();
+  http_t* http = conn->get();
+
+  std::string name = printer;
+  {
+    cups_dest_t* dest = cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(), nullptr);
+    if (!dest) {
+      if (failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) return lastCupsError();
+      if (name.empty()) return Error("기본 프린터가 설정되어 있지 않습니다");
+      return Error("프린터를 찾을 수 없습니다");
+    }
+    name = dest->name;
+    cupsFreeDests(1, dest);
+  }
+
+  FILE* file = std::fopen(absPath.c_str(), "rb");
+  if (!file) return Error("인쇄할 파일을 읽지 못했습니다");
+  std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+
+  std::string title = BaseName(absPath);
+  cups_option_t* options = nullptr;
+  int numOptions = 0;
+  if (sheet) {
+    numOptions = cupsAddOption("PageSize", cupsCustomPageSize(*sheet).c_str(), numOptions, &options);
+  }
+  int job = cupsCreateJob(http, name.c_str(), title.c_str(), numOptions, options);
+  cupsFreeOptions(numOptions, options);
+  if (job == 0) return lastCupsError();
+
+  // From here on the job exists: every way out that is not success removes it.
+  auto abandon = [&](Error e) -> Status {
+    cancelJob(name, job);
+    return e;
+  };
+
+  if (cupsStartDocument(http, name.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    return abandon(lastCupsError());
+  }
+  std::vector<char> buf(64 * 1024);
+  size_t got = 0;
+  while ((got = std::fread(buf.data(), 1, buf.size(), file)) > 0) {
+    if (ctx.Done()) return abandon(Error(kPrintCancelledMessage));
+    if (cupsWriteRequestData(http, buf.data(), got) != HTTP_STATUS_CONTINUE) {
+      return abandon(lastCupsError());
+    }
+  }
+  if (std::ferror(file)) {
+    (void)cupsFinishDocument(http, name.c_str());
+    return abandon(Error("인쇄할 파일을 읽지 못했습니다"));
+  }
+  if (cupsFinishDocument(http, name.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    return abandon(lastCupsError());
+  }
+
+  // Follow the job until the service is done with it.
+  std::optional<JobProgress> last;
+  while (true) {
+    auto status = queryJob(http, job);
+    if (!status) return abandon(status.error());
+    if (!status->has_value()) return Status::Ok();  // no longer kept: finished
+    const JobStatus& s = **status;
+    switch (s.state) {
+      case IPP_JSTATE_COMPLETED:
+        return Status::Ok();
+      case IPP_JSTATE_CANCELED:
+        return Error(kPrintCancelledMessage);
+      case IPP_JSTATE_ABORTED:
+        if (s.message.empty()) return Error("인쇄 작업이 중단되었습니다");
+        return Errorf("인쇄 작업이 중단되었습니다: %s", {s.message});
+      default:
+        break;
+    }
+    JobProgress now;
+    now.pagesCompleted = s.pages;
+    if (s.state == IPP_JSTATE_HELD) {
+      now.state = JobProgress::State::Held;
+    } else if (s.state == IPP_JSTATE_STOPPED || s.printerStopped ||
+               (s.state == IPP_JSTATE_PENDING && printerStopped(http, name))) {
+      now.state = JobProgress::State::Stopped;
+    } else if (s.state == IPP_JSTATE_PROCESSING) {
+      now.state = JobProgress::State::Processing;
+    }
+    if (progress && (!last || !(*last == now))) progress(now);
+    last = now;
+    if (ctx.WaitFor(200ms)) return abandon(Error(kPrintCancelledMessage));
+  }
+}
+
+}  // namespace quarvel

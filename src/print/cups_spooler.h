@@ -1,0 +1,30 @@
+// The Spooler on CUPS (libcups). The service is the one libcups finds
+// (CUPS_SERVER, client.conf, else the local cupsd); each call opens its own
+// connection, so calls may run on any thread at once.
+#pragma once
+
+#include <string>
+
+#include "print/spooler.h"
+
+namespace quarvel {
+
+class CupsSpooler : public Spooler {
+ public:
+  Result<std::vector<std::string>> destinationNames() override;
+  Result<std::string> defaultDestination() override;
+  // system-config-printer for that printer when installed, else the
+  // printer's page of the CUPS web interface in the default browser.
+  Status openSettings(const std::string& printer) override;
+  Status submit(const CancelContext& ctx, const std::string& absPath, const std::string& printer,
+                const std::optional<SheetSize>& sheet, const JobProgressFn& progress) override;
+};
+
+// The CUPS web page of a printer on `server` (a host name, or a socket path
+// meaning this machine) and `port`, the name encoded as one path element.
+std::string cupsPrinterWebPage(const std::string& server, int port, const std::string& printer);
+
+// The CUPS custom page size option for a sheet: "Custom.WxH" in points.
+std::string cupsCustomPageSize(const SheetSize& sheet);
+
+}  // namespace quarvel

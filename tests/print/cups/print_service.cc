@@ -1,0 +1,215 @@
+// Printing through the operations against the private CUPS service: a cover
+// printed on a cups-pdf queue keeps its sheets; a held job is cancelled and
+// leaves the queue empty; the printer list with and without a default; the
+// messages for a printer or a service that is not there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/app.h"
+#include "print/cups/private_service.h"
+#include "print/cups_spooler.h"
+#include "print/print_backend.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixturePage;
+using testing::RecordingShell;
+using testing::ScratchDir;
+
+// An App on the real CUPS back end with a recording shell.
+struct PrintingApp {
+  ScratchDir dir;
+  RecordingShell shell;
+  App app{AppOptions{dir.File("quarvel.cfg"), ""}};
+  PrintingApp() { app.ctx.store(&shell); }
+
+  OpResult call(const std::string& name, Json args = Json::array()) {
+    return app.Call(name, args);
+  }
+};
+
+// Three sheets of 480 x 320 mm: blue left half, red right half.
+std::string writeCover(const ScratchDir& dir, const std::string& name) {
+  FixturePage sheet;
+  sheet.width = 480 * testing::kMM;
+  sheet.height = 320 * testing::kMM;
+  sheet.markLeftHalf = true;
+  std::string path = dir.File(name);
+  testing::WriteFixturePdf(path, {sheet, sheet, sheet});
+  return path;
+}
+
+TEST(CupsPrinters, ListedInTheServicesOrderWithTheDefault) {
+  testing::UseService("main");
+  PrintingApp p;
+  auto list = p.call("ListPrinters");
+  ASSERT_TRUE(list) << list.error().message();
+  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-held","isDefault":false},
+                                  {"name":"quarvel-pdf","isDefault":true}])"));
+  PrintBackend backend(std::make_shared<CupsSpooler>());
+  auto def = backend.defaultPrinterName();
+  ASSERT_TRUE(def);
+  EXPECT_EQ(*def, "quarvel-pdf");
+}
+
+TEST(CupsPrinters, WithoutADefault) {
+  testing::UseService("plain");
+  PrintingApp p;
+  auto list = p.call("ListPrinters");
+  ASSERT_TRUE(list) << list.error().message();
+  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-pdf","isDefault":false}])"));
+  PrintBackend backend(std::make_shared<CupsSpooler>());
+  auto def = backend.defaultPrinterName();
+  ASSERT_TRUE(def) << def.error().message();
+  EXPECT_EQ(*def, "");
+  // Printing to "the default printer" then has nowhere to go.
+  ScratchDir dir;
+  Status st = backend.printFileContext(CancelContext(), writeCover(dir, "nodefault.pdf"), "");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "기본 프린터로 인쇄하지 못했습니다: 기본 프린터가 설정되어 있지 않습니다");
+}
+
+TEST(CupsPrinters, ServiceNotRunning) {
+  testing::UseAbsentService();
+  PrintingApp p;
+  auto list = p.call("ListPrinters");
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error().message(),
+            "프린터 목록을 가져오지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다");
+  std::string cover = writeCover(p.dir, "noservice.pdf");
+  auto named = p.call("PrintPDF", Json::array({cover, "quarvel-pdf"}));
+  ASSERT_FALSE(named);
+  EXPECT_EQ(named.error().message(),
+            "프린터 \"quarvel-pdf\"로 인쇄하지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다");
+  auto byDefault = p.call("PrintPDF", Json::array({cover, ""}));
+  ASSERT_FALSE(byDefault);
+  EXPECT_EQ(byDefault.error().message(),
+            "기본 프린터로 인쇄하지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다");
+  auto prefs = p.call("OpenPrinterPreferences", Json::array({""}));
+  ASSERT_FALSE(prefs);
+  EXPECT_EQ(prefs.error().message(),
+            "기본 프린터를 확인하지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다");
+}
+
+TEST(CupsPrinting, NonexistentPrinter) {
+  testing::UseService("main");
+  PrintingApp p;
+  std::string cover = writeCover(p.dir, "noprinter.pdf");
+  auto r = p.call("PrintPDF", Json::array({cover, "quarvel-nope"}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(),
+            "프린터 \"quarvel-nope\"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다");
+  EXPECT_TRUE(p.shell.Events("print:progress").size() <= 1u);
+}
+
+// Prints through the operations and gives the printed file.
+std::string printAndCollect(PrintingApp& p, const std::string& cover, const std::string& printer,
+                            const std::string& stem) {
+  EXPECT_TRUE(p.call("BeginPrintJob"));
+  auto r = p.call("PrintPDF", Json::array({cover, printer}));
+  EXPECT_TRUE(p.call("EndPrintJob"));
+  EXPECT_TRUE(r) << r.error().message();
+  auto files = testing::PrintedFiles(testing::ServiceDir("main") + "/out", stem);
+  EXPECT_EQ(files.size(), 1u) << "printed files named after " << stem;
+  return files.empty() ? std::string() : files[0];
+}
+
+TEST(CupsPrinting, CoverKeepsItsSheetsAndReportsProgress) {
+  testing::UseService("main");
+  PrintingApp p;
+  std::string cover = writeCover(p.dir, "keepsize-cover.pdf");
+  std::string printed = printAndCollect(p, cover, "quarvel-pdf", "keepsize-cover");
+  ASSERT_FALSE(printed.empty());
+
+  auto sizes = testing::PdfPageSizes(printed);
+  ASSERT_EQ(sizes.size(), 3u);
+  for (const auto& [w, h] : sizes) {
+    EXPECT_NEAR(w, 480 * testing::kMM, 1.0);
+    EXPECT_NEAR(h, 320 * testing::kMM, 1.0);
+  }
+  // Not scaled: the halves meet in the middle of the sheet.
+  testing::RenderedPage page(printed, 2, 20);
+  EXPECT_TRUE(testing::Near(page.AtMM(120, 160), testing::Rgb{0, 0, 255}))
+      << testing::ToString(page.AtMM(120, 160));
+  EXPECT_TRUE(testing::Near(page.AtMM(360, 160), testing::Rgb{255, 0, 0}))
+      << testing::ToString(page.AtMM(360, 160));
+
+  auto events = p.shell.Events("print:progress");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front()["phase"], "spool");
+  EXPECT_EQ(events.front()["current"], 0);
+  EXPECT_EQ(events.front()["total"], 3);
+  EXPECT_EQ(events.front()["message"], "프린터로 전송 중… (0/3)");
+  EXPECT_DOUBLE_EQ(events.front()["percent"].get<double>(), 40);
+  EXPECT_EQ(events.back()["phase"], "done");
+  EXPECT_EQ(events.back()["message"], "인쇄 요청 완료 (3페이지)");
+  int previous = 0;
+  for (size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i]["phase"], "spool");
+    int current = events[i]["current"].get<int>();
+    EXPECT_GE(current, previous);
+    EXPECT_LE(current, 3);
+    previous = current;
+  }
+  // The page count the interface asks for first.
+  auto count = p.call("GetPDFPageCount", Json::array({cover}));
+  ASSERT_TRUE(count);
+  EXPECT_EQ(*count, 3);
+}
+
+TEST(CupsPrinting, BlankPrinterMeansTheDefault) {
+  testing::UseService("main");
+  PrintingApp p;
+  std::string cover = writeCover(p.dir, "default-printer-cover.pdf");
+  std::string printed = printAndCollect(p, cover, "  ", "default-printer-cover");
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(testing::PdfPageSizes(printed).size(), 3u);
+}
+
+TEST(CupsPrinting, CancelWhileTheJobIsHeldEmptiesTheQueue) {
+  testing::UseService("main");
+  PrintingApp p;
+  std::string cover = writeCover(p.dir, "held-cover.pdf");
+  ASSERT_EQ(testing::ActiveJobs("quarvel-held"), 0);
+  ASSERT_TRUE(p.call("BeginPrintJob"));
+  auto printing = std::async(std::launch::async, [&] {
+    return p.call("PrintPDF", Json::array({cover, "quarvel-held"}));
+  });
+  // Whatever fails below, the job is cancelled and the print call ends.
+  struct CancelOnExit {
+    PrintingApp& p;
+    ~CancelOnExit() { (void)p.call("CancelPrintJob"); }
+  } guard{p};
+  // The queue is stopped: wait (bounded) until the job waits there.
+  bool waiting = false;
+  for (int i = 0; i < 200 && !waiting; ++i) {
+    for (const auto& e : p.shell.Events("print:progress")) {
+      if (e["message"] == "프린터가 멈춰 있어 대기 중입니다… (0/1)" ||
+          e["message"] == "프린터가 멈춰 있어 대기 중입니다… (0/3)")
+        waiting = true;
+    }
+    if (!waiting) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(waiting) << "the job never reported waiting on the stopped queue";
+  EXPECT_EQ(testing::ActiveJobs("quarvel-held"), 1);
+
+  ASSERT_TRUE(p.call("CancelPrintJob"));
+  ASSERT_EQ(printing.wait_for(30s), std::future_status::ready);
+  auto r = printing.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "인쇄가 취소되었습니다");
+  ASSERT_TRUE(p.call("EndPrintJob"));
+  EXPECT_EQ(testing::ActiveJobs("quarvel-held"), 0);
+  for (const auto& e : p.shell.Events("print:progress")) EXPECT_NE(e["phase"], "done");
+  EXPECT_TRUE(testing::PrintedFiles(testing::ServiceDir("main") + "/out-held", "held-cover").empty());
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,94 @@
+#include "print/cups/private_service.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace quarvel::testing {
+
+std::string ServiceDir(const std::string& which) {
+  const char* root = std::getenv("QUARVEL_TEST_CUPS_DIR");
+  if (!root || !*root) {
+    ADD_FAILURE() << "QUARVEL_TEST_CUPS_DIR is not set: run these tests through ctest, whose "
+                     "fixture starts the private print service";
+    return "/nonexistent";
+  }
+  std::string dir = std::string(root) + "/" + which;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/cups.sock")) << "no print service in " << dir;
+  return dir;
+}
+
+namespace {
+void pointAt(const std::string& socket, const std::string& home) {
+  setenv("CUPS_SERVER", socket.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("LPDEST");
+  unsetenv("PRINTER");
+  cupsSetServer(nullptr);
+}
+}  // namespace
+
+void UseService(const std::string& which) {
+  std::string dir = ServiceDir(which);
+  pointAt(dir + "/cups.sock", dir + "/home");
+}
+
+void UseAbsentService() {
+  std::string dir = ServiceDir("main");
+  pointAt(dir + "/absent/cups.sock", dir + "/home");
+}
+
+std::vector<std::string> PrintedFiles(const std::string& outDir, const std::string& stem) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(outDir, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.find(stem) != std::string::npos && e.path().extension() == ".pdf") {
+      out.push_back(e.path().string());
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
+  CommandResult r = RunCommand({"pdfinfo", "-f", "1", "-l", "9999", pdf});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::pair<double, double>> sizes;
+  std::regex line(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
+  std::istringstream in(r.out);
+  std::string l;
+  while (std::getline(in, l)) {
+    std::smatch m;
+    if (std::regex_search(l, m, line)) sizes.emplace_back(std::stod(m[1]), std::stod(m[2]));
+  }
+  return sizes;
+}
+
+int ActiveJobs(const std::string& queue) {
+  cups_job_t* jobs = nullptr;
+  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  cupsFreeJobs(n, jobs);
+  return n;
+}
+
+void RecordingShell::Emit(const std::string& event, const nlohmann::json& payload) {
+  std::lock_guard<std::mutex> lock(mu_);
+  events_.emplace_back(event, payload);
+}
+
+std::vector<nlohmann::json> RecordingShell::Events(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::vector<nlohmann::json> out;
+  for (const auto& [n, p] : events_) {
+    if (n == name) out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace quarvel::testing
