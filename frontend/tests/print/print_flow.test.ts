@@ -1,0 +1,212 @@
+// @vitest-environment jsdom
+// The print flow on the real page markup with the backend faked: preparing
+// the cover, the preview's printer choice, printing, cancelling, failures and
+// progress events.
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+import { runAction } from "../../src/actions";
+import { printElements } from "../../src/dom";
+import type { CoverParams } from "../../src/output/cover_request";
+import { initPrintFlow, type PrintServices } from "../../src/print/print_flow";
+import { LAST_PRINTER_KEY } from "../../src/settings/preferences";
+import { deferred, mountPageMarkup, settle, toasts } from "../support/fixtures";
+
+type Answers = Record<string, (...args: unknown[]) => unknown>;
+
+const COVER = "/work/book_표지(3세트).pdf";
+const PRINTERS = [
+  { name: "Laser", isDefault: false },
+  { name: "Office", isDefault: true },
+];
+
+function memoryStore(initial: Record<string, string> = {}) {
+  const data = new Map(Object.entries(initial));
+  return { getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => void data.set(k, v), data };
+}
+
+function start(over: Answers = {}, stored: Record<string, string> = {}) {
+  mountPageMarkup();
+  document.body.classList.remove("starting");
+  const answers: Answers = {
+    MakeCoverQuiet: () => COVER,
+    GetPDFPageCount: () => 3,
+    ListPrinters: () => PRINTERS,
+    GetPageInfo: () => [],
+    BeginPrintJob: () => null,
+    PrintPDF: () => null,
+    EndPrintJob: () => null,
+    CancelPrintJob: () => null,
+    OpenPrinterPreferences: () => null,
+    ...over,
+  };
+  const call = vi.fn(async (name: string, ...args: unknown[]) => {
+    const answer = answers[name];
+    if (!answer) throw `no operation ${name}`;
+    return answer(...args);
+  });
+  let progressHandler: (payload: unknown) => void = () => {};
+  const store = memoryStore(stored);
+  const services: PrintServices = {
+    call: <T,>(name: string, ...args: unknown[]) => call(name, ...args) as Promise<T>,
+    on: (event, handler) => {
+      expect(event).toBe("print:progress");
+      progressHandler = handler;
+      return () => {};
+    },
+    prepareSpineSets: vi.fn(() => false),
+    makeSpines: vi.fn(async () => 0),
+    redrawSets: vi.fn(),
+    buildRequest: async () => ({ setCount: 3 }) as CoverParams,
+    saveConfig: vi.fn(),
+    store,
+  };
+  const el = printElements();
+  const flow = initPrintFlow(el, services);
+  const names = () => call.mock.calls.map((c) => c[0]);
+  const args = (name: string) => call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
+  return { el, flow, call, names, args, store, services, progress: (p: unknown) => progressHandler(p) };
+}
+
+const shown = (id: string) => !document.getElementById(id)!.classList.contains("hidden");
+
+async function openPreview(t: ReturnType<typeof start>) {
+  runAction("printCover");
+  await vi.waitFor(() => expect(shown("modalPrintPreview")).toBe(true));
+  await settle();
+}
+
+beforeEach(() => {
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+describe("preparing and previewing", () => {
+  it("makes the cover quietly, counts its sheets and offers the printers", async () => {
+    const t = start();
+    await openPreview(t);
+    expect(t.names().slice(0, 3)).toEqual(["MakeCoverQuiet", "GetPDFPageCount", "ListPrinters"]);
+    expect(t.services.saveConfig).toHaveBeenCalledTimes(1);
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(t.flow.busy()).toBe(false);
+    expect(t.el.printPreviewPath.textContent).toBe(COVER);
+    expect(t.el.printPreviewPageLabel.textContent).toBe("세트 1 / 3");
+    expect([...t.el.selPrintPrinter.options].map((o) => o.textContent)).toEqual(["Laser", "Office (기본)"]);
+    expect(t.el.selPrintPrinter.value).toBe("Office");
+    expect(t.el.btnPrintPreviewPrev.disabled).toBe(true);
+
+    // Three steps right end on the last sheet; a start while the preview is shown does nothing.
+    for (let i = 0; i < 3; i++) runAction("printPreviewNext");
+    expect(t.el.printPreviewPageLabel.textContent).toBe("세트 3 / 3");
+    expect(t.el.btnPrintPreviewNext.disabled).toBe(true);
+    runAction("printCover");
+    await settle();
+    expect(t.args("MakeCoverQuiet")).toHaveLength(1);
+
+    t.el.btnPrintPreviewCancel.click();
+    expect(shown("modalPrintPreview")).toBe(false);
+    expect(t.el.printPreviewCanvas.width).toBe(0);
+    expect(t.names()).not.toContain("PrintPDF");
+  });
+
+  it("preselects the stored printer only while it is installed", async () => {
+    const stored = start({}, { [LAST_PRINTER_KEY]: "Laser" });
+    await openPreview(stored);
+    expect(stored.el.selPrintPrinter.value).toBe("Laser");
+    const gone = start({}, { [LAST_PRINTER_KEY]: "Removed" });
+    await openPreview(gone);
+    expect(gone.el.selPrintPrinter.value).toBe("Office");
+  });
+
+  it("tells why the cover could not be made", async () => {
+    const t = start({ MakeCoverQuiet: () => Promise.reject("출력 폴더에 쓸 수 없습니다") });
+    runAction("printCover");
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(toasts()).toEqual([["error", "표지를 만들지 못해 인쇄할 수 없습니다. 출력 폴더에 쓸 수 없습니다"]]);
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(t.flow.busy()).toBe(false);
+  });
+
+  it("opens no preview when cancelled while the cover is made", async () => {
+    const made = deferred<string>();
+    const t = start({ MakeCoverQuiet: () => made.promise });
+    runAction("printCover");
+    await vi.waitFor(() => expect(t.names()).toContain("MakeCoverQuiet"));
+    t.el.btnPrintProgressCancel.click();
+    expect(t.el.btnPrintProgressCancel.disabled).toBe(true);
+    expect(t.el.printProgressMessage.textContent).toBe("인쇄를 취소하는 중…");
+    made.resolve(COVER);
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
+    expect(shown("modalPrintPreview")).toBe(false);
+    expect(shown("modalPrintProgress")).toBe(false);
+  });
+});
+
+describe("printing", () => {
+  it("prints on the chosen printer, remembers it and reports the pages", async () => {
+    const t = start();
+    await openPreview(t);
+    t.el.selPrintPrinter.value = "Laser";
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(toasts()).toEqual([["success", "표지 인쇄 요청을 보냈습니다. 프린터: Laser 페이지(세트): 3"]]);
+    expect(t.names().slice(-3)).toEqual(["BeginPrintJob", "PrintPDF", "EndPrintJob"]);
+    expect(t.args("PrintPDF")).toEqual([[COVER, "Laser"]]);
+    expect(t.store.data.get(LAST_PRINTER_KEY)).toBe("Laser");
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(t.flow.busy()).toBe(false);
+  });
+
+  it("sends an empty printer name when no printer is installed", async () => {
+    const t = start({ ListPrinters: () => [] });
+    await openPreview(t);
+    expect([...t.el.selPrintPrinter.options].map((o) => [o.value, o.textContent])).toEqual([["", "기본 프린터"]]);
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(toasts()).toEqual([["success", "표지 인쇄 요청을 보냈습니다. 페이지(세트): 3"]]);
+    expect(t.args("PrintPDF")).toEqual([[COVER, ""]]);
+    expect(t.store.data.has(LAST_PRINTER_KEY)).toBe(false);
+  });
+
+  it.each([
+    ["an error naming a cancel", "인쇄가 취소되었습니다", ["success", "인쇄를 취소했습니다."]],
+    ["any other error", '프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다', ["error", '인쇄 실패: 프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다']],
+  ])("reports %s and always ends the job", async (_, error, toast) => {
+    const t = start({ PrintPDF: () => Promise.reject(error) });
+    await openPreview(t);
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(toasts()).toEqual([toast]);
+    await vi.waitFor(() => expect(t.names()).toContain("EndPrintJob"));
+    expect(shown("modalPrintProgress")).toBe(false);
+  });
+
+  it("cancels from the dialog: a print that then returns normally still counts as cancelled", async () => {
+    const printing = deferred<null>();
+    const t = start({ PrintPDF: () => printing.promise });
+    await openPreview(t);
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(t.names()).toContain("PrintPDF"));
+    expect(t.el.printProgressTitle.textContent).toBe("표지 인쇄 중");
+    expect(t.el.printProgressSub.textContent).toBe(COVER);
+    expect(t.el.printProgressMessage.textContent).toBe("프린터로 전송 중… (0/3)");
+    expect(t.el.printProgressPercent.textContent).toBe("40%");
+
+    // Events drive the dialog while it is shown.
+    t.progress({ phase: "spool", current: 5, total: 3, percent: 90, message: "인쇄 중… (3/3)" });
+    expect(t.el.printProgressSub.textContent).toBe("페이지(세트) 전송… (3/3)");
+    expect(t.el.printProgressMessage.textContent).toBe("인쇄 중… (3/3)");
+    expect(t.el.printProgressPercent.textContent).toBe("90%");
+    expect(t.el.printProgressBar.style.width).toBe("90%");
+
+    t.el.btnPrintProgressCancel.click();
+    expect(t.args("CancelPrintJob")).toHaveLength(1);
+    expect(t.el.printProgressSub.textContent).toBe("전송을 멈추고 있습니다…");
+    printing.resolve(null);
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
+    await vi.waitFor(() => expect(t.names()).toContain("EndPrintJob"));
+    expect(shown("modalPrintProgress")).toBe(false);
+
+    // Hidden: events change nothing.
+    t.progress({ phase: "done", current: 3, total: 3, percent: 100, message: "late" });
+    expect(t.el.printProgressMessage.textContent).not.toBe("late");
+  });
+});
