@@ -73,6 +73,7 @@ async function openPreview(t: ReturnType<typeof start>) {
   runAction("printCover");
   await vi.waitFor(() => expect(shown("modalPrintPreview")).toBe(true));
   await settle();
+  expect(t.el.printPreviewPath.textContent).toBe(COVER);
 }
 
 beforeEach(() => {
