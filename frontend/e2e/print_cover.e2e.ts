@@ -96,7 +96,7 @@ describe("printing the cover", () => {
     await expect.poll(() => page.locator("#printPreviewPageLabel").textContent()).toBe("세트 1 / 3");
     expect(await page.locator("#btnPrintPreviewPrev").isDisabled()).toBe(true);
     const options = await page.locator("#selPrintPrinter option").allTextContents();
-    expect(options).toEqual(["quarvel-held", "quarvel-pdf (기본)"]);
+    expect(options).toEqual(["quarvel-held", "quarvel-hold", "quarvel-pdf (기본)"]);
     expect(await page.locator("#selPrintPrinter").inputValue()).toBe("quarvel-pdf");
     const canvas = await page.locator("#printPreviewCanvas").evaluate((c: HTMLCanvasElement) => ({ w: c.width, h: c.height }));
     const [sheet] = pageSizes(cover);

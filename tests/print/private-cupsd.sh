@@ -15,7 +15,8 @@
 #
 # Queues of "main": "quarvel-pdf" (cups-pdf into DIR/out, the service's
 # default) and "quarvel-held" (cups-pdf into DIR/out-held, stopped: its jobs
-# stay queued until cancelled). "plain" has only "quarvel-pdf" and no default.
+# stay queued until cancelled) and "quarvel-hold" (every job is held until
+# released). "plain" has only "quarvel-pdf" and no default.
 # A watchdog ends cupsd after 30 minutes in any case.
 set -euo pipefail
 
@@ -180,6 +181,7 @@ ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 lpadmin -p quarvel-pdf -E -v cups-pdf:/ -m "$ppd" 2>/dev/null
 if [ "$kind" = main ]; then
   lpadmin -p quarvel-held -E -v cups-pdf:/held -m "$ppd" 2>/dev/null
+  lpadmin -p quarvel-hold -E -v cups-pdf:/held -m "$ppd" -o job-hold-until-default=indefinite 2>/dev/null
   lpadmin -d quarvel-pdf
   cupsdisable quarvel-held
 fi

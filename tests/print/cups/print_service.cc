@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <ostream>
 #include <thread>
 
 #include "app/app.h"
@@ -52,6 +53,7 @@ TEST(CupsPrinters, ListedInTheServicesOrderWithTheDefault) {
   auto list = p.call("ListPrinters");
   ASSERT_TRUE(list) << list.error().message();
   EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-held","isDefault":false},
+                                  {"name":"quarvel-hold","isDefault":false},
                                   {"name":"quarvel-pdf","isDefault":true}])"));
   PrintBackend backend(std::make_shared<CupsSpooler>());
   auto def = backend.defaultPrinterName();
@@ -173,14 +175,25 @@ TEST(CupsPrinting, BlankPrinterMeansTheDefault) {
   EXPECT_EQ(testing::PdfPageSizes(printed).size(), 3u);
 }
 
-TEST(CupsPrinting, CancelWhileTheJobIsHeldEmptiesTheQueue) {
+// A job that waits on a stopped queue or is held by the queue: the dialog
+// says so, and cancelling removes it.
+struct WaitingCase {
+  const char* name;
+  const char* queue;
+  const char* waitingMessage;
+};
+void PrintTo(const WaitingCase& c, std::ostream* os) { *os << c.queue; }
+class CupsWaitingJob : public ::testing::TestWithParam<WaitingCase> {};
+
+TEST_P(CupsWaitingJob, CancelEmptiesTheQueue) {
+  const std::string queue = GetParam().queue;
   testing::UseService("main");
   PrintingApp p;
-  std::string cover = writeCover(p.dir, "held-cover.pdf");
-  ASSERT_EQ(testing::ActiveJobs("quarvel-held"), 0);
+  std::string cover = writeCover(p.dir, queue + "-cover.pdf");
+  ASSERT_EQ(testing::ActiveJobs(queue), 0);
   ASSERT_TRUE(p.call("BeginPrintJob"));
   auto printing = std::async(std::launch::async, [&] {
-    return p.call("PrintPDF", Json::array({cover, "quarvel-held"}));
+    return p.call("PrintPDF", Json::array({cover, queue}));
   });
   // Whatever fails below, the job is cancelled and the print call ends.
   struct CancelOnExit {
@@ -191,14 +204,12 @@ TEST(CupsPrinting, CancelWhileTheJobIsHeldEmptiesTheQueue) {
   bool waiting = false;
   for (int i = 0; i < 200 && !waiting; ++i) {
     for (const auto& e : p.shell.Events("print:progress")) {
-      if (e["message"] == "프린터가 멈춰 있어 대기 중입니다… (0/1)" ||
-          e["message"] == "프린터가 멈춰 있어 대기 중입니다… (0/3)")
-        waiting = true;
+      if (e["message"] == GetParam().waitingMessage) waiting = true;
     }
     if (!waiting) std::this_thread::sleep_for(50ms);
   }
-  ASSERT_TRUE(waiting) << "the job never reported waiting on the stopped queue";
-  EXPECT_EQ(testing::ActiveJobs("quarvel-held"), 1);
+  ASSERT_TRUE(waiting) << "the job never reported: " << GetParam().waitingMessage;
+  EXPECT_EQ(testing::ActiveJobs(queue), 1);
 
   ASSERT_TRUE(p.call("CancelPrintJob"));
   ASSERT_EQ(printing.wait_for(30s), std::future_status::ready);
@@ -206,10 +217,17 @@ TEST(CupsPrinting, CancelWhileTheJobIsHeldEmptiesTheQueue) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "인쇄가 취소되었습니다");
   ASSERT_TRUE(p.call("EndPrintJob"));
-  EXPECT_EQ(testing::ActiveJobs("quarvel-held"), 0);
+  EXPECT_EQ(testing::ActiveJobs(queue), 0);
   for (const auto& e : p.shell.Events("print:progress")) EXPECT_NE(e["phase"], "done");
-  EXPECT_TRUE(testing::PrintedFiles(testing::ServiceDir("main") + "/out-held", "held-cover").empty());
+  EXPECT_TRUE(testing::PrintedFiles(testing::ServiceDir("main") + "/out-held", queue).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CupsWaitingJob,
+    ::testing::Values(
+        WaitingCase{"StoppedQueue", "quarvel-held", "프린터가 멈춰 있어 대기 중입니다… (0/3)"},
+        WaitingCase{"HeldJob", "quarvel-hold", "인쇄 작업이 대기열에 보류되어 있습니다… (0/3)"}),
+    [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarvel
