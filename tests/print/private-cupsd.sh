@@ -177,11 +177,21 @@ if [ "$ready" -ne 1 ]; then
   exit 1
 fi
 
+# lpadmin warns on every call that printer drivers are deprecated; only a
+# failure's text is shown, and a failure stops the service again.
+admin() {
+  local out
+  if ! out="$("$@" 2>&1)"; then
+    echo "$* failed: $out" >&2
+    stop_service
+    exit 1
+  fi
+}
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
-lpadmin -p quarvel-pdf -E -v cups-pdf:/ -m "$ppd" 2>/dev/null
+admin lpadmin -p quarvel-pdf -E -v cups-pdf:/ -m "$ppd"
 if [ "$kind" = main ]; then
-  lpadmin -p quarvel-held -E -v cups-pdf:/held -m "$ppd" 2>/dev/null
-  lpadmin -p quarvel-hold -E -v cups-pdf:/held -m "$ppd" -o job-hold-until-default=indefinite 2>/dev/null
-  lpadmin -d quarvel-pdf
-  cupsdisable quarvel-held
+  admin lpadmin -p quarvel-held -E -v cups-pdf:/held -m "$ppd"
+  admin lpadmin -p quarvel-hold -E -v cups-pdf:/held -m "$ppd" -o job-hold-until-default=indefinite
+  admin lpadmin -d quarvel-pdf
+  admin cupsdisable quarvel-held
 fi
