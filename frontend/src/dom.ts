@@ -104,6 +104,8 @@ export function outputElements() {
   return {
     txtBleed: byId<HTMLInputElement>("txtBleed"),
     chkCropMark: byId<HTMLInputElement>("chkCropMark"),
+    chkUpload: byId<HTMLInputElement>("chkUpload"),
+    selUploadFiles: byId<HTMLSelectElement>("selUploadFiles"),
     txtCropGap: byId<HTMLInputElement>("txtCropGap"),
     btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
     chkPaperSize: byId<HTMLInputElement>("chkPaperSize"),

@@ -98,7 +98,9 @@ Status DecodeJson(const Json& j, AppConfig& c) {
       .Field("cropH", c.CropH)
       .Field("cropMarkWidth", c.CropMarkWidth)
       .Field("cropMarkLen", c.CropMarkLen)
-      .Field("cropMarkGap", c.CropMarkGap);
+      .Field("cropMarkGap", c.CropMarkGap)
+      .Field("uploadMode", c.UploadMode)
+      .Field("uploadFilePerSet", c.UploadFilePerSet);
   c.WinX = static_cast<int32_t>(winX);
   c.WinY = static_cast<int32_t>(winY);
   return r.status();
@@ -111,7 +113,8 @@ Json EncodeJson(const AppConfig& c) {
               {"paperHeight", c.PaperHeight}, {"topMargin", c.TopMargin},
               {"rightMargin", c.RightMargin}, {"cropW", c.CropW},
               {"cropH", c.CropH},             {"cropMarkWidth", c.CropMarkWidth},
-              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap}};
+              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap},
+              {"uploadMode", c.UploadMode},   {"uploadFilePerSet", c.UploadFilePerSet}};
 }
 
 std::string marshalConfig(const AppConfig& c) {
@@ -126,6 +129,12 @@ std::string marshalConfig(const AppConfig& c) {
   for (const std::string* s :
        {&c.PaperWidth, &c.PaperHeight, &c.TopMargin, &c.RightMargin, &c.CropW, &c.CropH}) {
     PutString(out, *s);
+  }
+  // The upload switches only when one is on: a file with both off stays the
+  // 13 fields that every reader of this format knows.
+  if (c.UploadMode || c.UploadFilePerSet) {
+    out += static_cast<char>(c.UploadMode ? 1 : 0);
+    out += static_cast<char>(c.UploadFilePerSet ? 1 : 0);
   }
   return out;
 }
@@ -154,6 +163,11 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
   QV_TAKE(d.String(), c.CropW);
   QV_TAKE(d.String(), c.CropH);
 #undef QV_TAKE
+  // Written by later versions only: absent means off.
+  if (auto upload = d.Bool()) {
+    c.UploadMode = *upload;
+    if (auto perSet = d.Bool()) c.UploadFilePerSet = *perSet;
+  }
   return c;
 }
 

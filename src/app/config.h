@@ -25,6 +25,10 @@ struct AppConfig {
   std::string RightMargin = "5";
   std::string CropW = "210";
   std::string CropH = "297";
+  // Upload mode and its one-file-per-set choice, stored after the 13 fields
+  // (files without them read as off).
+  bool UploadMode = false;
+  bool UploadFilePerSet = false;
   // Travel with the record, never stored in the file.
   double CropMarkWidth = 0.5;
   double CropMarkLen = 3;
@@ -37,7 +41,10 @@ Status DecodeJson(const Json& j, AppConfig& out);
 Json EncodeJson(const AppConfig& c);
 
 // The file layout: 13 fields in order, strings as a 7-bit encoded byte length
-// and UTF-8 bytes, integers as 32-bit little-endian, switches as one byte.
+// and UTF-8 bytes, integers as 32-bit little-endian, switches as one byte;
+// then, only when one of them is on, the two upload switches, one byte each
+// (readers of the 13 fields ignore them; a file that ends before them leaves
+// them off).
 std::string marshalConfig(const AppConfig& c);
 // Fails on the first field that cannot be decoded; bytes after the last field
 // are ignored.

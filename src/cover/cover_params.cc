@@ -81,6 +81,8 @@ Status DecodeJson(const Json& j, CoverParams& c) {
       .Field("cropMarkWidth", c.CropMarkWidth)
       .Field("cropMarkLen", c.CropMarkLen)
       .Field("cropMarkGap", c.CropMarkGap)
+      .Field("uploadMode", c.UploadMode)
+      .Field("uploadFilePerSet", c.UploadFilePerSet)
       .status();
 }
 
@@ -118,7 +120,8 @@ Json EncodeJson(const CoverParams& c) {
               {"useCropMark", c.UseCropMark}, {"usePageCrop", c.UsePageCrop},
               {"rotate1", c.Rotate1},         {"rotate2", c.Rotate2},
               {"rotate3", c.Rotate3},         {"cropMarkWidth", c.CropMarkWidth},
-              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap}};
+              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap},
+              {"uploadMode", c.UploadMode},   {"uploadFilePerSet", c.UploadFilePerSet}};
 }
 
 Json EncodeJson(const PageInfo& p) {

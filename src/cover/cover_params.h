@@ -65,6 +65,14 @@ struct CoverParams {
   double CropMarkWidth = 0;  // points
   double CropMarkLen = 0;
   double CropMarkGap = 0;
+  // Upload mode: every sheet exactly trim + bleed, without crop marks, paper
+  // size or margins (for online print services); off keeps the sheet above.
+  bool UploadMode = false;
+  // In upload mode, one file per set instead of one file of all sets.
+  bool UploadFilePerSet = false;
+  // Not part of the JSON form: above 0, the request is one set of an upload
+  // made set by set, and the cover is named after this set number.
+  int OutputSetNumber = 0;
 };
 
 // One page of a loaded PDF.

@@ -2,13 +2,25 @@
 
 namespace quarvel {
 
+TrimLines trimLinesFor(const CropMarkInputs& in) {
+  TrimLines t;
+  t.backTrimX = in.backX + in.bleed;
+  t.leftFoldX = in.backX + in.backSlotWidth;
+  t.rightFoldX = t.leftFoldX + in.spineWidth;
+  t.frontTrimX = t.rightFoldX + in.frontSlotWidth - in.bleed;
+  t.topTrimY = in.top + in.bleed;
+  t.bottomTrimY = in.top + in.coverHeight - in.bleed;
+  return t;
+}
+
 void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in) {
-  const double backTrimX = in.backX + in.bleed;
-  const double leftFoldX = in.backX + in.backSlotWidth;
-  const double rightFoldX = leftFoldX + in.spineWidth;
-  const double frontTrimX = rightFoldX + in.frontSlotWidth - in.bleed;
-  const double topTrimY = in.top + in.bleed;
-  const double bottomTrimY = in.top + in.coverHeight - in.bleed;
+  const TrimLines lines = trimLinesFor(in);
+  const double backTrimX = lines.backTrimX;
+  const double leftFoldX = lines.leftFoldX;
+  const double rightFoldX = lines.rightFoldX;
+  const double frontTrimX = lines.frontTrimX;
+  const double topTrimY = lines.topTrimY;
+  const double bottomTrimY = lines.bottomTrimY;
   const double reach = in.gap + in.markLen;  // from a trim line to a mark's far end
 
   sheet.SetStrokeColor(0, 0, 0);

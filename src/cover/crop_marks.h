@@ -20,6 +20,18 @@ struct CropMarkInputs {
   double markWidth = 0.5;     // line width
 };
 
+// The cut and fold lines of one sheet (points): where the marks point and
+// where the sheet's trim box lies.
+struct TrimLines {
+  double backTrimX = 0;    // the back cover's outer trim line
+  double leftFoldX = 0;    // the back cover's inner edge
+  double rightFoldX = 0;   // the front cover's inner edge
+  double frontTrimX = 0;   // the front cover's outer trim line
+  double topTrimY = 0;     // the top trim line
+  double bottomTrimY = 0;  // the bottom trim line, from the tallest face
+};
+TrimLines trimLinesFor(const CropMarkInputs& in);
+
 // Draws twelve lines on the current sheet: at each of the four x positions
 // (back trim, left fold, right fold, front trim) one above and one below the
 // cover, and at the top and bottom trim lines one left and one right of it.

@@ -42,7 +42,9 @@ std::string coverOutputFile(const CoverParams& params) {
     name = PathStem(BaseName(first.FilePath));
   }
   std::string file;
-  if (params.Thicknesses.size() >= 2) {
+  if (params.OutputSetNumber > 0) {
+    file = Format("%s_세트%d_표지.pdf", {name, static_cast<long long>(params.OutputSetNumber)});
+  } else if (params.Thicknesses.size() >= 2) {
     file = Format("%s_표지(%d세트).pdf",
                   {name, static_cast<long long>(params.Thicknesses.size())});
   } else {

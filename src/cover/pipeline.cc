@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "cover/request_checks.h"
+#include "cover/upload_sets.h"
 
 namespace quarvel {
 namespace {
@@ -97,6 +98,25 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
         params);
     cropFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);
+  }
+
+  // (A count that is not whole sets goes to CreateCover, which refuses it.)
+  if (wantsFilePerSet(params) && params.CoverPages.size() >= 3 &&
+      params.CoverPages.size() % 3 == 0) {
+    // One file per set, each composed and put beside its own source; the
+    // first is the call's result (and the one opened).
+    std::string firstPath;
+    for (size_t set = 0; set < params.CoverPages.size() / 3; ++set) {
+      CoverParams one = uploadSetRequest(params, set);
+      Result<std::string> written = GuardedCompose(steps, crashes, one);
+      if (!written) return written.error();
+      std::string placed = steps.restoreOutputLocation(written.value(), fixes, one);
+      if (set == 0) firstPath = placed;
+    }
+    cropFiles.RemoveNow();
+    spineFiles.RemoveNow();
+    if (open) steps.openCover(firstPath);
+    return firstPath;
   }
 
   Result<std::string> written = GuardedCompose(steps, crashes, params);

@@ -73,6 +73,9 @@ class CoverSteps {
 // to `crashes` under the stage's name: the preparing stages then hand the
 // request on unchanged, a failed composition becomes "표지 생성 중 내부 오류".
 // Every temporary file of the steps is removed before the call returns.
+// An upload made set by set (UploadMode and UploadFilePerSet) composes and
+// places each set as a request of its own; the result is the first set's
+// file, and a failing set ends the call with the earlier sets' files written.
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
                                       CoverParams params);
 

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
+#include "cover/page_boxes.h"
 #include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
 
@@ -110,8 +111,9 @@ SheetSettings SheetSettingsFor(const CoverParams& p) {
   s.rightMargin = p.RightMargin * k;
   s.paperWidth = p.PaperWidth * k;
   s.paperHeight = p.PaperHeight * k;
-  s.useCropMark = p.UseCropMark;
-  s.usePaperSize = p.UsePaperSize;
+  // An upload sheet is the cover and its bleed, nothing more.
+  s.useCropMark = p.UseCropMark && !p.UploadMode;
+  s.usePaperSize = p.UsePaperSize && !p.UploadMode;
   s.usePageCrop = p.UsePageCrop;
   return s;
 }
@@ -275,10 +277,11 @@ Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
                                         front.height, g.innerBleedFront, s.cropWidth,
                                         s.cropHeight);
   }
-  if (s.useCropMark) {
-    drawCropMarks(sheet, CropMarkInputs{g.frontSlotWidth, spineWidth, g.backSlotWidth,
-                                        g.coverHeight, g.backX, g.top, s.gap, s.markLen,
-                                        s.bleed, s.markWidth});
+  const CropMarkInputs lines{g.frontSlotWidth, spineWidth, g.backSlotWidth, g.coverHeight,
+                            g.backX, g.top, s.gap, s.markLen, s.bleed, s.markWidth};
+  if (s.useCropMark) drawCropMarks(sheet, lines);
+  if (auto boxes = sheetBoxesFor(lines, g.sheetWidth, g.sheetHeight)) {
+    sheet.SetPageBoxes(boxes->trim, boxes->bleed);
   }
   return Status::Ok();
 }

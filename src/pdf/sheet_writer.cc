@@ -1,5 +1,6 @@
 #include "pdf/sheet_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -67,6 +68,23 @@ void SheetWriter::AddPage(double width, double height) {
   p.height = height;
   p.xobjects = QPDFObjectHandle::newDictionary();
   pages_.push_back(std::move(p));
+}
+
+void SheetWriter::SetPageBoxes(const Box& trim, const Box& bleed) {
+  Page* p = current();
+  if (!p) return;
+  auto inside = [p](const Box& b) {
+    const double eps = 1e-6;
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) &&
+           std::isfinite(b.h) && b.w > 0 && b.h > 0 && b.x >= -eps && b.y >= -eps &&
+           b.x + b.w <= p->width + eps && b.y + b.h <= p->height + eps;
+  };
+  if (!inside(trim) || !inside(bleed)) {
+    if (!firstFailure_) firstFailure_ = Error("재단 영역이 용지를 벗어납니다");
+    return;
+  }
+  p->trimBox = trim;
+  p->bleedBox = bleed;
 }
 
 void SheetWriter::SetFillColor(int r, int g, int b) { Emit(Color(r, g, b, "rg")); }
@@ -152,6 +170,13 @@ Status SheetWriter::Write(Pipeline& sink) {
       page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
       page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(
                                        QPDFObjectHandle::Rectangle(0, 0, p.width, p.height)));
+      // Top-left boxes as PDF's bottom-left rectangles.
+      auto rect = [&p](const Box& b) {
+        return QPDFObjectHandle::newArray(
+            QPDFObjectHandle::Rectangle(b.x, p.height - (b.y + b.h), b.x + b.w, p.height - b.y));
+      };
+      if (p.trimBox) page.replaceKey("/TrimBox", rect(*p.trimBox));
+      if (p.bleedBox) page.replaceKey("/BleedBox", rect(*p.bleedBox));
       page.replaceKey("/Resources", resources);
       page.replaceKey("/Contents", QPDFObjectHandle::newStream(doc_.get(), p.content));
       helper.addPage(QPDFPageObjectHelper(page), false);

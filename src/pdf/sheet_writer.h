@@ -24,6 +24,11 @@
 
 namespace quarvel::pdf {
 
+// A rectangle on a page: top-left corner (x, y downwards) and size, points.
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
 class SheetWriter {
  public:
   SheetWriter();
@@ -38,6 +43,12 @@ class SheetWriter {
   // A size that is not a positive finite number is recorded as a failure.
   void AddPage(double width, double height);
   size_t pageCount() const { return pages_.size(); }
+
+  // Gives the current page a /TrimBox (where the sheet is cut) and a
+  // /BleedBox (how far the artwork may reach beyond it), written beside its
+  // /MediaBox. Boxes outside the page or without area are recorded as a
+  // failure.
+  void SetPageBoxes(const Box& trim, const Box& bleed);
 
   // Colours as red, green, blue from 0 to 255.
   void SetFillColor(int r, int g, int b);
@@ -78,6 +89,7 @@ class SheetWriter {
   struct Page {
     double width = 0, height = 0;
     std::string content;
+    std::optional<Box> trimBox, bleedBox;
     QPDFObjectHandle xobjects;  // the page's /XObject resource dictionary
     std::map<std::string, std::string> names;  // form's object id -> resource name
   };

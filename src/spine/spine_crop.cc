@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "cover/page_boxes.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 
@@ -85,7 +86,7 @@ std::string spineCropFileName(int setIndex, const std::string& key) {
 
 Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
                                       const std::string& folder, int setIndex, double thickness,
-                                      double pageWidth, double pageHeight) {
+                                      double pageWidth, double pageHeight, double bleed) {
   if (Status st = MakeDirAll(folder, 0755); !st) return st.error();
   std::string name = spineCropFileName(
       setIndex, spineCropKey(source, pageNo, thickness, pageWidth, pageHeight, setIndex));
@@ -107,6 +108,10 @@ Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
   const double stripWidth = thickness * kCropPointsPerMM;
   writer.AddPage(stripWidth, artHeight);
   writer.DrawTemplate(page, -(artWidth - stripWidth) / 2, 0, artWidth, artHeight);
+  // Cut at the folds (the strip's sides) and the bleed inside top and bottom.
+  if (auto boxes = spineCropBoxesFor(stripWidth, artHeight, bleed * kCropPointsPerMM)) {
+    writer.SetPageBoxes(boxes->trim, boxes->bleed);
+  }
   auto pdf = writer.Serialise();
   if (!pdf) return pdf.error();
   return WriteCropFile(folder, name, pdf.value());
@@ -134,7 +139,7 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& c
       int page = std::max(1, spine.SourcePageNo());
 
       auto file = build(spine.FilePath, page, folder, static_cast<int>(k), t, spine.WidthMM,
-                        spine.HeightMM);
+                        spine.HeightMM, std::max(out.params.Bleed, 0.0));
       if (!file) return;
       CoverPageItem cropped;
       cropped.PageLabel = "1";

@@ -22,10 +22,13 @@ namespace quarvel {
 // the SHA-256 of the crop key>.pdf", so the same inputs give the same name;
 // while a file of that name exists (another cover call still using it) the
 // new file gets "-2", "-3", ... before ".pdf" instead of replacing it.
+// The page's TrimBox lies `bleed` mm inside its top and bottom edges (the
+// spine artwork is as tall as the faces, bleed included), its BleedBox is
+// the whole page.
 // Errors: the folder's error; "spine page import failed: %s p%d"; the write's.
 Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
                                       const std::string& folder, int setIndex, double thickness,
-                                      double pageWidth, double pageHeight);
+                                      double pageWidth, double pageHeight, double bleed = 0);
 
 // The crop key "%s|%d|%.4f|%.4f|%.4f|%d" (source, page, thickness, width,
 // height, set) and the file name made from it.
@@ -35,7 +38,7 @@ std::string spineCropFileName(int setIndex, const std::string& key);
 
 using SpineCropBuilder = std::function<Result<std::string>(
     const std::string& source, int pageNo, const std::string& folder, int setIndex,
-    double thickness, double pageWidth, double pageHeight)>;
+    double thickness, double pageWidth, double pageHeight, double bleed)>;
 
 // Replaces the spine of every complete set whose artwork is wider than the
 // set's thickness (its Thicknesses entry when above 0, else Thickness; 0 or

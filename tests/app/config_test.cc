@@ -136,3 +136,42 @@ TEST(LaunchedMarker, ExistsAfterFirstCloseOnly) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+// The upload switches follow the 13 fields only when one is on, so a file
+// with both off is the plain format; older files read as off.
+TEST(ConfigFile, UploadSwitchesFollowTheThirteenFields) {
+  AppConfig plain;
+  const std::string base = marshalConfig(plain);
+  struct Case {
+    bool upload, perSet;
+    std::string tail;
+  };
+  const Case cases[] = {{false, false, ""}, {true, false, std::string("\x01\x00", 2)},
+                        {true, true, "\x01\x01"}, {false, true, std::string("\x00\x01", 2)}};
+  for (const Case& c : cases) {
+    AppConfig cfg;
+    cfg.UploadMode = c.upload;
+    cfg.UploadFilePerSet = c.perSet;
+    std::string data = marshalConfig(cfg);
+    EXPECT_EQ(data, base + c.tail) << c.upload << c.perSet;
+    auto back = unmarshalConfig(data);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), cfg);
+  }
+  // Only the first switch present: the second stays off.
+  auto half = unmarshalConfig(base + "\x01");
+  ASSERT_TRUE(half.ok());
+  EXPECT_TRUE(half->UploadMode);
+  EXPECT_FALSE(half->UploadFilePerSet);
+
+  AppConfig fromJson;
+  ASSERT_TRUE(DecodeJson(Json::parse(R"({"uploadMode": true, "uploadFilePerSet": true})"), fromJson).ok());
+  EXPECT_TRUE(fromJson.UploadMode && fromJson.UploadFilePerSet);
+  EXPECT_EQ(EncodeJson(fromJson)["uploadFilePerSet"], true);
+}
+
+}  // namespace
+}  // namespace quarvel

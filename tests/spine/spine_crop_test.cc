@@ -203,9 +203,9 @@ TEST(SpineCrop, EachSetHasItsOwnGuard) {
     params.CoverPages.push_back(BlankItem());
   }
   auto build = [](const std::string& source, int pageNo, const std::string& folder, int set,
-                  double t, double w, double h) -> Result<std::string> {
+                  double t, double w, double h, double bleed) -> Result<std::string> {
     if (set == 0) throw std::runtime_error("kaboom");
-    return buildSpineCropPdf(source, pageNo, folder, set, t, w, h);
+    return buildSpineCropPdf(source, pageNo, folder, set, t, w, h, bleed);
   };
   RecordedCrashes crashes;
   StageOutput out = prepareSpineCropParams(params, crashes.sink(), build);

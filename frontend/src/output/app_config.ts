@@ -19,6 +19,8 @@ export interface AppConfig {
   cropMarkWidth?: number;
   cropMarkLen?: number;
   cropMarkGap?: number;
+  uploadMode?: boolean;
+  uploadFilePerSet?: boolean;
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -32,6 +34,8 @@ export interface ConfigControls {
   cropMark: boolean;
   paperSize: boolean;
   cropGap: string;
+  upload: boolean;
+  uploadPerSet: boolean;
 }
 
 export const CROP_MARK_DEFAULTS = { width: 0.5, len: 3, gap: 3 } as const;
@@ -49,6 +53,8 @@ export function controlsFromConfig(config: AppConfig, current: ConfigControls): 
     cropMark: typeof config.chkCropMark === "boolean" ? config.chkCropMark : current.cropMark,
     paperSize: typeof config.chkPaper === "boolean" ? config.chkPaper : current.paperSize,
     cropGap: config.cropMarkGap ? String(config.cropMarkGap) : current.cropGap,
+    upload: typeof config.uploadMode === "boolean" ? config.uploadMode : current.upload,
+    uploadPerSet: typeof config.uploadFilePerSet === "boolean" ? config.uploadFilePerSet : current.uploadPerSet,
   };
 }
 
@@ -66,6 +72,8 @@ export function configFromControls(held: AppConfig | null, c: ConfigControls): A
     chkCropMark: c.cropMark,
     chkPaper: c.paperSize,
     cropMarkGap: readNumberOr(c.cropGap, CROP_MARK_DEFAULTS.gap),
+    uploadMode: c.upload,
+    uploadFilePerSet: c.uploadPerSet,
   };
 }
 

@@ -45,6 +45,10 @@ export interface CoverParams {
   cropMarkWidth: number;
   cropMarkLen: number;
   cropMarkGap: number;
+  /** Sheets of exactly trim + bleed, without marks, margins or paper size. */
+  uploadMode: boolean;
+  /** In upload mode, one file per set instead of one file of all sets. */
+  uploadFilePerSet: boolean;
   /** Number of sets; read by the print flow only (the backend ignores it). */
   setCount: number;
 }
@@ -64,6 +68,10 @@ export interface OutputFieldValues {
   pageCrop: boolean;
   cropW: string;
   cropH: string;
+  /** Upload mode (absent: off). */
+  upload?: boolean;
+  /** Upload mode's one file per set (absent: one file of all sets). */
+  uploadPerSet?: boolean;
 }
 
 /** The crop mark look kept in the held configuration. */
@@ -166,6 +174,8 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     cropMarkWidth: nonZeroOr(input.config?.cropMarkWidth, 0.5),
     cropMarkLen: nonZeroOr(input.config?.cropMarkLen, 3),
     cropMarkGap: cropGap,
+    uploadMode: f.upload === true,
+    uploadFilePerSet: f.upload === true && f.uploadPerSet === true,
     setCount: sets.length,
   };
 }

@@ -21,6 +21,8 @@ export function readOutputFields(el: OutputElements): OutputFieldValues {
     pageCrop: el.chkPageCrop.checked,
     cropW: el.txtCropW.value,
     cropH: el.txtCropH.value,
+    upload: el.chkUpload.checked,
+    uploadPerSet: el.selUploadFiles.value === "perSet",
   };
 }
 
@@ -45,6 +47,8 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
     [el.chkPageCrop, v.pageCrop],
   ];
   for (const [box, checked] of checks) if (checked !== undefined) box.checked = checked;
+  if (v.upload !== undefined) el.chkUpload.checked = v.upload;
+  if (v.uploadPerSet !== undefined) el.selUploadFiles.value = v.uploadPerSet ? "perSet" : "single";
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -60,6 +64,8 @@ export function readConfigControls(el: OutputElements): ConfigControls {
     cropMark: f.cropMark,
     paperSize: f.paperSize,
     cropGap: f.cropGap,
+    upload: f.upload === true,
+    uploadPerSet: f.uploadPerSet === true,
   };
 }
 
@@ -73,4 +79,6 @@ export function showConfigControls(el: OutputElements, c: ConfigControls): void 
   el.chkCropMark.checked = c.cropMark;
   el.chkPaperSize.checked = c.paperSize;
   el.txtCropGap.value = c.cropGap;
+  el.chkUpload.checked = c.upload;
+  el.selUploadFiles.value = c.uploadPerSet ? "perSet" : "single";
 }

@@ -48,6 +48,8 @@ export interface UiObject {
   defaultPrintSide: PrintSide;
   defaultPaperKey: string;
   selectedSetIdx: number;
+  uploadMode: boolean;
+  uploadFilePerSet: boolean;
 }
 
 export interface PageEntry {
@@ -110,6 +112,8 @@ export function buildUiObject(w: WindowState): UiObject {
     defaultPrintSide: w.defaults.printSide,
     defaultPaperKey: w.defaults.paperKey,
     selectedSetIdx: w.selected,
+    uploadMode: f.upload === true,
+    uploadFilePerSet: f.uploadPerSet === true,
   };
 }
 
@@ -214,6 +218,9 @@ export function readUiObject(raw: unknown): UiApplied {
   if (present(ui.useCropMark)) fields.cropMark = !!ui.useCropMark;
   if (present(ui.usePaperSize)) fields.paperSize = !!ui.usePaperSize;
   if (present(ui.usePageCrop)) fields.pageCrop = !!ui.usePageCrop;
+  // Documents from before upload mode leave it as it is.
+  if (present(ui.uploadMode)) fields.upload = !!ui.uploadMode;
+  if (present(ui.uploadFilePerSet)) fields.uploadPerSet = !!ui.uploadFilePerSet;
 
   const cropMarks: UiApplied["cropMarks"] = {};
   if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, 0.5);

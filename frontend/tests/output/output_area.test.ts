@@ -96,6 +96,8 @@ describe("표지 만들기", () => {
       chkCropMark: true,
       chkPaper: false,
       cropMarkGap: 2.5,
+      uploadMode: false,
+      uploadFilePerSet: false,
     });
   });
 
@@ -195,5 +197,36 @@ describe("bleed", () => {
     el.txtBleed.value = "3";
     el.txtBleed.dispatchEvent(new Event("input", { bubbles: true }));
     expect(heard).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("upload mode", () => {
+  it("comes from the configuration, goes into the request and back into the configuration", async () => {
+    const { el, api } = start({
+      LoadAppConfig: () => ({ chkCropMark: true, uploadMode: true, uploadFilePerSet: true }),
+      MakeCover: () => "/a/b_세트1_표지.pdf",
+      SaveAppConfig: () => null,
+    });
+    await api.loadConfig();
+    expect([el.chkUpload.checked, el.selUploadFiles.value]).toEqual([true, "perSet"]);
+    expect(await api.buildRequest()).toMatchObject({ useCropMark: true, uploadMode: true, uploadFilePerSet: true });
+
+    el.selUploadFiles.value = "single";
+    expect(await api.buildRequest()).toMatchObject({ uploadMode: true, uploadFilePerSet: false });
+    el.chkUpload.checked = false;
+    el.selUploadFiles.value = "perSet";
+    // One file per set belongs to upload mode only.
+    expect(await api.buildRequest()).toMatchObject({ uploadMode: false, uploadFilePerSet: false });
+
+    el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("SaveAppConfig")).toHaveLength(1));
+    expect(calls("SaveAppConfig")[0][0]).toMatchObject({ uploadMode: false, uploadFilePerSet: true });
+  });
+
+  it("is off when the configuration does not name it", async () => {
+    const { el, api } = start({ LoadAppConfig: () => ({ paperWidth: "480" }) });
+    await api.loadConfig();
+    expect([el.chkUpload.checked, el.selUploadFiles.value]).toEqual([false, "single"]);
+    expect(await api.buildRequest()).toMatchObject({ uploadMode: false, uploadFilePerSet: false });
   });
 });

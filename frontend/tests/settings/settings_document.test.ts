@@ -28,6 +28,8 @@ const FIELDS: OutputFieldValues = {
   pageCrop: true,
   cropW: "152",
   cropH: "225",
+  upload: true,
+  uploadPerSet: true,
 };
 
 /** A job of three sets: pages, turns, page counts, a typed thickness, a 2p blank back, a typeset spine. */
@@ -94,6 +96,8 @@ describe("building a document", () => {
       ["defaultPrintSide", "single"],
       ["defaultPaperKey", "b80"],
       ["selectedSetIdx", 2],
+      ["uploadMode", true],
+      ["uploadFilePerSet", true],
     ]);
   });
 

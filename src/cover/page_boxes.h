@@ -1,0 +1,29 @@
+// The trim and bleed boxes of a cover sheet, from the same numbers as its
+// crop marks: prepress tools and printers' RIPs find the cut in the file
+// without reading the marks.
+#pragma once
+
+#include <optional>
+
+#include "cover/crop_marks.h"
+#include "pdf/sheet_writer.h"
+
+namespace quarvel {
+
+struct SheetBoxes {
+  pdf::Box trim;   // back + spine + front, without bleed
+  pdf::Box bleed;  // the trim box grown by the bleed on every side
+};
+
+// The boxes of a sheet of `sheetWidth` x `sheetHeight` points laid out as
+// `in` says; both are clipped to the sheet. None when the trim box has no
+// area on the sheet (a cover larger than a given paper, or no cover at all).
+std::optional<SheetBoxes> sheetBoxesFor(const CropMarkInputs& in, double sheetWidth,
+                                        double sheetHeight);
+
+// The boxes of a spine crop page of `width` x `height` points: cut at the
+// folds (its sides) and `bleed` inside its top and bottom edges. None when
+// the page is not taller than twice the bleed.
+std::optional<SheetBoxes> spineCropBoxesFor(double width, double height, double bleed);
+
+}  // namespace quarvel
