@@ -15,5 +15,6 @@ void RegisterDesktopOperations(App& app, OperationTable& ops);
 void RegisterSettingsOperations(App& app, OperationTable& ops);
 void RegisterSpeechOperations(App& app, OperationTable& ops);
 void RegisterPrintOperations(App& app, OperationTable& ops);
+void RegisterPreflightOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

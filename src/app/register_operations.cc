@@ -13,6 +13,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterSettingsOperations(app, ops);
   RegisterSpeechOperations(app, ops);
   RegisterPrintOperations(app, ops);
+  RegisterPreflightOperations(app, ops);
 }
 
 }  // namespace quarvel

@@ -1,0 +1,55 @@
+// What preflight needs to know of one source page, read with qpdf without
+// rendering: its boxes and turn, the pictures drawn on it with the size at
+// which each is drawn, and the fonts its text uses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+namespace quarvel::preflight {
+
+// A rectangle in the page's own coordinates (points, lower-left origin).
+struct PageRect {
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+  double width() const { return urx - llx; }
+  double height() const { return ury - lly; }
+};
+
+// One drawing of a picture: its pixels and the size it covers on the page.
+struct PlacedPicture {
+  std::string name;        // resource name ("Im1"), "inline" for inline pictures
+  int pixelsWide = 0, pixelsHigh = 0;
+  double drawnWide = 0, drawnHigh = 0;  // points: lengths of the picture's edges
+  // The lower of its two effective resolutions, in dots per inch.
+  double EffectiveDpi() const;
+};
+
+struct UsedFont {
+  std::string name;  // /BaseFont without the slash, else the resource name
+  bool embedded = false;
+};
+
+struct PageFacts {
+  PageRect media;
+  std::optional<PageRect> trim, bleed;  // as the page gives them
+  int turns = 0;  // the page's /Rotate in clockwise quarter turns
+  std::vector<PlacedPicture> pictures;  // every drawing, forms included
+  std::vector<UsedFont> fonts;          // each font selected by the text, once
+  // Width and height as a viewer shows the page (media box after /Rotate).
+  double ShownWidth() const { return turns % 2 ? media.height() : media.width(); }
+  double ShownHeight() const { return turns % 2 ? media.width() : media.height(); }
+};
+
+// Reads a page; content that cannot be parsed ends the walk where it fails
+// (what was seen so far stays). Raises only for a page without a media box.
+PageFacts ReadPageFacts(QPDFPageObjectHelper page);
+
+// True when a font dictionary carries its font program (/FontFile, /FontFile2
+// or /FontFile3 in its descriptor, through the descendant of a Type0 font);
+// Type3 fonts are drawn by the file itself.
+bool FontIsEmbedded(QPDFObjectHandle font);
+
+}  // namespace quarvel::preflight

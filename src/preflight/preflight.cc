@@ -1,0 +1,280 @@
+#include "preflight/preflight.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "core/format.h"
+#include "cover/request_checks.h"
+#include "cover/sheet_layout.h"
+#include "pdf/qpdf_util.h"
+#include "preflight/page_facts.h"
+
+namespace quarvel {
+namespace {
+
+using preflight::PageFacts;
+using preflight::PageRect;
+
+constexpr double kMMPerPoint = 1 / kPointsPerMM;
+
+std::string MM(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+enum class Slot { Front, Spine, Back };
+
+const char* SlotKey(Slot s) {
+  return s == Slot::Front ? "front" : s == Slot::Spine ? "spine" : "back";
+}
+const char* SlotName(Slot s) {
+  return s == Slot::Front ? "앞표지" : s == Slot::Spine ? "책등" : "뒤표지";
+}
+
+// Source pages read once per call: a page used by many sets is read once.
+class PageReader {
+ public:
+  const PageFacts* Facts(const std::string& path, int pageNo) {
+    auto key = std::make_pair(path, pageNo);
+    auto it = pages_.find(key);
+    if (it != pages_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<PageFacts> facts;
+    try {
+      QPDF* doc = Document(path);
+      if (doc) {
+        auto all = QPDFPageDocumentHelper(*doc).getAllPages();
+        if (pageNo >= 1 && static_cast<size_t>(pageNo) <= all.size()) {
+          facts = preflight::ReadPageFacts(all[static_cast<size_t>(pageNo) - 1]);
+        }
+      }
+    } catch (const std::exception&) {
+      facts.reset();
+    }
+    auto& slot = pages_[key];
+    slot = std::move(facts);
+    return slot ? &*slot : nullptr;
+  }
+
+ private:
+  QPDF* Document(const std::string& path) {
+    auto it = docs_.find(path);
+    if (it != docs_.end()) return it->second.get();
+    std::unique_ptr<QPDF> doc;
+    try {
+      doc = pdf::OpenQpdf(path);
+    } catch (const std::exception&) {
+      doc.reset();
+    }
+    return (docs_[path] = std::move(doc)).get();
+  }
+
+  std::map<std::string, std::unique_ptr<QPDF>> docs_;
+  std::map<std::pair<std::string, int>, std::optional<PageFacts>> pages_;
+};
+
+long long SlotTurn(const CoverPageItem& item, int setWide) {
+  double r = std::trunc(item.Rotate);
+  if (!std::isfinite(r) || std::fabs(r) > 1e15) r = 0;
+  long long v = static_cast<long long>(r);
+  return v != 0 ? v : setWide;
+}
+
+// One page of a set as the cover places it (millimetres).
+struct Placed {
+  const PageFacts* facts = nullptr;
+  int turns = 0;  // page /Rotate plus slot turn, clockwise quarter turns
+  double width = 0, height = 0;
+};
+
+Placed PlacePage(PageReader& reader, const CoverPageItem& item, int setWide) {
+  Placed p;
+  if (item.IsEmpty()) return p;
+  p.facts = reader.Facts(item.FilePath, item.SourcePageNo());
+  if (!p.facts) return p;
+  const int slotTurns = QuarterTurns(SlotTurn(item, setWide));
+  p.turns = (p.facts->turns + slotTurns) % 4;
+  const bool sideways = slotTurns % 2 == 1;
+  const double w = p.facts->ShownWidth() * kMMPerPoint, h = p.facts->ShownHeight() * kMMPerPoint;
+  p.width = sideways ? h : w;
+  p.height = sideways ? w : h;
+  return p;
+}
+
+class Findings {
+ public:
+  explicit Findings(std::vector<PreflightFinding>& out) : out_(out) {}
+  void Add(int set, Slot slot, const char* kind, const char* severity, std::string message) {
+    out_.push_back(PreflightFinding{set, SlotKey(slot), kind, severity, std::move(message)});
+  }
+
+ private:
+  std::vector<PreflightFinding>& out_;
+};
+
+std::string Where(int set, Slot slot) {
+  return Format("세트 %d %s", {set, SlotName(slot)});
+}
+
+void CheckSpine(Findings& f, int set, const Placed& spine, const Placed& front,
+                double thickness, double bleed) {
+  if (!spine.facts) return;
+  if (thickness > 0) {
+    // A spine drawn with side bleed is as wide as the spine plus the bleed
+    // on both sides; one with a trim box says where its spine is.
+    double width = spine.width;
+    bool fits = std::fabs(width - thickness) <= kPreflightSizeTolerance;
+    if (!fits && !spine.facts->trim && bleed > 0) {
+      fits = std::fabs(width - (thickness + 2 * bleed)) <= kPreflightSizeTolerance;
+    }
+    if (!fits && spine.facts->trim) {
+      const PageRect& t = *spine.facts->trim;
+      double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
+      fits = std::fabs(trimWidth - thickness) <= kPreflightSizeTolerance;
+    }
+    if (!fits) {
+      f.Add(set, Slot::Spine, "spineWidth", "warning",
+            Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
+                MM(thickness) + "mm)과 " + MM(std::fabs(width - thickness)) + "mm 다릅니다.");
+    }
+  }
+  if (front.facts && std::fabs(spine.height - front.height) > kPreflightSizeTolerance) {
+    f.Add(set, Slot::Spine, "spineHeight", "warning",
+          Where(set, Slot::Spine) + ": 책등 그림의 높이(" + MM(spine.height) +
+              "mm)가 표지 높이(" + MM(front.height) + "mm)와 다릅니다.");
+  }
+}
+
+void CheckFaces(Findings& f, int set, const Placed& front, const Placed& back) {
+  if (!front.facts || !back.facts) return;
+  if (std::fabs(front.width - back.width) > kPreflightSizeTolerance ||
+      std::fabs(front.height - back.height) > kPreflightSizeTolerance) {
+    f.Add(set, Slot::Back, "faceSize", "warning",
+          Format("세트 %d: ", {set}) + "앞표지(" + MM(front.width) + " × " + MM(front.height) +
+              "mm)와 뒤표지(" + MM(back.width) + " × " + MM(back.height) +
+              "mm)의 크기가 다릅니다.");
+  }
+}
+
+void CheckPictures(Findings& f, int set, Slot slot, const Placed& page) {
+  if (!page.facts) return;
+  // The lowest resolution of each picture on the page.
+  std::map<std::string, double> lowest;
+  for (const auto& pic : page.facts->pictures) {
+    double dpi = pic.EffectiveDpi();
+    if (dpi <= 0) continue;
+    auto it = lowest.find(pic.name);
+    if (it == lowest.end() || dpi < it->second) lowest[pic.name] = dpi;
+  }
+  for (const auto& [name, dpi] : lowest) {
+    if (dpi >= kPreflightNoticeDpi) continue;
+    const bool low = dpi < kPreflightWarnDpi;
+    f.Add(set, slot, "resolution", low ? "warning" : "notice",
+          Where(set, slot) + Format(": 그림(%s)이 %.0fdpi로 인쇄됩니다", {name, dpi}) +
+              (low ? " (200dpi 미만: 흐리게 인쇄될 수 있습니다)." : " (300dpi 이상을 권장합니다)."));
+  }
+}
+
+void CheckFonts(Findings& f, int set, Slot slot, const Placed& page) {
+  if (!page.facts) return;
+  for (const auto& font : page.facts->fonts) {
+    if (font.embedded) continue;
+    f.Add(set, slot, "font", "warning",
+          Where(set, slot) + Format(": 글꼴 '%s'이(가) 파일에 포함되어 있지 않습니다.", {font.name}));
+  }
+}
+
+// The artwork beyond the trim box on each side as placed (top, right,
+// bottom, left), from the page's boxes; none when the page has no trim box.
+std::optional<std::array<double, 4>> BleedReach(const Placed& page) {
+  const PageFacts& facts = *page.facts;
+  if (!facts.trim) return std::nullopt;
+  PageRect ext = facts.media;
+  if (facts.bleed) {
+    ext.llx = std::max(ext.llx, facts.bleed->llx);
+    ext.lly = std::max(ext.lly, facts.bleed->lly);
+    ext.urx = std::min(ext.urx, facts.bleed->urx);
+    ext.ury = std::min(ext.ury, facts.bleed->ury);
+  }
+  const PageRect& t = *facts.trim;
+  const std::array<double, 4> own{ext.ury - t.ury, ext.urx - t.urx, t.lly - ext.lly,
+                                  t.llx - ext.llx};
+  // A clockwise quarter turn moves the top to the right, and so on.
+  std::array<double, 4> placed{};
+  for (int i = 0; i < 4; ++i) placed[(i + page.turns) % 4] = std::max(0.0, own[i]) * kMMPerPoint;
+  return placed;
+}
+
+void CheckBleed(Findings& f, int set, Slot slot, const Placed& page, double bleed) {
+  if (!page.facts || bleed <= 0) return;
+  auto reach = BleedReach(page);
+  if (!reach) return;
+  // The sides the cutter meets: the spine side of a face is cut away.
+  static const char* kSides[4] = {"위쪽", "오른쪽", "아래쪽", "왼쪽"};
+  bool cut[4] = {true, slot != Slot::Spine && slot != Slot::Back, true,
+                 slot != Slot::Spine && slot != Slot::Front};
+  std::string shortSides;
+  for (int i = 0; i < 4; ++i) {
+    if (!cut[i] || (*reach)[i] >= bleed - 0.05) continue;
+    if (!shortSides.empty()) shortSides += ", ";
+    shortSides += std::string(kSides[i]) + " " + MM((*reach)[i]) + "mm";
+  }
+  if (shortSides.empty()) return;
+  f.Add(set, slot, "bleed", "warning",
+        Where(set, slot) + ": 그림이 재단선 밖으로 도련(" + MM(bleed) + "mm)만큼 나와 있지 않습니다 (" +
+            shortSides + ").");
+}
+
+}  // namespace
+
+Json EncodeJson(const PreflightFinding& f) {
+  return Json{{"set", f.Set},           {"slot", f.Slot},       {"kind", f.Kind},
+              {"severity", f.Severity}, {"message", f.Message}};
+}
+
+Json EncodeJson(const std::vector<PreflightFinding>& findings) {
+  Json list = Json::array();
+  for (const auto& f : findings) list.push_back(EncodeJson(f));
+  return list;
+}
+
+Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
+  if (Status st = CheckCoverParams(params); !st) return st.error();
+  const size_t count = params.CoverPages.size();
+  if (count < 3 || count % 3 != 0) {
+    return Errorf("표지로 만들어질 페이지가 부족합니다.(3의 배수)\n현재 목록 갯수: %d",
+                  {static_cast<long long>(count)});
+  }
+  std::vector<PreflightFinding> out;
+  Findings f(out);
+  PageReader reader;
+  const double bleed = std::max(params.Bleed, 0.0);
+  for (size_t k = 0; k < count / 3; ++k) {
+    const int set = static_cast<int>(k + 1);
+    const Placed front = PlacePage(reader, params.CoverPages[3 * k], params.Rotate1);
+    const Placed spine = PlacePage(reader, params.CoverPages[3 * k + 1], params.Rotate2);
+    const Placed back = PlacePage(reader, params.CoverPages[3 * k + 2], params.Rotate3);
+    const double thickness =
+        k < params.Thicknesses.size() ? params.Thicknesses[k] : params.Thickness;
+    CheckSpine(f, set, spine, front, thickness, bleed);
+    CheckFaces(f, set, front, back);
+    const std::pair<Slot, const Placed*> pages[] = {
+        {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
+    for (const auto& [slot, page] : pages) {
+      CheckPictures(f, set, slot, *page);
+      CheckFonts(f, set, slot, *page);
+      CheckBleed(f, set, slot, *page, bleed);
+    }
+  }
+  return out;
+}
+
+}  // namespace quarvel

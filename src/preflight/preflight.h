@@ -1,0 +1,37 @@
+// Preflight: what a print shop would say about a cover request before the
+// cover is made. Reads the source PDFs with qpdf (boxes, pictures and their
+// placement, fonts); renders nothing and writes nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json_fields.h"
+#include "cover/cover_params.h"
+
+namespace quarvel {
+
+struct PreflightFinding {
+  int Set = 0;           // 1-based set number
+  std::string Slot;      // "front", "spine" or "back"
+  std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font", "bleed"
+  std::string Severity;  // "warning" (fix before printing) or "notice"
+  std::string Message;   // Korean sentence for the user
+};
+
+Json EncodeJson(const PreflightFinding& f);
+Json EncodeJson(const std::vector<PreflightFinding>& findings);
+
+// Differences above this are findings (millimetres).
+inline constexpr double kPreflightSizeTolerance = 0.5;
+// Pictures printed below these effective resolutions are findings.
+inline constexpr double kPreflightWarnDpi = 200;
+inline constexpr double kPreflightNoticeDpi = 300;
+
+// The findings of every complete set, in set order (front, spine, back).
+// The request is checked as MakeCover checks it; a page that cannot be read
+// gives no finding (making the cover reports it).
+Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params);
+
+}  // namespace quarvel
