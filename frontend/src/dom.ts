@@ -154,6 +154,19 @@ export function printElements() {
 }
 export type PrintElements = ReturnType<typeof printElements>;
 
+// ---- the preflight dialog before "표지 만들기" (frontend/src/preflight) ----
+export function preflightElements() {
+  return {
+    modalPreflight: byId("modalPreflight"),
+    preflightSummary: byId("preflightSummary"),
+    preflightList: byId("preflightList"),
+    btnPreflightContinue: byId<HTMLButtonElement>("btnPreflightContinue"),
+    btnPreflightCancel: byId<HTMLButtonElement>("btnPreflightCancel"),
+    btnPreflightClose: byId<HTMLButtonElement>("btnPreflightClose"),
+  };
+}
+export type PreflightElements = ReturnType<typeof preflightElements>;
+
 // ---- set bulk settings dialog (frontend/src/bulk) ----
 export function bulkElements() {
   return {

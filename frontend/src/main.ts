@@ -6,7 +6,7 @@ import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
 import { call, connectBackend, hasOperation, hostKind, on, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, printElements, setsElements, tourElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
@@ -14,6 +14,7 @@ import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
 import { initPrintFlow } from "./print/print_flow";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
+import { initPreflight } from "./preflight/preflight_dialog";
 import { preferenceStore } from "./settings/preferences";
 import { initSettingsDocuments, type SettingsDocuments } from "./settings/settings_area";
 import { initFrame } from "./shell/frame";
@@ -40,6 +41,7 @@ interface Areas {
  */
 function initAreas(): Areas {
   const areas = {} as Areas;
+  const preflight = initPreflight(preflightElements(), call);
   areas.pages = initPagesArea(pagesElements(), {
     call,
     upload: uploadFile,
@@ -72,6 +74,7 @@ function initAreas(): Areas {
     makeSpines: (force) => areas.spines.jobs.makeAll(force),
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     readFrontText: (set) => areas.spines.readPageFrontText(set.front),
+    preflight: (request) => preflight.confirm(request),
   });
   const bulk = initBulkDialog(bulkElements(), {
     sets: () => areas.sets.state.sets,

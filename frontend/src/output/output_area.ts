@@ -38,6 +38,8 @@ export interface OutputServices {
   makeSpines(force: boolean): Promise<number>;
   redrawSets(keepScroll: boolean): void;
   readFrontText(set: SetRecord): Promise<FrontText | null>;
+  /** Checks the request before it is sent; false stops "표지 만들기" (absent: always go on). */
+  preflight?(request: CoverParams): Promise<boolean>;
 }
 
 /** The output area as the print flow and settings documents use it. */
@@ -78,6 +80,7 @@ async function makeCover(
     const made = await services.makeSpines(false);
     if (made > 0) services.redrawSets(true);
     const request = await buildRequest();
+    if (services.preflight && !(await services.preflight(request))) return;
     const path = await services.call<string>("MakeCover", request);
     showToast(path ? String(path) : "표지 생성 완료", "success");
     done(path ? String(path) : "");

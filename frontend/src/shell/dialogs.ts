@@ -10,6 +10,7 @@ export const ESCAPE_ORDER = [
   "modalPrintPreview",
   "modalHelp",
   "modalSettings",
+  "modalPreflight",
   "modalCropMark",
 ] as const;
 export type DialogId = (typeof ESCAPE_ORDER)[number];

@@ -1,0 +1,101 @@
+// The preflight before "표지 만들기": the backend's findings on the request
+// (spine and face sizes, picture resolution, fonts, bleed) shown in a dialog
+// with "계속" and "취소". Nothing is shown when there is nothing to say.
+
+import "../styles/preflight.css";
+import type { PreflightElements } from "../dom";
+import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
+
+/** One finding as the backend's Preflight gives it. */
+export interface PreflightFinding {
+  set: number;
+  slot: "front" | "spine" | "back" | string;
+  kind: string;
+  severity: "warning" | "notice" | string;
+  message: string;
+}
+
+type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
+
+export interface Preflight {
+  /**
+   * Runs Preflight on the request; true when the cover should be made: no
+   * findings, the check itself failed (making the cover reports what is
+   * wrong), or the user pressed "계속".
+   */
+  confirm(request: unknown): Promise<boolean>;
+}
+
+/** Warnings first, each group in set order as the backend gave it. */
+export function orderFindings(findings: readonly PreflightFinding[]): PreflightFinding[] {
+  const rank = (f: PreflightFinding) => (f.severity === "warning" ? 0 : 1);
+  return [...findings].sort((a, b) => rank(a) - rank(b));
+}
+
+export function summary(findings: readonly PreflightFinding[]): string {
+  const warnings = findings.filter((f) => f.severity === "warning").length;
+  const notices = findings.length - warnings;
+  const parts: string[] = [];
+  if (warnings) parts.push(`경고 ${warnings}건`);
+  if (notices) parts.push(`참고 ${notices}건`);
+  return `표지를 만들기 전에 확인할 것이 있습니다 (${parts.join(", ")}).`;
+}
+
+function isFinding(v: unknown): v is PreflightFinding {
+  return typeof v === "object" && v !== null && typeof (v as PreflightFinding).message === "string";
+}
+
+export function initPreflight(el: PreflightElements, call: Call): Preflight {
+  let answer: ((go: boolean) => void) | null = null;
+  const finish = (go: boolean) => {
+    closeDialog("modalPreflight");
+    const a = answer;
+    answer = null;
+    a?.(go);
+  };
+  setDialogCloser("modalPreflight", () => finish(false));
+  el.btnPreflightContinue.addEventListener("click", () => finish(true));
+  el.btnPreflightCancel.addEventListener("click", () => finish(false));
+  el.btnPreflightClose.addEventListener("click", () => finish(false));
+
+  const show = (findings: PreflightFinding[]): Promise<boolean> => {
+    // A dialog still waiting from an earlier click counts as cancelled.
+    if (answer) finish(false);
+    el.preflightSummary.textContent = summary(findings);
+    el.preflightList.replaceChildren(
+      ...orderFindings(findings).map((f) => {
+        const item = document.createElement("li");
+        item.className = `preflight-item ${f.severity === "warning" ? "warning" : "notice"}`;
+        item.dataset.set = String(f.set);
+        item.dataset.slot = f.slot;
+        item.dataset.kind = f.kind;
+        const badge = document.createElement("span");
+        badge.className = "preflight-badge";
+        badge.textContent = f.severity === "warning" ? "경고" : "참고";
+        const text = document.createElement("span");
+        text.className = "preflight-text";
+        text.textContent = f.message;
+        item.append(badge, text);
+        return item;
+      }),
+    );
+    openDialog("modalPreflight");
+    el.btnPreflightContinue.focus();
+    return new Promise<boolean>((resolve) => (answer = resolve));
+  };
+
+  return {
+    async confirm(request) {
+      let findings: unknown;
+      try {
+        findings = await call("Preflight", request);
+      } catch (err) {
+        console.warn("[preflight] not run:", err);
+        return true;
+      }
+      const list = Array.isArray(findings) ? findings.filter(isFinding) : [];
+      if (list.length === 0) return true;
+      return show(list);
+    },
+  };
+}

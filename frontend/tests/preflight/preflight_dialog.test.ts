@@ -1,0 +1,109 @@
+// @vitest-environment jsdom
+// The preflight dialog on the real page markup, with the backend faked, and
+// "표지 만들기" going through it.
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+import { Bus } from "../../src/bus";
+import { outputElements, preflightElements } from "../../src/dom";
+import { initOutput } from "../../src/output/output_area";
+import { freshSet } from "../../src/model/records";
+import { initPreflight, orderFindings, summary, type PreflightFinding } from "../../src/preflight/preflight_dialog";
+import { closeOneOnEscape } from "../../src/shell/dialogs";
+import { mountPageMarkup, SEED, toasts } from "../support/fixtures";
+
+const spine: PreflightFinding = { set: 1, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 1 책등: 책등 그림의 폭(5.4mm)이 계산된 책등 폭(9.4mm)과 4.0mm 다릅니다." };
+const fair: PreflightFinding = { set: 1, slot: "front", kind: "resolution", severity: "notice", message: "세트 1 앞표지: 그림(Im1)이 250dpi로 인쇄됩니다 (300dpi 이상을 권장합니다)." };
+const font: PreflightFinding = { set: 2, slot: "back", kind: "font", severity: "warning", message: "세트 2 뒤표지: 글꼴 'Helvetica'이(가) 파일에 포함되어 있지 않습니다." };
+
+type Answers = Record<string, (...args: unknown[]) => unknown>;
+
+function start(answers: Answers) {
+  mountPageMarkup();
+  const call = vi.fn(async (name: string, ...args: unknown[]) => {
+    const answer = answers[name];
+    if (!answer) throw `no operation ${name}`;
+    return answer(...args);
+  });
+  const el = preflightElements();
+  const preflight = initPreflight(el, call as never);
+  const output = initOutput(outputElements(), new Bus(), {
+    call: call as never,
+    sets: () => [freshSet(SEED)],
+    freshSet: () => freshSet(SEED),
+    prepareSpineSets: () => false,
+    makeSpines: async () => 0,
+    redrawSets: () => {},
+    readFrontText: async () => null,
+    preflight: (request) => preflight.confirm(request),
+  });
+  const names = () => call.mock.calls.map((c) => c[0]);
+  return { el, output, call, names };
+}
+
+const shown = (el: ReturnType<typeof preflightElements>) => !el.modalPreflight.classList.contains("hidden");
+
+beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => {}));
+
+describe("preflight before 표지 만들기", () => {
+  it("makes the cover at once when there is nothing to say", async () => {
+    const { el, output, names, call } = start({ Preflight: () => [], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    await output.makeCover();
+    expect(names()).toEqual(["Preflight", "MakeCover", "SaveAppConfig"]);
+    // The same request goes to both.
+    expect(call.mock.calls[0][1]).toEqual(call.mock.calls[1][1]);
+    expect(shown(el)).toBe(false);
+    expect(toasts()).toContainEqual(["success", "/a/b.pdf"]);
+  });
+
+  it("shows the findings, warnings first, and makes the cover on 계속", async () => {
+    const { el, output, names } = start({ Preflight: () => [fair, spine, font], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    const making = output.makeCover();
+    await vi.waitFor(() => expect(shown(el)).toBe(true));
+    const items = [...el.preflightList.querySelectorAll("li")];
+    expect(items.map((li) => li.querySelector(".preflight-text")!.textContent)).toEqual([spine.message, font.message, fair.message]);
+    expect(items.map((li) => [li.dataset.set, li.dataset.slot, li.querySelector(".preflight-badge")!.textContent])).toEqual([
+      ["1", "spine", "경고"],
+      ["2", "back", "경고"],
+      ["1", "front", "참고"],
+    ]);
+    expect(el.preflightSummary.textContent).toBe("표지를 만들기 전에 확인할 것이 있습니다 (경고 2건, 참고 1건).");
+    expect(names()).toEqual(["Preflight"]);
+    el.btnPreflightContinue.click();
+    await making;
+    expect(shown(el)).toBe(false);
+    expect(names()).toEqual(["Preflight", "MakeCover", "SaveAppConfig"]);
+  });
+
+  it("stops on 취소, ×, and Escape: no cover, no toast", async () => {
+    for (const close of [
+      (el: ReturnType<typeof preflightElements>) => el.btnPreflightCancel.click(),
+      (el: ReturnType<typeof preflightElements>) => el.btnPreflightClose.click(),
+      () => expect(closeOneOnEscape()).toBe(true),
+    ]) {
+      const { el, output, names } = start({ Preflight: () => [spine], MakeCover: () => "/a/b.pdf" });
+      const making = output.makeCover();
+      await vi.waitFor(() => expect(shown(el)).toBe(true));
+      close(el);
+      await making;
+      expect(shown(el)).toBe(false);
+      expect(names()).toEqual(["Preflight"]);
+      expect(toasts()).toEqual([]);
+    }
+  });
+
+  it("goes on to the cover when the check itself fails, so that making it reports what is wrong", async () => {
+    const { el, output, names } = start({ Preflight: () => Promise.reject("파일을 찾을 수 없습니다"), MakeCover: () => Promise.reject("파일을 찾을 수 없습니다: /x.pdf") });
+    await output.makeCover();
+    expect(shown(el)).toBe(false);
+    expect(names()).toEqual(["Preflight", "MakeCover"]);
+    expect(toasts()).toContainEqual(["error", "표지 생성 실패: 파일을 찾을 수 없습니다: /x.pdf"]);
+  });
+});
+
+describe("preflight texts", () => {
+  it("orders warnings before notices and counts both", () => {
+    expect(orderFindings([fair, spine, font])).toEqual([spine, font, fair]);
+    expect(summary([fair])).toBe("표지를 만들기 전에 확인할 것이 있습니다 (참고 1건).");
+    expect(summary([spine])).toBe("표지를 만들기 전에 확인할 것이 있습니다 (경고 1건).");
+  });
+});
