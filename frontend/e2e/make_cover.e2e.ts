@@ -59,9 +59,13 @@ async function addFiles(page: Page, pages: number): Promise<void> {
   await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, { timeout: 20000 });
 }
 
-/** Presses "표지 만들기" and returns the text of the toast that answers it. */
-async function makeCover(page: Page): Promise<{ kind: string; text: string }> {
+/** Presses "표지 만들기" (and "계속" in the preflight dialog when told) and returns the text of the toast that answers it. */
+async function makeCover(page: Page, opts: { pastPreflight?: boolean } = {}): Promise<{ kind: string; text: string }> {
   await page.click("#btnMakeCover");
+  if (opts.pastPreflight) {
+    await page.locator("#modalPreflight").waitFor({ state: "visible", timeout: 120000 });
+    await page.click("#btnPreflightContinue");
+  }
   const toast = page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성/ }).last();
   await toast.waitFor({ timeout: 120000 });
   const cls = (await toast.getAttribute("class")) ?? "";
@@ -207,7 +211,8 @@ describe("making covers from the window", () => {
     expect(await spinePage()).toBe("2");
 
     const sent = page.waitForRequest((r) => r.url().includes("/rpc/MakeCover"));
-    const toast = await makeCover(page);
+    // A whole page in a 10 mm spine is a preflight finding: go on past it.
+    const toast = await makeCover(page, { pastPreflight: true });
     expect(toast.kind).toBe("success");
     expect(await spinePage()).toBe("2");
     // The request's spine item is the moved page of the source, not a spine typeset over it.

@@ -1,0 +1,120 @@
+// The preflight before "표지 만들기" in the browser host: a clean job makes its
+// cover without a dialog; a spine page as wide as a face gives a finding in
+// the dialog, "취소" makes nothing and "계속" makes the cover.
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, startHost, type Host } from "./harness";
+
+/** A PDF of A4 pages, each with a title. */
+async function makePdf(browser: Browser, path: string, titles: string[]): Promise<void> {
+  const page = await browser.newPage();
+  const pages = titles.map((t) => `<div class="pg"><div class="t">${t}</div></div>`).join("");
+  await page.setContent(
+    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
+     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
+     .t{position:absolute;top:40mm;left:20mm;font-size:30pt}</style>${pages}`,
+  );
+  await page.pdf({ path, width: "210mm", height: "297mm" });
+  await page.close();
+}
+
+let browser: Browser;
+const hosts: Host[] = [];
+const pages: Page[] = [];
+const dirs: string[] = [];
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+
+afterEach(async () => {
+  for (const p of pages.splice(0)) await p.close();
+  for (const h of hosts.splice(0)) await h.stop();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  for (const d of dirs) rmSync(d, { recursive: true, force: true });
+});
+
+/** The interface of a new host whose file dialog answers `source`, with `count` pages listed. */
+async function openWith(source: string, count: number): Promise<{ page: Page; calls: string[] }> {
+  const host = await startHost({ dialogs: [[source]] });
+  hosts.push(host);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  pages.push(page);
+  const calls: string[] = [];
+  page.on("request", (r) => {
+    const m = /\/rpc\/(\w+)/.exec(r.url());
+    if (m) calls.push(m[1]);
+  });
+  await page.goto(host.url);
+  await page.waitForSelector("body:not(.starting)");
+  await page.click("#btnAddFile");
+  await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, count, { timeout: 20000 });
+  return { page, calls };
+}
+
+function workDir(): string {
+  const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-preflight-"));
+  dirs.push(dir);
+  return dir;
+}
+
+const coverToast = (page: Page) => page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성/ }).last();
+
+describe("preflight before 표지 만들기", () => {
+  it("makes a clean cover at once, after asking Preflight", async () => {
+    const dir = workDir();
+    const source = join(dir, "clean.pdf");
+    await makePdf(browser, source, ["깨끗한 책"]);
+    const { page, calls } = await openWith(source, 1);
+
+    await page.click("#btnMakeCover");
+    const toast = coverToast(page);
+    await toast.waitFor({ timeout: 120000 });
+    expect(await toast.textContent()).toBe(join(dir, "clean_(10mm)_표지.pdf"));
+    expect(await page.locator("#modalPreflight").isHidden()).toBe(true);
+    const asked = calls.indexOf("Preflight");
+    expect(asked).toBeGreaterThanOrEqual(0);
+    expect(calls.indexOf("MakeCover")).toBeGreaterThan(asked);
+  }, 180000);
+
+  it("shows a spine page as wide as a face; 취소 makes nothing, 계속 makes the cover", async () => {
+    const dir = workDir();
+    const source = join(dir, "wide.pdf");
+    await makePdf(browser, source, ["앞표지", "넓은 책등"]);
+    const { page, calls } = await openWith(source, 2);
+    await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
+    await page.waitForSelector('.set-card[data-set="0"] .slot-spine.filled', { timeout: 60000 });
+    await page.dragAndDrop('#pageList .page-card[data-index="1"]', '.set-card[data-set="0"] .slot-back');
+    await page.dragAndDrop('.set-card[data-set="0"] .slot-back', '.set-card[data-set="0"] .slot-spine');
+    expect(await page.getAttribute('.set-card[data-set="0"] .slot-spine', "data-page")).toBe("2");
+
+    const dialog = page.locator("#modalPreflight");
+    await page.click("#btnMakeCover");
+    await dialog.waitFor({ state: "visible", timeout: 120000 });
+    const item = page.locator('#preflightList li[data-kind="spineWidth"]');
+    expect(await item.getAttribute("data-set")).toBe("1");
+    expect(await item.getAttribute("data-slot")).toBe("spine");
+    expect(await item.textContent()).toContain("세트 1 책등: 책등 그림의 폭(210.0mm)이 계산된 책등 폭(10.0mm)");
+
+    await page.click("#btnPreflightCancel");
+    await dialog.waitFor({ state: "hidden" });
+    expect(calls).not.toContain("MakeCover");
+    const cover = join(dir, "wide_(10mm)_표지.pdf");
+    expect(existsSync(cover)).toBe(false);
+
+    await page.click("#btnMakeCover");
+    await dialog.waitFor({ state: "visible", timeout: 120000 });
+    await page.click("#btnPreflightContinue");
+    const toast = coverToast(page);
+    await toast.waitFor({ timeout: 120000 });
+    expect(await toast.textContent()).toBe(cover);
+    expect(existsSync(cover)).toBe(true);
+    expect(await dialog.isHidden()).toBe(true);
+  }, 180000);
+});
