@@ -62,7 +62,7 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
       if (operands_.size() < 64) operands_.push_back(obj);
       return;
     }
-    const std::string op = obj.getOperator();
+    const std::string op = obj.getOperatorValue();
     if (op == "q") {
       if (stack_.size() < 1000) stack_.push_back(stack_.back());
     } else if (op == "Q") {

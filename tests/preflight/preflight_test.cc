@@ -171,7 +171,7 @@ CoverParams Request(const std::string& file, int sets = 1) {
   return p;
 }
 
-std::vector<PreflightFinding> Run(const CoverParams& p) {
+std::vector<PreflightFinding> Check(const CoverParams& p) {
   auto r = Preflight(p);
   EXPECT_TRUE(r.ok()) << r.error().message();
   return r.ok() ? r.value() : std::vector<PreflightFinding>{};
@@ -218,7 +218,7 @@ TEST(Preflight, CleanJobsGiveNoFindings) {
     const std::string file = WriteArt(dir.File("clean.pdf"), c.pages);
     CoverParams p = Request(file);
     p.Thickness = c.thickness;
-    auto findings = Run(p);
+    auto findings = Check(p);
     EXPECT_TRUE(findings.empty()) << Describe(findings);
   }
   // An empty spine (typeset later) and a blank back are not looked at.
@@ -226,7 +226,7 @@ TEST(Preflight, CleanJobsGiveNoFindings) {
   CoverParams p = Request(file);
   p.CoverPages[1] = testing::BlankItem();
   p.CoverPages[2] = testing::BlankItem(210, 297);
-  auto findings = Run(p);
+  auto findings = Check(p);
   EXPECT_TRUE(findings.empty()) << Describe(findings);
 }
 
@@ -285,7 +285,7 @@ TEST(Preflight, EachFindingFromAPageThatShowsIt) {
     const std::string file = WriteArt(dir.File("art.pdf"), c.pages);
     CoverParams p = Request(file);
     p.CoverPages[0].Rotate = c.frontTurn;
-    auto findings = Run(p);
+    auto findings = Check(p);
     ASSERT_EQ(findings.size(), 1u) << Describe(findings);
     const PreflightFinding& f = findings[0];
     EXPECT_EQ(f.Set, 1);
@@ -297,7 +297,7 @@ TEST(Preflight, EachFindingFromAPageThatShowsIt) {
   }
   // A picture halved by its form prints at 320 dpi: nothing to say.
   const std::string file = WriteArt(dir.File("shrunk.pdf"), {shrunk, Spine(9.4), CleanFace()});
-  auto findings = Run(Request(file));
+  auto findings = Check(Request(file));
   EXPECT_TRUE(findings.empty()) << Describe(findings);
 }
 
@@ -310,14 +310,14 @@ TEST(Preflight, FindingsCarryTheirSet) {
       dir.File("two.pdf"), {CleanFace(), Spine(9.4), CleanFace(), CleanFace(), Spine(20), low});
   CoverParams p = Request(file, 2);
   p.Thicknesses = {9.4, 20};
-  auto findings = Run(p);
+  auto findings = Check(p);
   ASSERT_EQ(findings.size(), 1u) << Describe(findings);
   EXPECT_EQ(findings[0].Set, 2);
   EXPECT_EQ(findings[0].Slot, "back");
   EXPECT_EQ(findings[0].Message.rfind("세트 2 뒤표지: ", 0), 0u) << findings[0].Message;
 
   p.Thicknesses = {9.4, 9.4};  // now the second spine is 10.6 mm too wide
-  findings = Run(p);
+  findings = Check(p);
   ASSERT_EQ(findings.size(), 2u) << Describe(findings);
   EXPECT_EQ(findings[0].Kind, "spineWidth");
   EXPECT_EQ(findings[0].Set, 2);
