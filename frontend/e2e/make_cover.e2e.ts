@@ -183,7 +183,9 @@ describe("making covers from the window", () => {
     await page.click('.set-card[data-set="0"] .rotate-front .rotate-btn');
     expect(await page.locator('.set-card[data-set="0"] .rotate-front .rotate-btn').textContent()).toBe("↻ 270°");
 
-    const toast = await makeCover(page);
+    // Whole pages in the spines and a turned front beside an upright back are
+    // preflight findings: go on past them.
+    const toast = await makeCover(page, { pastPreflight: true });
     expect(toast.kind).toBe("success");
     const [a4] = pageSizes(source);
     const sheets = pageSizes(toast.text);

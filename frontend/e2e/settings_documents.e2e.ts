@@ -36,10 +36,16 @@ async function toastWith(page: Page, text: string | RegExp): Promise<{ kind: str
   };
 }
 
-/** Presses "표지 만들기" and gives the path the backend answered with. */
+/**
+ * Presses "표지 만들기", goes on past the preflight dialog (this job's spines
+ * are whole pages, wider than their books) and gives the path the backend
+ * answered with.
+ */
 async function makeCover(page: Page): Promise<string> {
   const answered = page.waitForResponse((r) => r.url().includes("/rpc/MakeCover"), { timeout: 120000 });
   await page.click("#btnMakeCover");
+  await page.locator("#modalPreflight").waitFor({ state: "visible", timeout: 120000 });
+  await page.click("#btnPreflightContinue");
   const body = (await (await answered).json()) as { ok: boolean; result?: unknown; error?: string };
   expect(body.error).toBeUndefined();
   expect(typeof body.result).toBe("string");
