@@ -107,7 +107,7 @@ function initAreas(): Areas {
     prepareSpineSets: (expand) => areas.spines.jobs.prepareSets(expand),
     makeSpines: (force) => areas.spines.jobs.makeAll(force),
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
-    buildRequest: () => areas.output.buildRequest(),
+    buildRequest: () => areas.output.buildPrintRequest(),
     saveConfig: () => areas.output.saveConfig(),
     store: preferenceStore(),
   });

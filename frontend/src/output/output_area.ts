@@ -48,6 +48,8 @@ export interface OutputArea {
   /** The bleed in mm for the preview: the field's number when above 0, else 0. */
   bleed(): number;
   buildRequest(): Promise<CoverParams>;
+  /** The request for printing: one file of all sets, also in upload mode made set by set. */
+  buildPrintRequest(): Promise<CoverParams>;
   /** Sends the configuration to the backend without waiting. */
   saveConfig(): void;
   loadConfig(): Promise<void>;
@@ -118,6 +120,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
     fieldValues,
     bleed: () => Math.max(0, readNumber(el.txtBleed.value) ?? 0),
     buildRequest,
+    buildPrintRequest: async () => ({ ...(await buildRequest()), uploadFilePerSet: false }),
     saveConfig: () => config.save(),
     loadConfig: () => config.load(),
     heldConfig: () => config.held,

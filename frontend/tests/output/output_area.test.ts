@@ -218,6 +218,12 @@ describe("upload mode", () => {
     // One file per set belongs to upload mode only.
     expect(await api.buildRequest()).toMatchObject({ uploadMode: false, uploadFilePerSet: false });
 
+    // Printing needs one file of all sets.
+    el.chkUpload.checked = true;
+    expect(await api.buildRequest()).toMatchObject({ uploadMode: true, uploadFilePerSet: true });
+    expect(await api.buildPrintRequest()).toMatchObject({ uploadMode: true, uploadFilePerSet: false });
+    el.chkUpload.checked = false;
+
     el.btnMakeCover.click();
     await vi.waitFor(() => expect(calls("SaveAppConfig")).toHaveLength(1));
     expect(calls("SaveAppConfig")[0][0]).toMatchObject({ uploadMode: false, uploadFilePerSet: true });
