@@ -16,5 +16,5 @@ add_custom_target(quarvel_embed_assets
   BYPRODUCTS ${QUARVEL_EMBED_CC}
   COMMENT "Embedding frontend/dist"
   VERBATIM)
-target_sources(quarvel PRIVATE ${QUARVEL_EMBED_CC})
-add_dependencies(quarvel quarvel_embed_assets)
+target_sources(quarvel_hosts PRIVATE ${QUARVEL_EMBED_CC})
+add_dependencies(quarvel_hosts quarvel_embed_assets)

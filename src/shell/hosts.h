@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/host_options.h"
+#include "core/error.h"
 
 namespace quarvel {
 
@@ -22,6 +23,16 @@ bool WindowDisplayAvailable();
 // sets or bleed change, stays open for a few seconds (for a screenshot;
 // QUARVEL_SELF_CHECK_SECONDS) and closes; the exit code tells the outcome.
 int RunWindowHost(App& app, const HostOptions& options);
+
+// The window opener of quarvel-window: the window in this process, with the
+// picture cache of the hosts (see shell/entry.h).
+Result<int> OpenWindowInProcess(const HostOptions& options, char** argv);
+
+// The window opener of quarvel: replaces this process with quarvel-window,
+// given the same arguments. The window program lies beside this one (a build
+// folder) or in ../lib/quarvel (an installed program). Returns only when
+// there is no display or the window program cannot be started.
+Result<int> StartWindowProgram(const HostOptions& options, char** argv);
 
 // The loopback HTTP host for any browser; returns when it is told to quit or
 // receives SIGINT/SIGTERM.

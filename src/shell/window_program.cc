@@ -1,0 +1,63 @@
+// The window opener of quarvel (see shell/entry.h): the desktop window runs
+// in quarvel-window, so that this program never loads GTK and WebKit.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/hosts.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr const char* kWindowProgram = "quarvel-window";
+
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// The window program beside this one, else in ../lib/quarvel; "" if neither.
+std::string FindWindowProgram() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::filesystem::path dir = self.parent_path();
+  for (const std::filesystem::path& candidate :
+       {dir / kWindowProgram, dir / ".." / "lib" / "quarvel" / kWindowProgram}) {
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+  }
+  return "";
+}
+
+}  // namespace
+
+Result<int> StartWindowProgram(const HostOptions& /*options*/, char** argv) {
+  if (!DisplayNamed()) return Error("화면(디스플레이)이 없어 창을 열 수 없습니다");
+  const std::string program = FindWindowProgram();
+  if (program.empty()) {
+    return Error("창 프로그램(" + std::string(kWindowProgram) + ")이 없어 창을 열 수 없습니다");
+  }
+  std::vector<char*> args{const_cast<char*>(program.c_str())};
+  for (char** a = argv + 1; *a; ++a) args.push_back(*a);
+  args.push_back(nullptr);
+  // The stop signals are blocked for their watcher thread; the window
+  // program installs its own watch and must start with them deliverable.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(program.c_str(), args.data());
+  const int err = errno;
+  return Error("창 프로그램을 시작할 수 없습니다 (" + program + ": " + std::strerror(err) + ")");
+}
+
+}  // namespace quarvel
