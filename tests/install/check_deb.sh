@@ -50,7 +50,7 @@ grep -q -e '^Inst quarvel ' -e 'quarvel is already the newest version' "$work/ap
 # Contents: the program and its desktop files, all owned by root, nothing
 # outside /usr.
 dpkg-deb -c "$deb" >"$work/contents"
-for f in ./usr/bin/quarvel ./usr/share/applications/com.ostrel.Quarvel.desktop \
+for f in ./usr/bin/quarvel ./usr/lib/quarvel/quarvel-window ./usr/share/applications/com.ostrel.Quarvel.desktop \
   ./usr/share/metainfo/com.ostrel.Quarvel.metainfo.xml ./usr/share/mime/packages/com.ostrel.Quarvel.xml \
   ./usr/share/man/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
   ./usr/share/icons/hicolor/scalable/apps/com.ostrel.Quarvel.svg \
@@ -61,6 +61,7 @@ done
 awk '{print $2}' "$work/contents" | grep -vx 'root/root' && fail "files not owned by root/root"
 awk '{print $6}' "$work/contents" | grep -v '^\./usr\(/\|$\)' | grep -vx './' && fail "files outside /usr"
 grep -q '^-rwxr-xr-x .* \./usr/bin/quarvel$' "$work/contents" || fail "usr/bin/quarvel is not mode 755"
+grep -q '^-rwxr-xr-x .* \./usr/lib/quarvel/quarvel-window$' "$work/contents" || fail "usr/lib/quarvel/quarvel-window is not mode 755"
 
 # The packed program runs and is stripped.
 dpkg-deb -x "$deb" "$work/root"

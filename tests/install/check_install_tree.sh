@@ -21,6 +21,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1
 # The tree.
 expected=(
   usr/bin/quarvel
+  usr/lib/quarvel/quarvel-window
   usr/share/applications/$id.desktop
   usr/share/metainfo/$id.metainfo.xml
   usr/share/mime/packages/$id.xml
@@ -33,6 +34,7 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 for f in "${expected[@]}"; do [ -f "$dest/$f" ] || fail "missing $f"; done
 [ -x "$dest/usr/bin/quarvel" ] || fail "usr/bin/quarvel is not executable"
+[ -x "$dest/usr/lib/quarvel/quarvel-window" ] || fail "usr/lib/quarvel/quarvel-window is not executable"
 unexpected=$(cd "$dest" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
 [ -z "$unexpected" ] || fail "files not expected in the tree: $unexpected"
 
