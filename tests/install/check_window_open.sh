@@ -22,8 +22,9 @@ work="$(mktemp -d)"
 # The web view's helper process may still be writing its cache for a moment
 # after the window has gone.
 trap 'for _ in $(seq 1 50); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done' EXIT
-# A copy of the program without a portable configuration file beside it.
-cp "$build/quarvel" "$work/quarvel"
+# A copy of the program (and of the window program it hands the window to)
+# without a portable configuration file beside it.
+cp "$build/quarvel" "$build/quarvel-window" "$work/"
 mkdir -p "$work/docs" "$work/elsewhere"
 
 # One-page PDFs, made whole by qpdf from a minimal body.
