@@ -8,7 +8,7 @@ list="$here/deps/debian-packages.txt"
 # One install at a time: several checkouts building at once would otherwise
 # race for dpkg's lock. The check below runs after the lock, so a second run
 # sees what the first installed.
-exec 9>"${TMPDIR:-/tmp}/quarvel-install-deps.lock"
+exec 9>/tmp/quarvel-install-deps.lock
 flock 9
 
 missing=()
@@ -39,5 +39,5 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${filtered[@]}" >/dev/null
+$SUDO apt-get update -qq -o DPkg::Lock::Timeout=600
+$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${filtered[@]}" >/dev/null
