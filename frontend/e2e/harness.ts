@@ -3,6 +3,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer, type AddressInfo } from "node:net";
 import { join, resolve } from "node:path";
 import { chromium, type Browser } from "playwright-core";
 
@@ -45,6 +46,9 @@ export interface HostSetup {
   // A first launch on this machine: no launched marker, so the guided tour
   // opens by itself. Otherwise the host's temporary folder holds the marker.
   firstLaunch?: boolean;
+  // Port of the combiner bridge; by default any free port, so that a test
+  // host never takes the real one from a program the user runs.
+  combinerPort?: number;
   env?: Record<string, string>; // more environment of the host (e.g. CUPS_SERVER)
 }
 
@@ -60,7 +64,18 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
     args.push("--script-dialogs", script);
   }
   const proc = spawn(quarvelBinary(), args, {
-    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data"), ...setup.env },
+    env: {
+      ...process.env,
+      TMPDIR: dir,
+      HOME: dir,
+      XDG_CONFIG_HOME: join(dir, "config"),
+      XDG_DATA_HOME: join(dir, "data"),
+      QUARVEL_COMBINER_PORT: String(setup.combinerPort ?? 0),
+      // The page's update check at start asks a closed local port: it fails
+      // at once and never reaches the network.
+      QUARVEL_UPDATE_URL: "http://127.0.0.1:1",
+      ...setup.env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let err = "";
@@ -100,6 +115,18 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+// A TCP port that was free a moment ago on 127.0.0.1.
+export function freePort(): Promise<number> {
+  return new Promise((ok, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as AddressInfo;
+      server.close(() => ok(port));
+    });
+  });
 }
 
 // Resolves when the process has ended, or rejects after `ms`.

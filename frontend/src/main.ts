@@ -8,6 +8,7 @@ import { bus } from "./bus";
 import { call, connectBackend, hasOperation, hostKind, on, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
 import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
+import { initCompanions } from "./companions/companions_area";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { withPdfPage } from "./pages/pdfjs_loader";
@@ -20,7 +21,7 @@ import { initSettingsDocuments, type SettingsDocuments } from "./settings/settin
 import { initFrame } from "./shell/frame";
 import { initOpenedFiles } from "./shell/opened_files";
 import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
-import { leaveStartingState } from "./shell/starting";
+import { isStarting, leaveStartingState } from "./shell/starting";
 import type { WithPage } from "./spinetext/read_front";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
@@ -116,10 +117,16 @@ function initAreas(): Areas {
 
 async function startUp(): Promise<void> {
   connectBackend();
-  initFrame(frameElements(), bus);
+  const frame = frameElements();
+  initFrame(frame, bus);
 
   // 1. Bind every control, menu command and shortcut of the working areas.
   const areas = initAreas();
+  // Hand-overs of the combiner program (held while starting) and updates.
+  const companions = initCompanions(
+    { menubar: frame.menubar, menubarRight: frame.menubarRight },
+    { call, on, isStarting, confirm: (text) => window.confirm(text), pages: areas.pages, sets: areas.sets },
+  );
 
   // 2. Files dropped from the operating system go to the file list; the web
   //    view itself never opens dragged files. The window host hands over
@@ -138,9 +145,11 @@ async function startUp(): Promise<void> {
   // 4. Load the application configuration into the output controls.
   await areas.output.loadConfig();
 
-  // 5. Leave the starting state and draw the sets again at their final size.
+  // 5. Leave the starting state, draw the sets again at their final size and
+  //    apply a combiner request held meanwhile.
   leaveStartingState(bus);
   areas.sets.draw();
+  void companions.applyHeld();
 
   // 6. Files given on the command line or handed over by a second start,
   //    now and later: after the configuration, so that a settings document's
@@ -154,6 +163,9 @@ async function startUp(): Promise<void> {
       loadFailed: (message) => showToast(`설정 불러오기 실패: ${message}`, "error"),
     });
   }
+
+  // 7. Check silently for an update.
+  void companions.silentCheck();
 }
 
 function start(): void {

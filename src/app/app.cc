@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "companions/combiner_bridge.h"
 #include "core/strings.h"
 #include "print/cups_spooler.h"
 #include "speech/espeak_engine.h"
@@ -49,6 +50,8 @@ Status App::writeConfig(const AppConfig& config) {
   return SaveConfig(configPath_, config);
 }
 
+App::~App() { stopBackgroundServices(); }
+
 void App::startup(Shell* shell) {
   ctx.store(shell);
   {
@@ -72,6 +75,7 @@ bool App::beforeClose() {
 }
 
 void App::shutdown() {
+  stopBackgroundServices();
   {
     std::lock_guard<std::mutex> lock(configMu_);
     if (!lastConfig_.ProgramName.empty()) (void)writeConfig(lastConfig_);

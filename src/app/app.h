@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/operation_table.h"
 #include "app/served_files.h"
+#include "companions/combiner_waiters.h"
 #include "cover/pipeline.h"
 #include "platform/shell.h"
 #include "print/print_jobs.h"
@@ -20,6 +21,8 @@
 #include "speech/tour_speech.h"
 
 namespace quarvel {
+
+class CombinerBridge;
 
 struct AppOptions {
   // The configuration file; "" means the usual place (configFileLocation).
@@ -36,6 +39,7 @@ struct AppOptions {
 class App {
  public:
   explicit App(AppOptions options = {});  // NewApp
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -87,10 +91,13 @@ class App {
 
   // ---- fields shared across calls ----
   std::atomic<Shell*> ctx{nullptr};
+  // Hand-overs of the PDF combiner waiting for the page's answer.
+  CombinerWaiters combinerWaiters;
 
  private:
   void startBackgroundServices();
   Status writeConfig(const AppConfig& config);  // with configMu_ held
+  void stopBackgroundServices();
 
   ConfigLocation configLocation_;
   std::string configPath_;
@@ -103,6 +110,8 @@ class App {
   std::unique_ptr<TourSpeech> tourSpeech_;
   std::unique_ptr<PrintJobs> printJobs_;
   OperationTable ops_;
+  // Declared after combinerWaiters: it is stopped before they go.
+  std::unique_ptr<CombinerBridge> combinerBridge_;
 };
 
 // Registration of every operation, one function per area.

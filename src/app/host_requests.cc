@@ -110,7 +110,7 @@ RequestVerdict CheckRequestHead(const RequestHead& head, int port, const std::st
   RequestVerdict v;
   const std::string self = "127.0.0.1:" + std::to_string(port);
   const std::string selfName = "localhost:" + std::to_string(port);
-  if (head.host != self && head.host != selfName) return {403, false};
+  if (!IsLoopbackHost(head.host, port)) return {403, false};
 
   if (head.tokenParam && SameSecret(*head.tokenParam, token)) {
     v.setCookie = true;
@@ -132,12 +132,22 @@ RequestVerdict CheckRequestHead(const RequestHead& head, int port, const std::st
   if (!head.transferEncoding.empty() && head.transferEncoding != "identity" && !upload) {
     return {411, false};  // only uploads may stream a body of unknown length
   }
-  if (!head.contentLength.empty()) {
-    if (!allDigits(head.contentLength)) return {400, false};
-    const uint64_t length = std::stoull(head.contentLength);
-    if (length > (upload ? kMaxUploadBytes : kMaxCallBodyBytes)) return {413, false};
+  if (int status = CheckContentLength(head.contentLength, upload ? kMaxUploadBytes : kMaxCallBodyBytes)) {
+    return {status, false};
   }
   return v;
+}
+
+bool IsLoopbackHost(std::string_view host, int port) {
+  const std::string p = ":" + std::to_string(port);
+  return host == "127.0.0.1" + p || host == "localhost" + p;
+}
+
+int CheckContentLength(std::string_view contentLength, uint64_t limit) {
+  if (contentLength.empty()) return 0;
+  if (!allDigits(contentLength)) return 400;
+  if (std::stoull(std::string(contentLength)) > limit) return 413;
+  return 0;
 }
 
 std::string CookieValue(std::string_view cookies, std::string_view name) {

@@ -59,6 +59,15 @@ struct RequestVerdict {
   bool setCookie = false;   // the token came in the address: remember it in a cookie
 };
 
+// True when a Host header names this machine's loopback address and `port`
+// ("127.0.0.1:PORT" or "localhost:PORT"): what a local program sends, while a
+// web page reaching the port through another name (DNS rebinding) does not.
+bool IsLoopbackHost(std::string_view host, int port);
+
+// The shape of a request body's Content-Length: 0 when absent or at most
+// `limit`, 400 when it is not a plain decimal number, 413 when it is larger.
+int CheckContentLength(std::string_view contentLength, uint64_t limit);
+
 // The browser host's rules for every request: a Host header of the loopback
 // address and `port`; the run's token (address parameter, header or cookie);
 // no Origin other than the host's own; at most one byte range; a body within

@@ -16,5 +16,6 @@ void RegisterSettingsOperations(App& app, OperationTable& ops);
 void RegisterSpeechOperations(App& app, OperationTable& ops);
 void RegisterPrintOperations(App& app, OperationTable& ops);
 void RegisterPreflightOperations(App& app, OperationTable& ops);
+void RegisterCompanionOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

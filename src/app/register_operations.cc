@@ -14,6 +14,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterSpeechOperations(app, ops);
   RegisterPrintOperations(app, ops);
   RegisterPreflightOperations(app, ops);
+  RegisterCompanionOperations(app, ops);
 }
 
 }  // namespace quarvel

@@ -10,7 +10,8 @@
 
 namespace quarvel {
 
-Status StartDetached(const std::string& path, const std::vector<std::string>& args) {
+Status StartDetached(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& workingDir) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -30,8 +31,13 @@ Status StartDetached(const std::string& path, const std::vector<std::string>& ar
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return Error(std::strerror(rc));
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();

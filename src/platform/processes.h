@@ -12,7 +12,9 @@ namespace quarvel {
 // Starts the program file `path` with `args` (after the program name) and
 // does not wait for it; its exit is collected in the background, so that no
 // zombie stays. A file the kernel cannot run is an error (it is never handed
-// to /bin/sh). The program starts with the default signal handling.
-Status StartDetached(const std::string& path, const std::vector<std::string>& args = {});
+// to /bin/sh). The program starts with the default signal handling, in
+// `workingDir` when given (else in this process's working directory).
+Status StartDetached(const std::string& path, const std::vector<std::string>& args = {},
+                     const std::string& workingDir = "");
 
 }  // namespace quarvel

@@ -2,11 +2,14 @@
 // test command: hostile requests each get their refusal, a second host on the
 // same port fails to start, 1,000 mixed requests at concurrency 20 are all
 // answered, the host's memory stays within a bound, and the host is alive and
-// ends cleanly afterwards. Loopback only; every loop and wait is bounded.
+// ends cleanly afterwards. The combiner bridge of the same program gets the
+// same treatment: hostile requests refused, 1,000 at concurrency 20 answered,
+// a hand-over still waiting at the end answered before the host exits.
+// Loopback only; every loop and wait is bounded.
 //
 //   node tests/abuse/browser_host_abuse.mjs BUILD_DIR [CHECK_NAME...]
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -25,10 +28,19 @@ process.on("exit", () => {
   for (const proc of started) if (proc.exitCode === null && proc.signalCode === null) proc.kill("SIGKILL");
 });
 
-function startHost({ port = 0, token = `t${Math.random().toString(36).slice(2)}` } = {}) {
+// The combiner bridge listens on `combinerPort` (0: any free port, so that a
+// host here never takes the real port of a program the user runs).
+function startHost({ port = 0, token = `t${Math.random().toString(36).slice(2)}`, combinerPort = 0 } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "quarvel-abuse-"));
   const proc = spawn(binary, ["--browser", "--no-open", "--port", String(port), "--token", token], {
-    env: { ...process.env, TMPDIR: dir, HOME: dir, XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    env: {
+      ...process.env,
+      TMPDIR: dir,
+      HOME: dir,
+      XDG_CONFIG_HOME: join(dir, "config"),
+      XDG_DATA_HOME: join(dir, "data"),
+      QUARVEL_COMBINER_PORT: String(combinerPort),
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   started.add(proc);
@@ -86,9 +98,21 @@ function startHost({ port = 0, token = `t${Math.random().toString(36).slice(2)}`
   );
 }
 
+// A TCP port that was free a moment ago on 127.0.0.1.
+function freePort() {
+  return new Promise((ok, fail) => {
+    const server = net.createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => ok(port));
+    });
+  });
+}
+
 // Runs `body` against a fresh host and stops the host however it ends.
-async function withHost(body) {
-  const host = await startHost();
+async function withHost(body, options = {}) {
+  const host = await startHost(options);
   try {
     await body(host);
   } finally {
@@ -491,6 +515,147 @@ const checks = [
     },
   },
 ];
+
+// ---- the combiner bridge ----
+
+// A request to the bridge; the Host header is the bridge's own unless given.
+function bridgeRequest(port, { method = "POST", path = "/apply", headers = {}, body } = {}) {
+  return rawRequest(port, {
+    method,
+    path,
+    headers: { Host: `127.0.0.1:${port}`, "Content-Type": "application/json", ...headers },
+    body,
+  });
+}
+
+// Requests the combiner never sends, each with the answer it must get (none
+// reaches a page, so each is answered at once).
+function hostileBridgeRequests(port, dir) {
+  const pdf = join(dir, "page.pdf");
+  writeSmallPdf(pdf);
+  const apply = (o) => JSON.stringify({ filePath: pdf, groupSize: 3, ...o });
+  const is = (status, text) => (r) => r.status === status && (!text || r.body.toString("utf8") === `${text}\n`);
+  return [
+    ["foreign Origin", () => bridgeRequest(port, { headers: { Origin: "http://evil.example" }, body: apply() }), is(403)],
+    ["null Origin", () => bridgeRequest(port, { headers: { Origin: "null" }, body: apply() }), is(403)],
+    ["rebound Host", () => bridgeRequest(port, { headers: { Host: `evil.example:${port}` }, body: apply() }), is(403)],
+    ["GET", () => bridgeRequest(port, { method: "GET" }), is(405, "POST 요청만 지원합니다")],
+    ["DELETE", () => bridgeRequest(port, { method: "DELETE" }), is(405, "POST 요청만 지원합니다")],
+    ["other path", () => bridgeRequest(port, { path: "/apply/../etc", body: apply() }), is(404)],
+    ["not JSON", () => bridgeRequest(port, { body: "{filePath:" }), is(400, "요청 형식이 올바르지 않습니다")],
+    ["deep nesting", () => bridgeRequest(port, { body: "[".repeat(50000) + "]".repeat(50000) }), is(400, "요청 형식이 올바르지 않습니다")],
+    ["100 KB body", () => bridgeRequest(port, { body: apply({ pad: "x".repeat(100_000) }) }), is(400, "요청 형식이 올바르지 않습니다")],
+    ["huge length", () => bridgeRequest(port, { headers: { "Content-Length": "99999999999" } }), is(400)],
+    ["bad length", () => bridgeRequest(port, { headers: { "Content-Length": "12, 12" } }), (r) => r.status === 400],
+    ["group size 4", () => bridgeRequest(port, { body: apply({ groupSize: 4 }) }), is(400, "적용 방식은 2p 또는 3p여야 합니다")],
+    ["not a .pdf", () => bridgeRequest(port, { body: apply({ filePath: "/etc/passwd" }) }), is(400, "PDF 경로가 올바르지 않습니다")],
+    ["a folder", () => bridgeRequest(port, { body: apply({ filePath: `${dir}/` + ".pdf" }) }), is(400, "저장된 PDF 파일을 찾을 수 없습니다")],
+    ["missing file", () => bridgeRequest(port, { body: apply({ filePath: join(dir, "gone.pdf") }) }), is(400, "저장된 PDF 파일을 찾을 수 없습니다")],
+  ];
+}
+
+const bridgeChecks = [
+  {
+    name: "bridge-refusals",
+    what: "the combiner bridge refuses each hostile request with its status and text",
+    async run() {
+      const combinerPort = await freePort();
+      await withHost(
+        async (host) => {
+          mkdirSync(join(host.dir, ".pdf"), { recursive: true });
+          const wrong = [];
+          for (const [label, send, sound] of hostileBridgeRequests(combinerPort, host.dir)) {
+            const r = await send();
+            if (r.error || !sound(r)) wrong.push(`${label}: got ${describe(r)} ${r.body?.toString("utf8").slice(0, 80)}`);
+            if (!r.error && r.headers["x-content-type-options"] !== "nosniff") wrong.push(`${label}: no nosniff`);
+          }
+          expect(wrong.length === 0, wrong.join("; "));
+          await expectAlive(host, "after the bridge refusals");
+        },
+        { combinerPort },
+      );
+    },
+  },
+  {
+    name: "bridge-load",
+    what: "1,000 hostile bridge requests at concurrency 20 are all answered; the host stays alive",
+    async run() {
+      const combinerPort = await freePort();
+      await withHost(
+        async (host) => {
+          mkdirSync(join(host.dir, ".pdf"), { recursive: true });
+          const kinds = hostileBridgeRequests(combinerPort, host.dir);
+          const total = 1000;
+          let next = 0;
+          let sent = 0;
+          const wrong = [];
+          const worker = async () => {
+            while (next < total) {
+              const i = next++;
+              const [label, send, sound] = kinds[i % kinds.length];
+              const r = await send();
+              sent++;
+              if (r.error || !sound(r)) wrong.push(`#${i} (${label}): got ${describe(r)}`);
+            }
+          };
+          await Promise.all(Array.from({ length: 20 }, worker));
+          expect(sent === total, `${sent} of ${total} requests sent`);
+          expect(wrong.length === 0, `${wrong.length} of ${total} wrong: ${wrong.slice(0, 5).join("; ")}`);
+          const mem = memoryOf(host.proc.pid);
+          expect(mem.peak < 256 * MiB, `host peak memory ${(mem.peak / MiB).toFixed(0)} MiB`);
+          await expectAlive(host, "after the bridge load");
+        },
+        { combinerPort },
+      );
+    },
+  },
+  {
+    name: "bridge-end",
+    what: "a hand-over still waiting for a page when the host ends is answered, and the host exits 0",
+    async run() {
+      const combinerPort = await freePort();
+      const host = await startHost({ combinerPort });
+      const pdf = join(host.dir, "page.pdf");
+      writeSmallPdf(pdf);
+      const pending = bridgeRequest(combinerPort, { body: JSON.stringify({ filePath: pdf, groupSize: 2 }) });
+      // The request is waiting once the host still answers other requests.
+      await expectAlive(host, "with a hand-over waiting");
+      await new Promise((r) => setTimeout(r, 200));
+      const t0 = Date.now();
+      const how = await host.stop();
+      const r = await pending;
+      expect(how.code === 0, `the host ended with ${how.code ?? how.signal}, not 0`);
+      expect(r.status === 503, `the waiting hand-over got ${describe(r)}`);
+      expect(Date.now() - t0 < 8000, `the end took ${Date.now() - t0} ms`);
+    },
+  },
+  {
+    name: "bridge-second",
+    what: "a second program finds the bridge port taken, runs without a bridge and says so",
+    async run() {
+      const combinerPort = await freePort();
+      await withHost(
+        async (first) => {
+          await withHost(
+            async (second) => {
+              await expectAlive(second, "without a bridge");
+              expect(
+                second.stderr().includes("PDF 결합 자동 적용 수신기를 시작하지 못했습니다"),
+                `no warning from the second program: ${second.stderr().trim().slice(-300)}`,
+              );
+            },
+            { combinerPort },
+          );
+          const r = await bridgeRequest(combinerPort, { method: "GET" });
+          expect(r.status === 405, `the first bridge answered ${describe(r)}`);
+          await expectAlive(first, "after the second program");
+        },
+        { combinerPort },
+      );
+    },
+  },
+];
+checks.push(...bridgeChecks);
 
 let failed = 0;
 const chosen = only.length ? checks.filter((c) => only.includes(c.name)) : checks;

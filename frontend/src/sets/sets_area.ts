@@ -44,6 +44,9 @@ export interface SetsArea {
   placePage(page: PageRef): void;
   /** Shows and stores toolbar defaults without re-basing the sets (a loaded settings document). */
   setDefaults(defaults: PaperDefaults): void;
+  /** "≫ 전체 적용(3p)" and "≫ 전체 적용(2p)"; each returns the number of sets made. */
+  applyAllThreePages(): number;
+  applyAllTwoPages(): number;
 }
 
 function bindButtons(el: SetsElements, commands: SetCommands): void {
@@ -116,5 +119,7 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
     clearFile: (path) => commands.clearFile(path),
     placePage: (page) => commands.placeDoubleClicked(page),
     setDefaults,
+    applyAllThreePages: () => commands.applyAllThreePages(),
+    applyAllTwoPages: () => commands.applyAllTwoPages(),
   };
 }

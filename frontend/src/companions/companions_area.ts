@@ -1,0 +1,31 @@
+// The companion services in the interface: hand-overs of the combiner
+// program, starting it from the toolbar, and the update check. Registers the
+// commands "openCombiner" and "checkUpdate" and subscribes to the combiner's
+// event.
+
+import "../styles/companions.css";
+import { registerAction } from "../actions";
+import { COMBINER_EVENT, initCombinerRequests, type CombinerServices } from "./combiner_requests";
+import { openCombiner } from "./combiner_program";
+import { initUpdates, type UpdateElements } from "./updates";
+
+export interface CompanionServices extends CombinerServices {
+  on(event: string, handler: (payload: unknown) => void): () => void;
+  confirm(text: string): boolean;
+}
+
+export interface Companions {
+  /** Start-up step 8: applies the combiner request held while starting. */
+  applyHeld(): Promise<void>;
+  /** Start-up step 9: the silent update check. */
+  silentCheck(): Promise<void>;
+}
+
+export function initCompanions(el: UpdateElements, services: CompanionServices): Companions {
+  const requests = initCombinerRequests(services);
+  services.on(COMBINER_EVENT, (payload) => void requests.receive(payload));
+  const updates = initUpdates(el, services);
+  registerAction("checkUpdate", () => updates.checkWithFeedback());
+  registerAction("openCombiner", () => openCombiner((name) => services.call(name)));
+  return { applyHeld: requests.applyHeld, silentCheck: updates.silentCheck };
+}

@@ -1,0 +1,73 @@
+#include "companions/combiner_request.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "companions/first_json_value.h"
+#include "core/strings.h"
+
+namespace quarvel {
+
+Json EncodeJson(const PdfCombinerApplyRequest& r) {
+  return Json{{"filePath", r.FilePath}, {"groupSize", r.GroupSize}, {"requestId", r.RequestID}};
+}
+
+namespace {
+
+// The extension rule: the text from the last "." after the last slash or
+// backslash.
+bool endsInPdf(const std::string& path) {
+  size_t sep = path.find_last_of("/\\");
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
+}
+
+// The absolute, cleaned form of `path`; "" when it cannot be made.
+std::string absolutePath(const std::string& path, const std::string& workingDir) {
+  if (path.empty() || path.find('\0') != std::string::npos) return "";
+  std::filesystem::path p(path);
+  if (p.is_relative()) {
+    if (workingDir.empty()) return "";
+    p = std::filesystem::path(workingDir) / p;
+  }
+  std::string clean = p.lexically_normal().string();
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+}  // namespace
+
+CombinerRequestCheck CheckCombinerRequest(std::string_view body, const std::string& workingDir) {
+  CombinerRequestCheck check;
+  auto refuse = [&](const char* message) {
+    check.status = 400;
+    check.message = message;
+    return check;
+  };
+  if (body.size() > kCombinerBodyLimit) body = body.substr(0, kCombinerBodyLimit);
+  Json value = FirstJsonValue(body);
+  if (value.is_discarded()) return refuse(kCombinerBadRequest);
+  PdfCombinerApplyRequest& r = check.request;
+  std::string ignoredId;
+  Status read = JsonRecordReader(value, "pdfCombinerApplyRequest")
+                    .Field("filePath", r.FilePath)
+                    .Field("groupSize", r.GroupSize)
+                    .Field("requestId", ignoredId)
+                    .status();
+  if (!read) return refuse(kCombinerBadRequest);
+  if (r.GroupSize != 2 && r.GroupSize != 3) return refuse(kCombinerBadGroupSize);
+  std::string absolute = absolutePath(TrimSpace(r.FilePath), workingDir);
+  if (absolute.empty() || !endsInPdf(absolute)) return refuse(kCombinerBadPath);
+  // Only a regular file (after links) is handed on: a folder, a pipe or a
+  // device would leave the page waiting on something that is no PDF.
+  struct stat st;
+  if (::stat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse(kCombinerMissingFile);
+  r.FilePath = absolute;
+  return check;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,50 @@
+#include "companions/open_combiner.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/format.h"
+#include "core/paths.h"
+#include "platform/processes.h"
+
+namespace quarvel {
+
+std::vector<std::string> PDFCombinerCandidates(const std::string& exeDir) {
+  const std::string bin = JoinPath(exeDir, "build/bin");
+  return {
+      JoinPath(exeDir, "OstrelPDF"),     JoinPath(bin, "OstrelPDF"),     "build/bin/OstrelPDF",
+      JoinPath(exeDir, "Ostrel_PDF"),    JoinPath(bin, "Ostrel_PDF"),    "build/bin/Ostrel_PDF",
+      JoinPath(exeDir, "Sheet_Merge"),   JoinPath(bin, "Sheet_Merge"),   "build/bin/Sheet_Merge",
+      JoinPath(exeDir, "Sheet_Combine"), JoinPath(bin, "Sheet_Combine"),
+  };
+}
+
+Status OpenPDFCombinerIn(const std::string& exeDir, const ProgramStarter& start) {
+  if (exeDir.empty()) {
+    return Errorf("현재 프로그램 경로를 확인하지 못했습니다: %w",
+                  {Error("/proc/self/exe를 읽을 수 없습니다")});
+  }
+  for (const std::string& candidate : PDFCombinerCandidates(exeDir)) {
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    // The program starts in its own folder: a relative name would then point
+    // elsewhere, so it is made absolute first.
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(candidate, ec).lexically_normal().string();
+    if (ec) path = candidate;
+    if (Status started = start(path, DirName(path)); !started) {
+      return Errorf("Ostrel PDF 실행 실패: %w", {started.error()});
+    }
+    return Status::Ok();
+  }
+  return Error("OstrelPDF.exe를 찾을 수 없습니다. Quarvel 실행 파일과 같은 폴더에 배치해 주세요");
+}
+
+Status OpenPDFCombiner() {
+  return OpenPDFCombinerIn(ExecutableDir(), [](const std::string& path, const std::string& dir) {
+    return StartDetached(path, {}, dir);
+  });
+}
+
+}  // namespace quarvel

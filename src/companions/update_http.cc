@@ -1,0 +1,155 @@
+#include "companions/update_http.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/format.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+struct Sink {
+  CURL* curl = nullptr;
+  // Text: kept up to `maxBody`; then the transfer stops and counts as whole.
+  std::string* text = nullptr;
+  size_t maxBody = 0;
+  bool capped = false;
+  // File: written for a 200 answer only.
+  const std::function<Result<int>()>* openFile = nullptr;
+  int fd = -1;
+  std::string fileError;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  Sink& sink = *static_cast<Sink*>(user);
+  const size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (sink.text) {
+    if (status >= 300 && status < 400) return n;  // a redirect's page is not kept
+    size_t room = sink.maxBody - sink.text->size();
+    if (n > room) {
+      sink.text->append(data, room);
+      sink.capped = true;
+      return 0;  // stop reading: the rest is not wanted
+    }
+    sink.text->append(data, n);
+    return n;
+  }
+  if (status != 200) return n;
+  if (sink.fd < 0) {
+    Result<int> fd = (*sink.openFile)();
+    if (!fd) {
+      sink.fileError = fd.error().message();
+      return 0;
+    }
+    sink.fd = *fd;
+  }
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(sink.fd, data + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      sink.fileError = std::strerror(errno);
+      return 0;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return n;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+// One exchange after another along the redirects.
+Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
+  const auto deadline = std::chrono::steady_clock::now() + request.timeLimit;
+  std::string url = request.url;
+  std::string method = request.method;
+  for (int hop = 0;; ++hop) {
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return Error("curl을 초기화하지 못했습니다");
+    sink.curl = curl.get();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Error("Timeout was reached");
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_slist* headers = nullptr;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    if (method == "POST") {
+      curl_easy_setopt(c, CURLOPT_POST, 1L);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+      if (!request.contentType.empty()) {
+        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+      }
+    }
+    CURLcode rc = curl_easy_perform(c);
+    if (headers) curl_slist_free_all(headers);
+    UpdateHttpReply reply;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (!sink.fileError.empty()) return Error(sink.fileError);
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.capped)) {
+      return Error(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    }
+    char* location = nullptr;
+    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (reply.status >= 300 && reply.status < 400 && location && *location) {
+      if (hop >= kMaxRedirects) return Error("리디렉션이 너무 많습니다");
+      std::string next = location;
+      if (request.checkRedirect) {
+        if (Status ok = request.checkRedirect(next); !ok) {
+          reply.refusal = ok.error();
+          return reply;
+        }
+      }
+      // As browsers do: 307 and 308 repeat the request, the others fetch.
+      if (reply.status != 307 && reply.status != 308) method = "GET";
+      url = next;
+      continue;
+    }
+    if (sink.text) reply.body = *sink.text;
+    return reply;
+  }
+}
+
+}  // namespace
+
+Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t maxBody) {
+  std::string body;
+  Sink sink;
+  sink.text = &body;
+  sink.maxBody = maxBody;
+  return exchange(request, sink);
+}
+
+Result<UpdateHttpReply> UpdateHttpToFile(const UpdateHttpRequest& request,
+                                         const std::function<Result<int>()>& openFile) {
+  Sink sink;
+  sink.openFile = &openFile;
+  Result<UpdateHttpReply> reply = exchange(request, sink);
+  if (reply && reply->status == 200 && sink.fd < 0) {
+    Result<int> fd = openFile();  // an empty archive is still the answer
+    if (!fd) return fd.error();
+    sink.fd = *fd;
+  }
+  return reply;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,47 @@
+// HTTP for the update check and download, on libcurl: http and https only,
+// redirects followed by hand so that every address on the way can be checked
+// (a download must not be sent on to a private address or a foreign host).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+
+namespace quarvel {
+
+struct UpdateHttpRequest {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string url;
+  std::string body;         // POST only
+  std::string contentType;  // POST only
+  std::chrono::milliseconds timeLimit{12000};  // the whole exchange, redirects included
+  // Applied to every redirect target before it is followed; null: any
+  // http(s) address.
+  std::function<Status(const std::string& url)> checkRedirect;
+};
+
+struct UpdateHttpReply {
+  long status = 0;
+  std::string body;  // the text sink's body (at most its limit)
+  // The check's error when a redirect was refused (then nothing was fetched
+  // from the target).
+  std::optional<Error> refusal;
+};
+
+// The exchange with the body kept in memory, at most `maxBody` bytes (the
+// rest is not read). Transport failures (also the time limit) are errors with
+// curl's reason; a refused redirect is a reply with its refusal.
+Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t maxBody);
+
+// The exchange with the body of a 200 answer written to `fd` (created on
+// the first byte, or at the end for an empty body, by `openFile`, which keeps
+// the file and closes it after the call); any other
+// status is returned without touching the file.
+Result<UpdateHttpReply> UpdateHttpToFile(const UpdateHttpRequest& request,
+                                         const std::function<Result<int>()>& openFile);
+
+}  // namespace quarvel
