@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Hand-overs of the combiner program applied to fake page and set areas: each
 // request answered once, held while starting, put back on failure.
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { initCombinerRequests, type CombinerServices } from "../../src/companions/combiner_requests";
 import type { PageRef, SetRecord } from "../../src/model/types";
 import { createPagesState } from "../../src/pages/state";
@@ -67,7 +67,14 @@ function fake(): Fake {
 const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className, t.textContent]);
 
 beforeEach(() => {
+  // Toasts fade on timers: none may outlive the test environment.
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   document.body.innerHTML = '<div id="toastStack"></div>';
+});
+
+afterEach(() => {
+  vi.clearAllTimers();
+  vi.useRealTimers();
 });
 
 describe("combiner hand-overs", () => {

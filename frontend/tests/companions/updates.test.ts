@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // The update check's feedback, the update button and the download call.
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { initUpdates, type UpdateCheckResult } from "../../src/companions/updates";
 
 let calls: string[];
@@ -43,7 +43,14 @@ const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t
 const button = () => document.getElementById("btnUpdateAvailable");
 
 beforeEach(() => {
+  // Toasts fade on timers: none may outlive the test environment.
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   answer = async () => result({});
+});
+
+afterEach(() => {
+  vi.clearAllTimers();
+  vi.useRealTimers();
 });
 
 describe("update checks", () => {
