@@ -18,9 +18,11 @@ export function showToast(text: string, kind: ToastKind = "info"): HTMLElement |
   el.setAttribute("role", kind === "error" ? "alert" : "status");
   el.textContent = toastText(text);
   stack.appendChild(el);
-  window.setTimeout(() => {
-    el.classList.add("leaving");
-    window.setTimeout(() => el.remove(), FADE_MS);
-  }, SHOW_MS);
+  // Both steps are scheduled now, on this window: a callback that looked up
+  // the global window again would fail once the page (or a test's
+  // document) is gone.
+  const view = window;
+  view.setTimeout(() => el.classList.add("leaving"), SHOW_MS);
+  view.setTimeout(() => el.remove(), SHOW_MS + FADE_MS);
   return el;
 }
