@@ -16,19 +16,12 @@ namespace quarvel {
 
 namespace {
 
-std::string executablePath() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  return std::string(buf, static_cast<size_t>(n));
-}
-
 // The running program as the installer needs it: the updater is started from
 // an argument vector, and the program quits 400 ms later through its window
 // (or ends at once when no window was ever started).
 UpdateHost runningProgram(App& app) {
   UpdateHost host;
-  host.executablePath = executablePath();
+  host.executablePath = ProgramPath();
   host.processId = static_cast<long>(::getpid());
   host.tempDir = [] { return UserTempDir(); };
   host.start = [](const std::string& path, const std::vector<std::string>& args, const std::string& dir) {

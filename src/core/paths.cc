@@ -54,12 +54,26 @@ Result<std::string> UserTempDir() {
   return dir;
 }
 
-std::string ExecutableDir() {
+namespace {
+std::string& handingProgram() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void SetProgramPath(std::string path) { handingProgram() = std::move(path); }
+
+std::string ProgramPath() {
+  if (!handingProgram().empty()) return handingProgram();
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "";
-  buf[n] = '\0';
-  return DirName(buf);
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ExecutableDir() {
+  const std::string program = ProgramPath();
+  return program.empty() ? "" : DirName(program);
 }
 
 std::string HomeDir() {

@@ -12,7 +12,16 @@ namespace quarvel {
 // link, owned by someone else or open to others, since /tmp is shared).
 Result<std::string> UserTempDir();
 
-// The folder of the running executable, or "" when it cannot be determined.
+// The program the user started, or "" when it cannot be determined: the
+// running executable, except in quarvel-window, which takes the quarvel
+// that handed the window over to it (see SetProgramPath). Its folder is
+// where a portable configuration and companion programs are looked for.
+std::string ProgramPath();
+// Names the program the user started; called once at start-up, before any
+// thread, by quarvel-window.
+void SetProgramPath(std::string path);
+
+// The folder of ProgramPath(), or "" when it cannot be determined.
 std::string ExecutableDir();
 
 // The user's home folder: $HOME, else the password database's entry.

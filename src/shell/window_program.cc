@@ -17,6 +17,8 @@ namespace quarvel {
 namespace {
 
 constexpr const char* kWindowProgram = "quarvel-window";
+// Names this program to the window program (see ProgramPath in core/paths.h).
+constexpr const char* kProgramVariable = "QUARVEL_PROGRAM";
 
 bool DisplayNamed() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -27,10 +29,7 @@ bool DisplayNamed() {
 }
 
 // The window program beside this one, else in ../lib/quarvel; "" if neither.
-std::string FindWindowProgram() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "";
+std::string FindWindowProgram(const std::filesystem::path& self) {
   const std::filesystem::path dir = self.parent_path();
   for (const std::filesystem::path& candidate :
        {dir / kWindowProgram, dir / ".." / "lib" / "quarvel" / kWindowProgram}) {
@@ -43,7 +42,9 @@ std::string FindWindowProgram() {
 
 Result<int> StartWindowProgram(const HostOptions& /*options*/, char** argv) {
   if (!DisplayNamed()) return Error("화면(디스플레이)이 없어 창을 열 수 없습니다");
-  const std::string program = FindWindowProgram();
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string program = ec ? "" : FindWindowProgram(self);
   if (program.empty()) {
     return Error("창 프로그램(" + std::string(kWindowProgram) + ")이 없어 창을 열 수 없습니다");
   }
@@ -55,7 +56,9 @@ Result<int> StartWindowProgram(const HostOptions& /*options*/, char** argv) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  setenv(kProgramVariable, self.c_str(), 1);
   execv(program.c_str(), args.data());
+  unsetenv(kProgramVariable);
   const int err = errno;
   return Error("창 프로그램을 시작할 수 없습니다 (" + program + ": " + std::strerror(err) + ")");
 }

@@ -28,14 +28,16 @@ TEST(WindowProgram, WindowIsHandedToTheProgramBesideWithTheSameArguments) {
   const std::string program = PlaceProgram(dir);
   {
     std::ofstream fake(dir.File("quarvel-window"));
-    fake << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\"\nexit 7\n";
+    fake << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" \"$QUARVEL_PROGRAM\"\nexit 7\n";
   }
   ASSERT_EQ(chmod(dir.File("quarvel-window").c_str(), 0755), 0);
 
   auto r = testing::RunCommand(
       {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:77", program, "--self-check"});
   EXPECT_EQ(r.exitCode, 7) << r.err;
-  EXPECT_EQ(r.out, dir.File("quarvel-window") + "|--self-check|");
+  // The window program learns which program the user started: companion
+  // programs and a portable configuration are looked for beside that one.
+  EXPECT_EQ(r.out, dir.File("quarvel-window") + "|--self-check|" + program + "|");
 }
 
 TEST(WindowProgram, WithoutDisplayOrWindowProgramTheSelfCheckFails) {
