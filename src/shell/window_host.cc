@@ -15,11 +15,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,6 +170,11 @@ class WindowHost final : public Shell, public TitleBarTarget {
   GtkCssProvider* titleCss_ = nullptr;
   std::optional<ColorRef> caption_, text_;
   bool closing_ = false;
+  // Page pictures being drawn on threads of their own; the host waits for
+  // them before it goes, since they use its gateway.
+  std::mutex picturesMu_;
+  std::condition_variable picturesDone_;
+  int picturesDrawing_ = 0;
   bool selfCheck_ = false;
   bool selfCheckStarted_ = false;
   int exitCode_ = 0;
@@ -258,12 +265,18 @@ void WindowHost::serveScheme(WebKitURISchemeRequest* request, gpointer self) {
     return;
   }
   g_object_ref(request);
+  {
+    std::lock_guard<std::mutex> lock(host->picturesMu_);
+    ++host->picturesDrawing_;
+  }
   std::thread([host, request, path, reader] {
     HostGateway::FileReply reply = host->gateway_.Get(path, reader);
     onMainThread([request, path, reply = std::move(reply)]() mutable {
       finishScheme(request, std::move(reply), path.c_str());
       g_object_unref(request);
     });
+    std::lock_guard<std::mutex> lock(host->picturesMu_);
+    if (--host->picturesDrawing_ == 0) host->picturesDone_.notify_all();
   }).detach();
 }
 
@@ -804,6 +817,12 @@ int WindowHost::Run(const std::vector<std::string>& files) {
     status = g_application_run(G_APPLICATION(application_), 0, nullptr);
   }
   for (GFile* f : given) g_object_unref(f);
+  {
+    // Pictures still being drawn finish before the gateway goes; their
+    // answers are not delivered any more.
+    std::unique_lock<std::mutex> lock(picturesMu_);
+    picturesDone_.wait(lock, [this] { return picturesDrawing_ == 0; });
+  }
 
   if (started_) {
     setTitleBarTarget(nullptr);
