@@ -57,18 +57,21 @@ Result<SheetSize> pdfSheetSize(const std::string& path) {
   return Error("PDF에 크기가 있는 페이지가 없습니다");
 }
 
+Result<std::string> AbsolutePrintPath(const std::string& path) {
+  std::string trimmed = TrimSpace(path);
+  if (trimmed.empty()) return Error("인쇄할 파일 경로가 없습니다");
+  std::error_code ec;
+  auto p = std::filesystem::absolute(trimmed, ec);
+  if (ec) return Errorf("인쇄 파일 경로 확인 실패: %w", {Error(ec.message())});
+  return p.lexically_normal().string();
+}
+
 Status PrintBackend::printFileContext(const CancelContext& ctx, const std::string& path,
                                       const std::string& printer,
                                       const JobProgressFn& progress) {
-  std::string trimmed = TrimSpace(path);
-  if (trimmed.empty()) return Error("인쇄할 파일 경로가 없습니다");
-  std::string abs;
-  {
-    std::error_code ec;
-    auto p = std::filesystem::absolute(trimmed, ec);
-    if (ec) return Errorf("인쇄 파일 경로 확인 실패: %w", {Error(ec.message())});
-    abs = p.lexically_normal().string();
-  }
+  Result<std::string> absolute = AbsolutePrintPath(path);
+  if (!absolute) return absolute.error();
+  const std::string& abs = *absolute;
   struct stat st {};
   if (::stat(abs.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     return Errorf("인쇄할 파일을 찾을 수 없습니다: %s", {abs});

@@ -15,6 +15,11 @@
 
 namespace quarvel {
 
+// The file to print as an absolute, normalised path: the given path trimmed
+// at both ends; an error with the user's message when it is empty or cannot
+// be made absolute.
+Result<std::string> AbsolutePrintPath(const std::string& path);
+
 class PrintBackend {
  public:
   explicit PrintBackend(std::shared_ptr<Spooler> spooler);

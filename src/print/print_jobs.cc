@@ -125,15 +125,9 @@ bool PrintJobs::isPrintCancelled() const {
 
 Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
                            const PrintEventSink& emit) {
-  std::string trimmed = TrimSpace(path);
-  if (trimmed.empty()) return Error("인쇄할 파일 경로가 없습니다");
-  std::string abs;
-  {
-    std::error_code ec;
-    auto p = std::filesystem::absolute(trimmed, ec);
-    if (ec) return Errorf("인쇄 파일 경로 확인 실패: %w", {Error(ec.message())});
-    abs = p.lexically_normal().string();
-  }
+  Result<std::string> absolute = AbsolutePrintPath(path);
+  if (!absolute) return absolute.error();
+  const std::string& abs = *absolute;
   if (!isFile(abs)) return Error("인쇄할 파일을 찾을 수 없습니다");
   if (!hasPdfExtension(abs)) return Error("PDF 파일만 인쇄할 수 있습니다");
   if (isPrintCancelled()) return Error(kPrintCancelledMessage);
