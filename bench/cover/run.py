@@ -7,7 +7,8 @@ make_source.cc), then runs in turn, ROUNDS times, A B A B ...:
           of the design notes (trim and mmap threshold 256 MiB, top pad 64 MiB)
   cover   `quarvel call MakeCoverQuiet -` with a request of SETS sets read from
           standard input (set n takes pages 3n+1..3n+3, counted round the source)
-and, with --untuned, the cover once more with its allocator tuning switched off
+with --baseline OTHER_QUARVEL, the same cover made by another build, and with
+--untuned, the cover once more with its allocator tuning switched off
 (mallopt preloaded as a no-op). Each run is one whole process: wall time, CPU
 time and peak memory (the process's maximum resident set) are taken from the
 kernel. Prints medians per command and the median of the paired ratios
@@ -26,6 +27,7 @@ fresh one is made for every write).
 Usage: bench/cover/run.py [--build DIR] [--work DIR] [--kind flate|raw]
                           [--pages 600] [--sets 200] [--rounds 5] [--untuned]
                           [--memory-sets 200 999] [--compare-with PATH]
+                          [--baseline PATH]
 """
 
 import argparse
@@ -163,6 +165,7 @@ def main():
     ap.add_argument("--untuned", action="store_true")
     ap.add_argument("--memory-sets", type=int, nargs="*", default=[])
     ap.add_argument("--compare-with")
+    ap.add_argument("--baseline", help="another quarvel program, run in turn with the others")
     a = ap.parse_args()
 
     quarvel = os.path.join(os.path.abspath(a.build), "quarvel")
@@ -181,6 +184,8 @@ def main():
                             env=qpdf_env),
         "cover": lambda: make_cover(quarvel, src, a.pages, a.sets, base_env),
     }
+    if a.baseline:
+        commands["cover-baseline"] = lambda: make_cover(a.baseline, src, a.pages, a.sets, base_env)
     if a.untuned:
         commands["cover-untuned"] = lambda: make_cover(quarvel, src, a.pages, a.sets,
                                                        dict(base_env, LD_PRELOAD=shim))

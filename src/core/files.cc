@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "core/files_registry.h"
 #include "core/format.h"
@@ -201,6 +203,30 @@ Status ReadFileChunks(const std::string& path,
     if (n == 0) return Status::Ok();
     if (!chunk(std::string_view(buf, static_cast<size_t>(n)))) return Status::Ok();
   }
+}
+
+Status ReadRangeInPieces(int fd, uint64_t begin, uint64_t end, size_t overlap,
+                         const std::function<bool(std::string_view)>& piece) {
+  constexpr size_t kPiece = 1 << 20;
+  if (begin >= end) return Status::Ok();
+  ::posix_fadvise(fd, static_cast<off_t>(begin), static_cast<off_t>(end - begin),
+                  POSIX_FADV_SEQUENTIAL);
+  std::vector<char> buf(overlap + kPiece);
+  size_t carried = 0;
+  uint64_t at = begin;
+  while (at < end) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(kPiece, end - at));
+    ssize_t n = ::pread(fd, buf.data() + carried, want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return OsError();
+    if (n == 0) break;  // the file ends before `end`
+    at += static_cast<uint64_t>(n);
+    size_t len = carried + static_cast<size_t>(n);
+    if (!piece(std::string_view(buf.data(), len))) break;
+    carried = std::min(len, overlap);
+    std::memmove(buf.data(), buf.data() + len - carried, carried);
+  }
+  return Status::Ok();
 }
 
 // ---- Writing ----

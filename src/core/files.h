@@ -121,6 +121,15 @@ Result<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint
 Status ReadFileChunks(const std::string& path,
                       const std::function<bool(std::string_view)>& chunk);
 
+// For scanning large files: calls `piece` with consecutive pieces of bytes
+// [begin, end) of an open file (fewer at its end), each holding up to 1 MiB of
+// new bytes preceded by the last `overlap` bytes of the piece before, so that
+// a pattern of up to overlap + 1 bytes is never split. The bytes are read
+// once into one buffer and never copied again. Stops early when `piece`
+// returns false.
+Status ReadRangeInPieces(int fd, uint64_t begin, uint64_t end, size_t overlap,
+                         const std::function<bool(std::string_view)>& piece);
+
 // ---- Writing ----
 
 // Writes `data` as the whole content of `path` (mode 0644) by atomic

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "core/files_registry.h"
 #include "core/paths.h"
 
@@ -49,6 +51,19 @@ Status SiblingFile::Close() {
 }
 
 Status SiblingFile::PlaceAt(const std::string& destination) {
+  // A regular file already there is swapped with the new one, which is then
+  // removed under the hidden name, rather than renamed over. ext4 writes out
+  // the whole of a file renamed over another inside the rename, which for a
+  // cover of a few hundred megabytes takes a third as long as making it; the
+  // swap is as atomic (readers see the earlier file or the new one, never
+  // none). Where swapping is not supported, it is a plain rename.
+  struct stat st {};
+  if (::lstat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(path_.c_str());  // the earlier file
+    Release();
+    return Status::Ok();
+  }
   if (::rename(path_.c_str(), destination.c_str()) != 0) return OsError();
   Release();
   return Status::Ok();

@@ -30,8 +30,8 @@ class SiblingFile {
 
   // Closes the file; a close that fails (data that did not reach the file) is an error.
   Status Close();
-  // Renames the closed file to `destination`, replacing a file of that name;
-  // on failure the sibling stays (and is removed when dropped).
+  // Puts the closed file at `destination` in one step, replacing a file of
+  // that name; on failure the sibling stays (and is removed when dropped).
   Status PlaceAt(const std::string& destination);
   // The file was put in its place by other means: it is neither listed nor
   // removed any more.

@@ -121,14 +121,12 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
 
     QPDFObjectHandle form = QPDFObjectHandle::newStream(&out_);
-    form.replaceStreamData(data, QPDFObjectHandle::newName("/FlateDecode"),
-                           QPDFObjectHandle::newNull());
+    form.replaceStreamData(data, shared_.Name("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                 box.llx, box.lly, box.urx, box.ury)));
-    dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(UprightMatrix(box, rotate)));
+    dict.replaceKey("/Type", shared_.Name("/XObject"));
+    dict.replaceKey("/Subtype", shared_.Name("/Form"));
+    dict.replaceKey("/BBox", shared_.Rectangle({box.llx, box.lly, box.urx, box.ury}));
+    dict.replaceKey("/Matrix", shared_.Matrix(UprightMatrix(box, rotate)));
 
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     if (resources.isDictionary()) {

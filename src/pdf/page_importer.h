@@ -42,6 +42,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "pdf/shared_values.h"
+
 namespace quarvel::pdf {
 
 // A file's identity: device and inode.
@@ -84,6 +86,7 @@ class PageImporter {
   const std::vector<QPDFPageObjectHelper>& pagesOf(QPDF& src);
 
   QPDF& out_;
+  SharedValues shared_;
   std::map<FileKey, std::unique_ptr<QPDF>> byFile_;
   std::map<FileKey, std::string> heldCopies_;
   std::vector<std::unique_ptr<QPDF>> sources_;

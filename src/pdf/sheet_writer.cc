@@ -167,13 +167,11 @@ Status SheetWriter::Write(Pipeline& sink) {
       QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
       if (!p.names.empty()) resources.replaceKey("/XObject", p.xobjects);
       QPDFObjectHandle page = doc_->makeIndirectObject(QPDFObjectHandle::newDictionary());
-      page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-      page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(
-                                       QPDFObjectHandle::Rectangle(0, 0, p.width, p.height)));
+      page.replaceKey("/Type", shared_.Name("/Page"));
+      page.replaceKey("/MediaBox", shared_.Rectangle({0, 0, p.width, p.height}));
       // Top-left boxes as PDF's bottom-left rectangles.
-      auto rect = [&p](const Box& b) {
-        return QPDFObjectHandle::newArray(
-            QPDFObjectHandle::Rectangle(b.x, p.height - (b.y + b.h), b.x + b.w, p.height - b.y));
+      auto rect = [&](const Box& b) {
+        return shared_.Rectangle({b.x, p.height - (b.y + b.h), b.x + b.w, p.height - b.y});
       };
       if (p.trimBox) page.replaceKey("/TrimBox", rect(*p.trimBox));
       if (p.bleedBox) page.replaceKey("/BleedBox", rect(*p.bleedBox));

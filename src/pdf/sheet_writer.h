@@ -21,6 +21,7 @@
 
 #include "core/error.h"
 #include "pdf/page_importer.h"
+#include "pdf/shared_values.h"
 
 namespace quarvel::pdf {
 
@@ -100,6 +101,7 @@ class SheetWriter {
   std::string Num(double v);
 
   std::unique_ptr<QPDF> doc_;
+  SharedValues shared_;
   std::vector<Page> pages_;
   std::optional<Error> firstFailure_;
 };

@@ -15,8 +15,8 @@ namespace quarvel {
 // "ASCII85Decode", "/A85" in this order.
 const std::vector<std::string>& UnsupportedFilterTokens();
 
-// Streams the file in 64 KiB chunks (with a carry-over so a token that
-// straddles two chunks is found) and stops at the first hit.
+// Reads the file once from start to end (a token that straddles two pieces
+// is still found) and stops at the first hit.
 Result<bool> fileContainsAnyToken(const std::string& path, const std::vector<std::string>& tokens);
 
 // True when the page importer can open the file; never fails.

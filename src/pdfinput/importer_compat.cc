@@ -1,6 +1,8 @@
 #include "pdfinput/importer_compat.h"
 
+#include <future>
 #include <map>
+#include <system_error>
 
 #include "core/files.h"
 #include "core/format.h"
@@ -13,13 +15,24 @@ namespace {
 
 Result<importerCompatibilityStatus> Examine(const std::string& path) {
   importerCompatibilityStatus st;
-  auto tokens = fileContainsAnyToken(path, UnsupportedFilterTokens());
+  // The byte scan and the structure check read the file independently: the
+  // scan runs beside the check, on a thread of its own when one can be had.
+  auto scan = [&] { return fileContainsAnyToken(path, UnsupportedFilterTokens()); };
+  std::future<Result<bool>> scanning;
+  try {
+    scanning = std::async(std::launch::async, scan);
+  } catch (const std::system_error&) {
+    scanning = std::async(std::launch::deferred, scan);
+  }
+  auto indirect = pdfHasIndirectPageContentArrays(path);
+  auto tokens = scanning.get();
   if (!tokens) return Errorf("PDF 필터 확인 실패: %w", {tokens.error()});
   st.usesUnsupportedFilter = *tokens;
-  auto indirect = pdfHasIndirectPageContentArrays(path);
   if (!indirect) return indirect.error();
   st.hasIndirectContentArrays = *indirect;
-  st.parserCompatible = importerSourceCompatible(path);
+  // The check above opened the file and read every page with the importer's
+  // own parser, so the importer can open it.
+  st.parserCompatible = true;
   return st;
 }
 

@@ -175,6 +175,29 @@ TEST(WriteCoverFileBytes, OverwritesOrFallsBackWhenInUse) {
   EXPECT_EQ(ReadFile(target).value(), "new");
 }
 
+// Replacing a cover replaces that name only: another name of the earlier file
+// (a hard link) and the file a symbolic link points to keep their bytes.
+TEST(WriteCoverFileBytes, ReplacesTheNameNotOtherNamesOfTheEarlierFile) {
+  ScratchDir dir;
+  std::string target = dir.File("c.pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "old").ok());
+  ASSERT_TRUE(LinkFile(target, dir.File("kept.pdf")).ok());
+  ASSERT_TRUE(writeCoverFileBytes(target, "new").ok());
+  EXPECT_EQ(ReadFile(target).value(), "new");
+  EXPECT_EQ(ReadFile(dir.File("kept.pdf")).value(), "old");
+
+  std::string pointer = dir.File("p.pdf");
+  ASSERT_EQ(::symlink("kept.pdf", pointer.c_str()), 0);
+  ASSERT_TRUE(writeCoverFileBytes(pointer, "newer").ok());
+  struct stat st {};
+  ASSERT_EQ(::lstat(pointer.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(pointer).value(), "newer");
+  EXPECT_EQ(ReadFile(dir.File("kept.pdf")).value(), "old");
+  auto left = testing::RunCommand({"ls", "-A", dir.path()});
+  EXPECT_EQ(left.out, "c.pdf\nkept.pdf\np.pdf\n");
+}
+
 TEST(WriteCoverFileBytes, UnwritableTargetsFailWithTheSystemMessage) {
   ScratchDir dir;
   // A folder where the file should go.

@@ -1,5 +1,8 @@
 #include "pdfinput/importer_compat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
@@ -56,7 +59,8 @@ CoverPageItem Item(const std::string& path, const std::string& label) {
 
 TEST(FileContainsAnyToken, FindsTokensAcrossChunkBoundaries) {
   ScratchDir dir;
-  for (size_t at : {0ul, 65530ul, 65535ul, 65536ul, 200000ul}) {
+  for (size_t at : {0ul, 65530ul, 65535ul, 65536ul, 200000ul, (1ul << 20) - 5, 1ul << 20,
+                    (2ul << 20) - 12}) {
     std::string bytes(at, 'x');
     bytes += "ASCII85Decode";
     bytes += std::string(100, 'y');
@@ -69,6 +73,41 @@ TEST(FileContainsAnyToken, FindsTokensAcrossChunkBoundaries) {
   EXPECT_FALSE(fileContainsAnyToken(dir.File("t"), UnsupportedFilterTokens()).value());
   EXPECT_FALSE(fileContainsAnyToken(dir.File("t"), {}).value());
   EXPECT_FALSE(fileContainsAnyToken(dir.File("missing"), UnsupportedFilterTokens()).ok());
+}
+
+// A large file is scanned in parts side by side: a token that starts just
+// before the end of any part, or straddles two, is found all the same. The
+// file is sparse (zeros cost no disk), with one token written in each case.
+TEST(FileContainsAnyToken, FindsTokensAtThePartBoundariesOfALargeFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("big");
+  const off_t size = 96ll << 20;
+  auto fresh = [&] {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644));
+    EXPECT_EQ(::ftruncate(fd.get(), size), 0);
+    return fd;
+  };
+  {
+    UniqueFd fd = fresh();
+    EXPECT_FALSE(fileContainsAnyToken(path, UnsupportedFilterTokens()).value());
+  }
+  std::vector<off_t> offsets = {0, size - 4, size - 13};
+  for (off_t parts : {2, 3, 4}) {
+    for (off_t k = 1; k < parts; ++k) {
+      off_t boundary = size * k / parts;
+      for (off_t back : {1, 6, 12, 13}) offsets.push_back(boundary - back);
+    }
+  }
+  for (off_t at : offsets) {
+    for (const std::string& token : UnsupportedFilterTokens()) {
+      if (at + static_cast<off_t>(token.size()) > size) continue;
+      UniqueFd fd = fresh();
+      ASSERT_EQ(::pwrite(fd.get(), token.data(), token.size(), at),
+                static_cast<ssize_t>(token.size()));
+      EXPECT_TRUE(fileContainsAnyToken(path, UnsupportedFilterTokens()).value())
+          << token << " at " << at;
+    }
+  }
 }
 
 TEST(Conversions, Ascii85StreamsBecomeFlateWithTheSameContent) {
