@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "core/files_registry.h"
 #include "core/paths.h"
 
 namespace quarvel {
@@ -31,11 +32,23 @@ class AliasGuard {
   ImportAlias alias_;
 };
 
+// Makes the link while the live-file register is held, so that a stop of
+// the program cannot sweep the reserved name just before the link appears.
+Status LinkUnderRegister(const std::string& target, const std::string& link) {
+  Status linked;
+  CreateTracked(link, [&] {
+    linked = LinkFile(target, link);
+    return linked.ok();
+  });
+  return linked;
+}
+
 // A link to the importer's copy of the source, when it already has one.
 Result<ImportAlias> LinkToHeldCopy(const std::string& copy) {
   auto alias = ReserveAliasName();
   if (!alias) return alias.error();
-  if (Status linked = LinkFile(copy, *alias); !linked) {
+  Status linked = LinkUnderRegister(copy, *alias);
+  if (!linked) {
     RemoveQuietly(*alias);
     return linked.error();
   }
@@ -50,7 +63,7 @@ Result<ImportAlias> uniquePDFImportAlias(const std::string& path) {
   if (!reserved) return reserved.error();
   std::string alias = *reserved;
   bool copied = false;
-  if (!LinkFile(path, alias)) {
+  if (!LinkUnderRegister(path, alias)) {
     Status c = CopyFile(path, alias, CopyOptions{/*createNew=*/true, 0666, false});
     if (!c) {
       RemoveQuietly(alias);
