@@ -11,6 +11,10 @@ shot="$build/desktop-smoke.png"
 [ -x "$bin" ] || { echo "desktop smoke: $bin is missing" >&2; exit 1; }
 command -v xvfb-run >/dev/null || { echo "desktop smoke: xvfb-run is missing" >&2; exit 1; }
 
+# The version the page reports must be the program's own.
+version="$("$bin" --version | awk '{print $NF}')"
+[ -n "$version" ] || { echo "desktop smoke: $bin --version printed nothing" >&2; exit 1; }
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 out="$work/out"
@@ -37,7 +41,7 @@ timeout --kill-after=10 120 xvfb-run -a -s "-screen 0 1400x1000x24" bash -c '
 
 check_run() {  # $1 = exit status, $2 = earlier runs expected
   cat "$out"
-  if [ "$1" -ne 0 ] || ! grep -q "^self-check: ok .*\"state\":\"ready\".*\"version\":\"2.0.9\".*\"earlierRuns\":$2}" "$out"; then
+  if [ "$1" -ne 0 ] || ! grep -q "^self-check: ok .*\"state\":\"ready\".*\"version\":\"$version\".*\"earlierRuns\":$2}" "$out"; then
     echo "desktop smoke: FAILED (exit $1)" >&2
     tail -20 "$out.err" >&2
     exit 1
