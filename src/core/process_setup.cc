@@ -1,6 +1,7 @@
 #include "core/process_setup.h"
 
 #include <malloc.h>
+#include <signal.h>
 
 namespace quarvel {
 
@@ -10,6 +11,8 @@ void TuneAllocatorForLargeFiles() {
   mallopt(M_MMAP_THRESHOLD, 256 * kMiB);
   mallopt(M_TOP_PAD, 64 * kMiB);
 }
+
+void TreatFileSizeLimitAsWriteError() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void ReleaseFreeMemory() { malloc_trim(0); }
 

@@ -16,9 +16,11 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "core/files.h"
+#include "core/json_fields.h"
 #include "cover/sheet_layout.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
@@ -223,6 +225,31 @@ TEST(CoverFile, AFailedWriteLeavesTheEarlierCoverAndNoPartialFile) {
   auto written = ReadFile(target);
   ASSERT_TRUE(written.ok());
   EXPECT_GT(written->size(), 1000000u);
+  EXPECT_EQ(Listing(dir.path()), "pictures.pdf\npictures_표지(2세트).pdf\n");
+}
+
+// The program itself under a file size limit (`ulimit -f`): the write fails
+// and is reported like a full disk, instead of the limit's signal ending the
+// program with its partial file left beside the cover.
+TEST(CoverFile, TheCommandLineReportsAFileSizeLimitAsAFailedWrite) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  const std::string src = WritePictureSource(dir.File("pictures.pdf"), 3, 500);
+  const std::string target = dir.File("pictures_표지(2세트).pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "the earlier cover").ok());
+  Json items = Json::array();
+  for (int set = 0; set < 2; ++set) {
+    for (int page = 1; page <= 3; ++page) {
+      items.push_back({{"pageLabel", std::to_string(page)}, {"filePath", src}});
+    }
+  }
+  Json request = Json::array({{{"coverPages", items}, {"thickness", 10}}});
+  auto r = testing::RunCommand({"bash", "-c", "ulimit -f 256 && exec \"$0\" call MakeCoverQuiet \"$1\"",
+                                testing::QuarvelBinary(), request.dump()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find(std::string("표지 파일 저장 실패: ") + std::strerror(EFBIG)), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFile(target).value(), "the earlier cover");
   EXPECT_EQ(Listing(dir.path()), "pictures.pdf\npictures_표지(2세트).pdf\n");
 }
 
