@@ -8,8 +8,9 @@ make_source.cc), then runs in turn, ROUNDS times, A B A B ...:
   cover   `quarvel call MakeCoverQuiet -` with a request of SETS sets read from
           standard input (set n takes pages 3n+1..3n+3, counted round the source)
 with --baseline OTHER_QUARVEL, the same cover made by another build, and with
---untuned, the cover once more with its allocator tuning switched off
-(mallopt preloaded as a no-op). Each run is one whole process: wall time, CPU
+--tuned, the cover once more with qpdf's allocator tunables (the program
+leaves the allocator alone: the tuning no longer paid once the cover was
+written straight to its file, and cost 2.5x on sources of raw pictures). Each run is one whole process: wall time, CPU
 time and peak memory (the process's maximum resident set) are taken from the
 kernel. Prints medians per command and the median of the paired ratios
 cover / qpdf, each pair taken back to back, so that the figure holds on a busy
@@ -25,7 +26,7 @@ program and compares the two files byte for byte, the document /ID aside (a
 fresh one is made for every write).
 
 Usage: bench/cover/run.py [--build DIR] [--work DIR] [--kind flate|raw]
-                          [--pages 600] [--sets 200] [--rounds 5] [--untuned]
+                          [--pages 600] [--sets 200] [--rounds 5] [--tuned]
                           [--memory-sets 200 999] [--compare-with PATH]
                           [--baseline PATH]
 """
@@ -55,11 +56,7 @@ def build_helpers(work):
                                capture_output=True, text=True).stdout.split()
         subprocess.run(["g++", "-O2", "-std=c++20", "-DPOINTERHOLDER_TRANSITION=4", "-o", gen, src,
                         *flags, "-lz"], check=True)
-    shim = os.path.join(work, "no_mallopt.so")
-    shim_src = os.path.join(HERE, "no_mallopt.c")
-    if not os.path.exists(shim) or os.path.getmtime(shim_src) > os.path.getmtime(shim):
-        subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", shim, shim_src], check=True)
-    return gen, shim
+    return gen
 
 
 def make_source(gen, work, kind, pages):
@@ -162,7 +159,7 @@ def main():
     ap.add_argument("--pages", type=int, default=600)
     ap.add_argument("--sets", type=int, default=200)
     ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--untuned", action="store_true")
+    ap.add_argument("--tuned", action="store_true")
     ap.add_argument("--memory-sets", type=int, nargs="*", default=[])
     ap.add_argument("--compare-with")
     ap.add_argument("--baseline", help="another quarvel program, run in turn with the others")
@@ -172,7 +169,7 @@ def main():
     if not os.access(quarvel, os.X_OK):
         sys.exit(f"no quarvel program in {a.build} (build it first)")
     os.makedirs(a.work, exist_ok=True)
-    gen, shim = build_helpers(a.work)
+    gen = build_helpers(a.work)
     src = make_source(gen, a.work, a.kind, a.pages)
     print(f"source: {os.path.getsize(src) / 2**20:.0f} MiB, {a.pages} pages ({a.kind})")
 
@@ -186,9 +183,8 @@ def main():
     }
     if a.baseline:
         commands["cover-baseline"] = lambda: make_cover(a.baseline, src, a.pages, a.sets, base_env)
-    if a.untuned:
-        commands["cover-untuned"] = lambda: make_cover(quarvel, src, a.pages, a.sets,
-                                                       dict(base_env, LD_PRELOAD=shim))
+    if a.tuned:
+        commands["cover-tuned"] = lambda: make_cover(quarvel, src, a.pages, a.sets, qpdf_env)
 
     if a.rounds > 0:
         for fn in commands.values():  # warm-up: the source in the page cache

@@ -16,7 +16,6 @@
 namespace quarvel {
 
 int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
-  TuneAllocatorForLargeFiles();
   TreatFileSizeLimitAsWriteError();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--version") {
