@@ -64,7 +64,7 @@ if (!url) {
   });
 }
 
-function browserRssMB(pid) {
+function browserMemoryMB(pid) {
   // The browser's processes below this script.
   const kids = new Map();
   for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
@@ -81,6 +81,7 @@ function browserRssMB(pid) {
     for (const [p, pp] of kids) if (!tree.has(p) && tree.has(pp)) (tree.add(p), (grew = true));
   }
   let kb = 0;
+  let pssKb = 0;
   for (const p of tree) {
     // Only the browser's processes, not this script or the host.
     try {
@@ -90,9 +91,10 @@ function browserRssMB(pid) {
     }
     try {
       kb += Number(readFileSync(`/proc/${p}/status`, "utf8").match(/VmRSS:\s+(\d+)/)?.[1] ?? 0);
+      pssKb += Number(readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+)/m)?.[1] ?? 0);
     } catch {}
   }
-  return kb / 1024;
+  return { rss: kb / 1024, pss: pssKb / 1024 };
 }
 
 const browser = await chromium.launch({
@@ -112,16 +114,35 @@ try {
   const drawn = () => page.locator('#pageList [data-thumb="drawn"]').count();
 
   const t0 = Date.now();
+  let rangeReads = 0;
+  page.on("request", (r) => {
+    if (r.url().includes("/pdf-file/bytes") || r.url().includes("/page-image")) rangeReads++;
+  });
+  // --trace FILE: every picture request with its start and end after the
+  // click, its width and how long the host took to answer it.
+  const trace = [];
+  if (args.trace) {
+    page.on("requestfinished", (r) => {
+      if (!r.url().includes("/page-image")) return;
+      const t = r.timing();
+      const q = new URL(r.url()).searchParams;
+      trace.push({
+        page: Number(q.get("page")),
+        w: Number(q.get("w")),
+        start: Math.round(t.startTime - t0),
+        sent: Math.round(t.requestStart),
+        firstByte: Math.round(t.responseStart),
+        end: Math.round(t.responseEnd),
+        done: Date.now() - t0,
+      });
+    });
+  }
   await page.click("#btnAddFile");
   await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, {
     timeout: 120000,
     polling: 20,
   });
   const listed = Date.now() - t0;
-  let rangeReads = 0;
-  page.on("request", (r) => {
-    if (r.url().includes("/pdf-file/bytes") || r.url().includes("/page-image")) rangeReads++;
-  });
   await page.waitForFunction(
     (n) => document.querySelectorAll('#pageList [data-thumb="drawn"]').length >= n,
     Math.min(20, pages),
@@ -167,7 +188,7 @@ try {
   await cdp.send("Performance.enable");
   const m2 = (await cdp.send("Performance.getMetrics")).metrics;
   const heap = (m2.length ? m2 : metrics).find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-  const rss = browserRssMB(process.pid);
+  const mem = browserMemoryMB(process.pid);
 
   console.log(`file: ${pages} pages, ${pdfMB.toFixed(0)} MB`);
   console.log(`page cards listed (GetPageInfo): ${listed} ms`);
@@ -176,14 +197,24 @@ try {
   console.log(`preview of the first 12 sets drawn after placing all pages: ${preview12} ms`);
   console.log(`requests for the file (ranges or pictures): ${rangeReads}`);
   console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
-  console.log(`browser resident memory (all processes): ${rss.toFixed(0)} MB`);
+  console.log(`browser resident memory (all processes): ${mem.rss.toFixed(0)} MB`);
+  // Resident pages shared by several processes (the browser's code, shared
+  // memory between them) count once here, split between their users.
+  console.log(`browser proportional memory (all processes, PSS): ${mem.pss.toFixed(0)} MB`);
   if (host) {
     const status = readFileSync(`/proc/${host.pid}/status`, "utf8");
     const mb = (key) => Number(status.match(new RegExp(`${key}:\\s+(\\d+)`))?.[1] ?? 0) / 1024;
     console.log(`backend resident memory: ${mb("VmRSS").toFixed(0)} MB (peak ${mb("VmHWM").toFixed(0)} MB)`);
   }
+  if (args.trace) writeFileSync(args.trace, JSON.stringify({ listed, first20, all, preview12Start: t1 - t0, requests: trace }));
 } finally {
   await browser.close();
-  host?.kill();
+  // The host may still be writing pictures to its cache folder: wait for it
+  // to end before the folder goes.
+  if (host && host.exitCode === null) {
+    const gone = new Promise((ok) => host.once("exit", ok));
+    host.kill();
+    await gone;
+  }
   rmSync(work, { recursive: true, force: true });
 }

@@ -352,6 +352,10 @@ bool BrowserHost::listen() {
 int BrowserHost::Run() {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kCallWorkers + kMaxEventStreams); };
   server_.set_keep_alive_timeout(2);  // idle connections must not delay the end
+  // An answer goes out as its head and then its body: without this the body
+  // waits for the browser's delayed acknowledgement of the head (40 ms on
+  // Linux), which held up every page picture.
+  server_.set_tcp_nodelay(true);
   server_.set_payload_max_length(kMaxUploadBytes);
   // Called after each answer has been written.
   server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
