@@ -9,8 +9,9 @@
 //     person picks the file) to the first 20 thumbnails drawn,
 //   - time until every thumbnail is drawn while the list is scrolled down
 //     a screen at a time (thumbnails are drawn as cards come into view),
-//   - time from placing every page three to a set to the first 12 set
-//     previews drawn,
+//   - time from placing every page three to a set to the sets in view
+//     drawn, and to the first 12 sets drawn with the preview scrolled a set
+//     at a time,
 //   - the page's JavaScript heap, the browser's total resident memory and
 //     the backend's.
 
@@ -51,7 +52,7 @@ if (!url) {
   // A cache folder of this run's own: pictures of earlier runs do not count.
   host = spawn(bin, ["--browser", "--no-open", "--port", "0", "--token", "bench", "--script-dialogs", dialogs], {
     stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, XDG_CACHE_HOME: join(work, "cache") },
+    env: { ...process.env, XDG_CACHE_HOME: join(work, "cache"), QUARVEL_COMBINER_PORT: "0" },
   });
   url = await new Promise((ok, fail) => {
     let out = "";
@@ -165,21 +166,32 @@ try {
   }
   const all = Date.now() - t0;
 
-  // The set previews: every page placed three to a set, then the first 12
-  // sets drawn (back, spine and front of each).
+  // The set previews: every page placed three to a set, then the sets in
+  // view drawn (back, spine and front of each), then the first 12 sets drawn
+  // while the preview is scrolled a set at a time as soon as the one shown
+  // is drawn (the area shows about one set; cards far from the view need not
+  // be drawn at all).
   const t1 = Date.now();
   await page.click("#btnMoveAll", { noWaitAfter: true, timeout: 120000 });
+  const setDrawn = (i) => document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length === 3;
   await page.waitForFunction(
     () => {
-      let n = 0;
-      for (let i = 0; i < 12; i++) {
-        n += document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length;
-      }
-      return n >= 36;
+      const area = document.getElementById("previewArea");
+      const r = area.getBoundingClientRect();
+      const shown = [...area.querySelectorAll(".set-card")].filter((c) => {
+        const b = c.getBoundingClientRect();
+        return b.bottom > r.top && b.top < r.bottom;
+      });
+      return shown.length > 0 && shown.every((c) => c.querySelectorAll('.slot canvas[data-paint="drawn"]').length === 3);
     },
     null,
     { timeout: 120000, polling: 20 },
   );
+  const previewInView = Date.now() - t1;
+  for (let i = 0; i < 12; i++) {
+    await page.evaluate((n) => document.querySelector(`.set-card[data-set="${n}"]`)?.scrollIntoView({ block: "start" }), i);
+    await page.waitForFunction(`(${setDrawn})(${i})`, null, { timeout: 120000, polling: 20 });
+  }
   const preview12 = Date.now() - t1;
 
   const cdp = await page.context().newCDPSession(page);
@@ -194,7 +206,8 @@ try {
   console.log(`page cards listed (GetPageInfo): ${listed} ms`);
   console.log(`first 20 thumbnails: ${first20} ms`);
   console.log(`all ${pages} thumbnails (scrolling): ${all} ms`);
-  console.log(`preview of the first 12 sets drawn after placing all pages: ${preview12} ms`);
+  console.log(`preview sets in view drawn after placing all pages: ${previewInView} ms`);
+  console.log(`preview of the first 12 sets drawn, scrolled a set at a time: ${preview12} ms`);
   console.log(`requests for the file (ranges or pictures): ${rangeReads}`);
   console.log(`page JS heap after GC: ${(heap / 1e6).toFixed(0)} MB`);
   console.log(`browser resident memory (all processes): ${mem.rss.toFixed(0)} MB`);

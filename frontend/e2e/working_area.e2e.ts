@@ -308,6 +308,42 @@ describe("sets", () => {
     await page.waitForSelector('.set-card[data-set="0"] .slot-front canvas[data-paint="drawn"]', { timeout: 20000 });
   });
 
+  it("draws the sets near the view, others when scrolled to, and frees the pixels of sets far away", async () => {
+    const page = await open([[numberedPdf("ten-sets.pdf", 30)]]);
+    const previewPages = new Set<number>();
+    page.on("request", (r) => {
+      const u = new URL(r.url());
+      if (u.pathname.endsWith("/page-image") && u.searchParams.get("w") !== "120") {
+        previewPages.add(Number(u.searchParams.get("page")));
+      }
+    });
+    await page.click("#btnAddFile");
+    await waitForCards(page, 30);
+    await page.click("#btnMoveAll");
+    const drawn = (set: number) =>
+      page.waitForFunction(
+        (i) => document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length === 3,
+        set,
+        { timeout: 20000 },
+      );
+    // One set fills the preview's height: the first is drawn, those several
+    // screens further down are not asked for.
+    await drawn(0);
+    expect([...previewPages].filter((p) => p > 12)).toEqual([]);
+
+    await page.evaluate(() => document.querySelector('.set-card[data-set="9"]')!.scrollIntoView({ block: "start" }));
+    await drawn(9);
+    expect([28, 29, 30].every((p) => previewPages.has(p))).toBe(true);
+    // The first set, now far above, has given back its canvases' pixels.
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll<HTMLCanvasElement>('.set-card[data-set="0"] .slot canvas')].every(
+        (c) => c.width === 0 && !c.dataset.paint,
+      ),
+    );
+    await page.evaluate(() => document.querySelector('.set-card[data-set="0"]')!.scrollIntoView({ block: "start" }));
+    await drawn(0);
+  });
+
   it("sizes a 10 mm set in a 600 px wide preview: faces about 293 px, spine about 14 px", async () => {
     const page = await open([]);
     // Give the slot row exactly 600 px: the area's padding and the card's sides come on top.

@@ -23,9 +23,32 @@ function height(el: Element | null): number {
   return el instanceof HTMLElement ? el.offsetHeight : 0;
 }
 
-/** Fits one card; returns its column sizes. */
-export function fitSetCard(area: HTMLElement, card: HTMLElement): CardFit {
+/** What fitting a card reads from the page, taken before anything is written. */
+interface CardMeasure {
+  card: HTMLElement;
+  fit: CardFit;
+  cardSides: number;
+}
+
+/** The preview area's own measures, the same for every card. */
+interface AreaMeasure {
+  clientWidth: number;
+  clientHeight: number;
+  paddingH: number;
+  paddingV: number;
+}
+
+function measureArea(area: HTMLElement): AreaMeasure {
   const acs = getComputedStyle(area);
+  return {
+    clientWidth: area.clientWidth,
+    clientHeight: area.clientHeight,
+    paddingH: horizontal(acs, "padding"),
+    paddingV: vertical(acs, "padding"),
+  };
+}
+
+function measureCard(a: AreaMeasure, card: HTMLElement): CardMeasure {
   const ccs = getComputedStyle(card);
   const rotationRow = card.querySelector<HTMLElement>(".rotate-row");
   const chrome =
@@ -37,15 +60,19 @@ export function fitSetCard(area: HTMLElement, card: HTMLElement): CardFit {
     height(card.querySelector(".thickness-row")) +
     (height(rotationRow) || ROTATION_ROW_PX);
   const cardSides = horizontal(ccs, "border") + horizontal(ccs, "padding");
-  const width = area.clientWidth - horizontal(acs, "padding") - cardSides - horizontal(ccs, "margin");
+  const width = a.clientWidth - a.paddingH - cardSides - horizontal(ccs, "margin");
   const input = card.querySelector<HTMLInputElement>(".set-thickness");
   const fit = fitCard({
-    areaHeight: area.clientHeight,
-    areaPaddingV: vertical(acs, "padding"),
+    areaHeight: a.clientHeight,
+    areaPaddingV: a.paddingV,
     chrome,
     width: Math.max(0, width),
     th: displayThickness(input ? input.value : ""),
   });
+  return { card, fit, cardSides };
+}
+
+function applyFit({ card, fit, cardSides }: CardMeasure): void {
   card.style.width = `${fit.rowWidth + cardSides}px`;
   const row = card.querySelector<HTMLElement>(".slot-row");
   if (row) {
@@ -56,13 +83,29 @@ export function fitSetCard(area: HTMLElement, card: HTMLElement): CardFit {
   card.querySelectorAll<HTMLElement>(".slot").forEach((slot, i) => {
     slot.style.width = `${cols[i]}px`;
   });
-  rotationRow?.querySelectorAll<HTMLElement>(".rotate-cell").forEach((cell, i) => {
+  card.querySelector(".rotate-row")?.querySelectorAll<HTMLElement>(".rotate-cell").forEach((cell, i) => {
     cell.style.width = `${cols[i]}px`;
   });
-  return fit;
 }
 
-/** Fits every card of the preview area. */
+/** Fits one card; returns its column sizes. */
+export function fitSetCard(area: HTMLElement, card: HTMLElement): CardFit {
+  const m = measureCard(measureArea(area), card);
+  applyFit(m);
+  return m.fit;
+}
+
+/**
+ * Fits every card of the preview area. Every card is measured before any is
+ * resized, so the page is laid out once for all cards rather than once per
+ * card (hundreds of sets took seconds); when the resizing changes the area's
+ * width (its scroll bar came or went), the cards are fitted once more.
+ */
 export function fitPreview(area: HTMLElement): void {
-  area.querySelectorAll<HTMLElement>(".set-card").forEach((card) => fitSetCard(area, card));
+  const cards = [...area.querySelectorAll<HTMLElement>(".set-card")];
+  for (let pass = 0; pass < 2; pass++) {
+    const a = measureArea(area);
+    cards.map((card) => measureCard(a, card)).forEach(applyFit);
+    if (area.clientWidth === a.clientWidth && area.clientHeight === a.clientHeight) return;
+  }
 }

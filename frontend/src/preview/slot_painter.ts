@@ -51,8 +51,12 @@ export interface SlotDrawing {
   bleed: number;
 }
 
-/** Fills an already sized canvas with the slot's picture; grey when the page cannot be drawn. */
-export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Promise<void> {
+/**
+ * Fills an already sized canvas with the slot's picture; grey when the page
+ * cannot be drawn. When `signal` aborts first (the slot went out of view), the
+ * canvas is left as it was and nothing is stored.
+ */
+export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signal?: AbortSignal): Promise<void> {
   const { page, slot } = d;
   if (isBlankPage(page)) {
     fill(canvas, "#ffffff");
@@ -81,8 +85,12 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
     // The backend adds the page's own rotation to the slot angle.
     const size = turnedPageSize(page.widthMM, page.heightMM, a);
     const s = drawScale(slot, cw, ch, size.width, size.height, m);
-    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a);
+    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a, signal);
     const rendered = await createImageBitmap(blob);
+    if (signal?.aborted) {
+      rendered.close();
+      return;
+    }
     const out = document.createElement("canvas");
     out.width = cw;
     out.height = ch;
@@ -101,7 +109,7 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing): Prom
       canvas.dataset.paint = "drawn";
     }
   } catch {
-    if (canvas.isConnected) {
+    if (canvas.isConnected && !signal?.aborted) {
       fill(canvas, "#e8e8f0");
       canvas.dataset.paint = "failed";
     }

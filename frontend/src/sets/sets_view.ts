@@ -3,6 +3,7 @@
 // once the cards have their final size.
 
 import { SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
+import { distanceFromView, InViewPainter } from "../preview/in_view_painter";
 import { fitPreview } from "../preview/preview_fit";
 import { paintSlot, sizeSlotCanvas, slotBox } from "../preview/slot_painter";
 import { buildSetCard, emptySlotLook, type SetCardHandlers } from "./set_cards";
@@ -21,13 +22,18 @@ type Basis = "세트 일괄 설정값" | "상단 기본값";
 export class SetsView {
   /** Increases with every rebuild; slot drawings of older cards are skipped. */
   private generation = 0;
+  /** Paints the cards near the view, the visible ones first. */
+  private readonly painter: InViewPainter;
 
   constructor(
     private readonly area: HTMLElement,
     private readonly state: SetsState,
     private readonly handlers: SetCardHandlers,
     private readonly services: SetsViewServices,
-  ) {}
+  ) {
+    // Two cards at once: their six pictures fill the browser's connections.
+    this.painter = new InViewPainter(area, { parallel: 2, distance: (el) => distanceFromView(area, el) });
+  }
 
   /** Re-fits the cards to the preview area. */
   refit(): void {
@@ -46,6 +52,7 @@ export class SetsView {
     const top = area.scrollTop;
     const left = area.scrollLeft;
     const generation = ++this.generation;
+    this.painter.reset();
     const frag = document.createDocumentFragment();
     state.sets.forEach((set, i) => {
       frag.appendChild(
@@ -96,31 +103,61 @@ export class SetsView {
       : { paperKey: this.state.defaults.paperKey, basis: "상단 기본값" };
   }
 
-  /** Draws every slot canvas of the current cards. */
+  /**
+   * Hands every card of the current drawing to the painter, which draws a
+   * card's slots as the card comes near the view and frees them far from it.
+   */
   private paintCards(generation: number): void {
     const bleed = this.services.bleed();
     this.area.querySelectorAll<HTMLElement>(".set-card").forEach((card) => {
       const set = this.state.sets[Number(card.dataset.set)];
       if (!set) return;
-      card.querySelectorAll<HTMLElement>(".slot").forEach((box) => {
-        const canvas = box.querySelector<HTMLCanvasElement>("canvas");
-        if (!canvas || generation !== this.generation) return;
-        this.paintSlotBox(box.dataset.slot as SlotType, set, canvas, box, bleed);
+      const slots = () =>
+        [...card.querySelectorAll<HTMLElement>(".slot")].flatMap((box) => {
+          const canvas = box.querySelector<HTMLCanvasElement>("canvas");
+          return canvas ? [{ box, canvas }] : [];
+        });
+      this.painter.add(card, {
+        paint: async (signal) => {
+          if (generation !== this.generation) return;
+          // Every box is measured before any canvas is resized.
+          const sized = slots().map((s) => ({
+            ...s,
+            size: slotBox(s.box, s.box.dataset.slot as SlotType, set.thickness),
+          }));
+          await Promise.all(
+            sized.map(({ box, canvas, size }) =>
+              this.paintSlotBox(box.dataset.slot as SlotType, set, canvas, size, bleed, signal),
+            ),
+          );
+        },
+        release: () => {
+          for (const { canvas } of slots()) {
+            canvas.width = 0;
+            canvas.height = 0;
+            delete canvas.dataset.paint;
+          }
+        },
       });
     });
   }
 
-  private paintSlotBox(slot: SlotType, set: SetRecord, canvas: HTMLCanvasElement, box: HTMLElement, bleed: number): void {
-    sizeSlotCanvas(canvas, slotBox(box, slot, set.thickness));
+  private async paintSlotBox(
+    slot: SlotType,
+    set: SetRecord,
+    canvas: HTMLCanvasElement,
+    size: { w: number; h: number },
+    bleed: number,
+    signal: AbortSignal,
+  ): Promise<void> {
+    sizeSlotCanvas(canvas, size);
     const page = set[slot];
     if (page) {
-      void paintSlot(canvas, {
-        page,
-        slotAngle: set.rotate[SLOT_TYPES.indexOf(slot)],
-        slot,
-        thickness: set.thickness,
-        bleed,
-      });
+      await paintSlot(
+        canvas,
+        { page, slotAngle: set.rotate[SLOT_TYPES.indexOf(slot)], slot, thickness: set.thickness, bleed },
+        signal,
+      );
     } else if (emptySlotLook(set, slot) === "spineText") {
       this.services.drawSpineText(canvas, set, bleed);
     }

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+// A slot drawing that fails shows the grey slot; one stopped because its card
+// left the view leaves the canvas as it was and stores nothing.
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const fetchPicture = vi.fn();
+vi.mock("../../src/pages/page_pictures", () => ({ fetchPicture: (...a: unknown[]) => fetchPicture(...a) }));
+
+import { renderCache } from "../../src/pages/render_cache";
+import { paintSlot } from "../../src/preview/slot_painter";
+import { pageRef } from "../support/fixtures";
+
+let fills: string[];
+
+beforeEach(() => {
+  fetchPicture.mockReset();
+  renderCache.clear();
+  fills = [];
+  HTMLCanvasElement.prototype.getContext = function () {
+    return {
+      set fillStyle(v: string) {
+        fills.push(v);
+      },
+      fillRect: () => undefined,
+    };
+  } as never;
+});
+
+function slotCanvas(): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = 40;
+  canvas.height = 60;
+  document.body.appendChild(canvas);
+  return canvas;
+}
+
+const drawing = { page: pageRef(1), slotAngle: 0, slot: "front" as const, thickness: 10, bleed: 0 };
+
+describe("a slot drawing that does not finish", () => {
+  it.each([
+    ["fails", false, "failed", ["#e8e8f0"]],
+    ["is stopped", true, undefined, []],
+  ])("%s: the canvas shows %s", async (_what, stop, paint, expectedFills) => {
+    const canvas = slotCanvas();
+    const stopper = new AbortController();
+    fetchPicture.mockImplementation((_p, _n, _w, _r, signal?: AbortSignal) => {
+      if (stop) stopper.abort();
+      return Promise.reject(signal?.aborted ? new DOMException("stopped", "AbortError") : new Error("HTTP 422"));
+    });
+    await paintSlot(canvas, drawing, stopper.signal);
+    expect(fetchPicture).toHaveBeenCalledWith("/docs/a.pdf", 1, expect.any(Number), 0, stopper.signal);
+    expect(canvas.dataset.paint).toBe(paint);
+    expect(fills).toEqual(expectedFills);
+    expect(renderCache.size).toBe(0);
+  });
+});
