@@ -59,7 +59,9 @@ export class SetsView {
         buildSetCard(set, { index: i, selected: i === state.selected, ...this.basisOf(set) }, this.handlers),
       );
     });
+    const typing = this.fieldBeingTyped();
     area.replaceChildren(frag);
+    if (typing) this.keepTyping(typing);
     if (keepScroll) this.restoreScroll(top, left);
     this.refit();
     requestAnimationFrame(() => {
@@ -90,6 +92,25 @@ export class SetsView {
   revealSelected(): void {
     const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
     card?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }
+
+  /** The card field that has the focus, with the text typed so far. */
+  private fieldBeingTyped(): { id: string; text: string } | null {
+    const field = document.activeElement;
+    if (!(field instanceof HTMLInputElement) || !field.id || !this.area.contains(field)) return null;
+    return { id: field.id, text: field.value };
+  }
+
+  /**
+   * A rebuild comes at any time (the area resized, a spine made in the
+   * background): the same field of the new card takes the focus and the
+   * typed text, so that typing goes on where it was instead of into nothing.
+   */
+  private keepTyping(typing: { id: string; text: string }): void {
+    const field = document.getElementById(typing.id);
+    if (!(field instanceof HTMLInputElement) || !this.area.contains(field)) return;
+    field.value = typing.text;
+    field.focus({ preventScroll: true });
   }
 
   private restoreScroll(top: number, left: number): void {

@@ -69,6 +69,30 @@ describe("set cards", () => {
     expect(area.state.sets[0].autoSpineFields).toBeNull();
   });
 
+  it("a redraw while a page count or a thickness is being typed keeps that field's focus and text", () => {
+    area.state.sets = [setRecord(), setRecord()];
+    area.draw();
+    for (const id of ["setPageCount1", "setThickness0"]) {
+      const field = document.getElementById(id) as HTMLInputElement;
+      field.focus();
+      field.value = id === "setPageCount1" ? "12" : "7.";
+      area.draw(true); // as when the area is resized or a spine is made meanwhile
+      const now = document.getElementById(id) as HTMLInputElement;
+      expect(now).not.toBe(field);
+      expect(document.activeElement).toBe(now);
+      expect(now.value).toBe(field.value);
+      // Typing goes on in the new field and reaches the set.
+      now.value = id === "setPageCount1" ? "120" : "7.5";
+      now.dispatchEvent(new Event("input"));
+    }
+    expect(area.state.sets[1].pageCount).toBe(120);
+    expect(area.state.sets[0].thickness).toBe(7.5);
+    // With nothing focused in the cards, a redraw takes no focus.
+    (document.activeElement as HTMLElement).blur();
+    area.draw(true);
+    expect(document.activeElement).toBe(document.body);
+  });
+
   it("a set with front text but no spine page shows the text preview in its spine slot", () => {
     area.state.sets = [setRecord({ front: pageRef(1), autoSpineFields: titleText("제목") })];
     area.draw();
