@@ -1,5 +1,7 @@
 // Two builds in turn (A B A B ...) on the thumbnail benchmark, with the
-// median of each figure and the ratio B / A. Run by hand:
+// median of each figure, the ratio of the medians B / A and the median of the
+// paired ratios (each B run over the A run just before it, so that a machine
+// busy for a while weighs on both sides alike). Run by hand:
 //
 //   node bench/thumbnails/ab.mjs --a OLD/quarvel --b NEW/quarvel [--runs 2] [--pages 500] [--source PDF]
 
@@ -39,9 +41,11 @@ for (let i = 0; i < runs; i++) {
     results[side].push(figures(text));
   }
 }
-console.log("\nfigure | median A | median B | B / A");
+console.log("\nfigure | median A | median B | B / A | median of paired B / A");
 for (const key of Object.keys(results.A[0])) {
   const a = median(results.A.map((r) => r[key]).filter((v) => v !== undefined));
   const b = median(results.B.map((r) => r[key]).filter((v) => v !== undefined));
-  console.log(`${key} | ${a} | ${b} | ${a ? (b / a).toFixed(3) : "-"}`);
+  const pairs = results.A.map((r, i) => [r[key], results.B[i]?.[key]]).filter(([x, y]) => x > 0 && y !== undefined);
+  const paired = pairs.length ? median(pairs.map(([x, y]) => y / x)).toFixed(3) : "-";
+  console.log(`${key} | ${a} | ${b} | ${a ? (b / a).toFixed(3) : "-"} | ${paired}`);
 }

@@ -114,6 +114,7 @@ try {
   // backend, or a canvas in builds that drew with PDF.js).
   const drawn = () => page.locator('#pageList [data-thumb="drawn"]').count();
 
+  const memIdle = browserMemoryMB(process.pid);
   const t0 = Date.now();
   let rangeReads = 0;
   page.on("request", (r) => {
@@ -165,6 +166,7 @@ try {
     if (Date.now() - t0 > 600000) throw new Error("thumbnails not finished in 10 minutes");
   }
   const all = Date.now() - t0;
+  const memThumbs = browserMemoryMB(process.pid);
 
   // The set previews: every page placed three to a set, then the sets in
   // view drawn (back, spine and front of each), then the first 12 sets drawn
@@ -214,6 +216,8 @@ try {
   // Resident pages shared by several processes (the browser's code, shared
   // memory between them) count once here, split between their users.
   console.log(`browser proportional memory (all processes, PSS): ${mem.pss.toFixed(0)} MB`);
+  console.log(`browser PSS before the file is chosen: ${memIdle.pss.toFixed(0)} MB`);
+  console.log(`browser PSS after all thumbnails: ${memThumbs.pss.toFixed(0)} MB`);
   if (host) {
     const status = readFileSync(`/proc/${host.pid}/status`, "utf8");
     const mb = (key) => Number(status.match(new RegExp(`${key}:\\s+(\\d+)`))?.[1] ?? 0) / 1024;
