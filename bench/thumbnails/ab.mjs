@@ -4,6 +4,8 @@
 // busy for a while weighs on both sides alike). Run by hand:
 //
 //   node bench/thumbnails/ab.mjs --a OLD/quarvel --b NEW/quarvel [--runs 2] [--pages 500] [--source PDF]
+//
+// With --source and no --pages, every page of the source is listed.
 
 import { execFileSync } from "node:child_process";
 import { resolve } from "node:path";
@@ -13,7 +15,10 @@ const args = Object.fromEntries(
 );
 const runs = Number(args.runs ?? 2);
 const run = resolve(new URL("run.mjs", import.meta.url).pathname);
-const extra = ["--pages", String(args.pages ?? 500), ...(args.source ? ["--source", args.source] : [])];
+const extra = [
+  ...(args.pages || !args.source ? ["--pages", String(args.pages ?? 500)] : []),
+  ...(args.source ? ["--source", args.source] : []),
+];
 
 // "label: 123 ms" or "label: 45 MB ..." -> {label: 123}
 function figures(text) {

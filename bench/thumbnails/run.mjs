@@ -29,11 +29,18 @@ const { chromium } = require("playwright-core");
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith("--") ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
 );
-const pages = Number(args.pages ?? 500);
+// A given source is measured whole: as many cards as it has pages.
+const pages = args.source && !args.pages ? sourcePages(resolve(args.source)) : Number(args.pages ?? 500);
+
+function sourcePages(path) {
+  const info = execFileSync("pdfinfo", [path], { encoding: "utf8" });
+  return Number(info.match(/^Pages:\s+(\d+)/m)?.[1] ?? 0);
+}
 const work = mkdtempSync(join(tmpdir(), "quarvel-bench-"));
 
-// One picture, embedded anew in every page; or a given PDF (--source, of at
-// least PAGES pages), such as the cover benchmark's source.
+// One picture, embedded anew in every page; or a given PDF (--source, of
+// PAGES pages, by default all of its pages), such as the cover benchmark's
+// source.
 let pdfPath = args.source ? resolve(args.source) : join(work, `bench${pages}.pdf`);
 if (!args.source) {
   const jpegPath = join(work, "art.jpg");

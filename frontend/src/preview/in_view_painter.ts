@@ -92,7 +92,7 @@ export class InViewPainter {
     });
     this.kept = this.observers((changes) => this.onKept(changes), {
       root: this.root,
-      rootMargin: this.options.keepMargin ?? "300% 0px",
+      rootMargin: this.options.keepMargin ?? "150% 0px",
     });
   }
 
