@@ -35,7 +35,6 @@ App::App(AppOptions options)
     : configLocation_(chosenConfig(options)),
       configPath_(configLocation_.path),
       pictures_(std::make_unique<PagePictures>(pictureOptions(options))),
-      drawThumbnailsAhead_(options.drawThumbnailsAhead),
       tourSpeech_(std::make_unique<TourSpeech>(options.narrationEngine ? options.narrationEngine
                                                                        : MakeEspeakNarrationEngine())),
       printJobs_(std::make_unique<PrintJobs>(

@@ -34,10 +34,6 @@ struct AppOptions {
   std::shared_ptr<NarrationEngine> narrationEngine;
   // The print service; null means CUPS.
   std::shared_ptr<Spooler> printSpooler;
-  // The hosts set it: once a file's pages are read, its first thumbnails are
-  // drawn while the page is still building its cards (the command line never
-  // shows them).
-  bool drawThumbnailsAhead = false;
 };
 
 class App {
@@ -87,7 +83,6 @@ class App {
   // Page pictures (thumbnails, previews) drawn by the backend; both hosts
   // serve them for the files in servedFiles().
   PagePictureSource& pagePictures() const { return *pictures_; }
-  bool drawsThumbnailsAhead() const { return drawThumbnailsAhead_; }
 
   // The tour's narration and its cache (tourSpeechCache under tourSpeechMu).
   TourSpeech& tourSpeech() const { return *tourSpeech_; }
@@ -112,7 +107,6 @@ class App {
   std::string transientSourceFolder_;
   ServedFiles servedFiles_;
   std::unique_ptr<PagePictures> pictures_;
-  bool drawThumbnailsAhead_ = false;
   std::unique_ptr<TourSpeech> tourSpeech_;
   std::unique_ptr<PrintJobs> printJobs_;
   OperationTable ops_;

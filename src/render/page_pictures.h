@@ -3,10 +3,7 @@
 // cached by file identity, page, width, rotation and format; drawings run on
 // a pool of worker threads (one per core) over a pool of open documents.
 // A request whose asker has gone (its cancel test says so) before a worker
-// reaches it is dropped without drawing. Askers of a picture already queued or
-// being drawn wait for that drawing instead of queuing another. Pictures can
-// be drawn ahead, before anyone asks (the first thumbnails of a file just
-// read): each such batch replaces the previous one's pictures still queued.
+// reaches it is dropped without drawing.
 #pragma once
 
 #include <atomic>
@@ -17,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "core/error.h"
@@ -40,8 +36,6 @@ class PagePictureSource {
   // `cancelled` (may be empty) is asked before the drawing starts.
   virtual Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
                                                       std::function<bool()> cancelled = {}) = 0;
-  // Queues pictures that will soon be asked for; returns at once.
-  virtual void DrawAhead(const std::vector<PictureRequest>& requests) { (void)requests; }
 };
 
 struct PagePicturesOptions {
@@ -60,7 +54,6 @@ class PagePictures : public PagePictureSource {
 
   Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
                                               std::function<bool()> cancelled = {}) override;
-  void DrawAhead(const std::vector<PictureRequest>& requests) override;
 
   // Drawings done and requests dropped so far (for tests and benchmarks).
   uint64_t drawnCount() const { return drawn_; }
@@ -72,12 +65,9 @@ class PagePictures : public PagePictureSource {
 
  private:
   struct Job;
-  using Answer = Result<std::shared_ptr<const Picture>>;
   void startWorkers();
   void work();
   void run(Job& job);
-  bool unwanted(const Job& job) const;  // with mu_ held
-  void finish(Job& job, Answer answer);
 
   PagePicturesOptions options_;
   DocumentPool documents_;
@@ -86,9 +76,6 @@ class PagePictures : public PagePictureSource {
   std::mutex mu_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Job>> queue_;
-  // Queued or running jobs by cache key.
-  std::unordered_map<std::string, std::shared_ptr<Job>> pending_;
-  uint64_t aheadBatch_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   std::atomic<uint64_t> drawn_{0};

@@ -65,7 +65,6 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   // The window and the browser host keep page pictures between runs.
   AppOptions appOptions;
   appOptions.pictureCacheFolder = DefaultPictureCacheFolder();
-  appOptions.drawThumbnailsAhead = true;
   App app(appOptions);
   return RunBrowserHost(app, *options);
 }

@@ -9,7 +9,6 @@ Result<int> OpenWindowInProcess(const HostOptions& options, char** /*argv*/) {
   if (!WindowDisplayAvailable()) return Error("화면(디스플레이)이 없어 창을 열 수 없습니다");
   AppOptions appOptions;
   appOptions.pictureCacheFolder = DefaultPictureCacheFolder();
-  appOptions.drawThumbnailsAhead = true;
   App app(appOptions);
   return RunWindowHost(app, options);
 }

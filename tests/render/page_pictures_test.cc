@@ -12,7 +12,6 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -313,89 +312,6 @@ TEST_F(PagePicturesTest, ManyAskersAtOnceOnTwoWorkersAllGetTheirPictures) {
   for (auto& t : askers) t.join();
   EXPECT_EQ(good.load(), 48);
   EXPECT_LE(pictures.documents().openedCount(), 8u) << "documents are reused across drawings";
-}
-
-std::vector<PictureRequest> pagesOf(const std::string& path, int from, int to, int width) {
-  std::vector<PictureRequest> out;
-  for (int p = from; p <= to; ++p) out.push_back(pngRequest(path, p, width));
-  return out;
-}
-
-TEST_F(PagePicturesTest, PicturesDrawnAheadAreDrawnOnceAndServeTheAskersThatFollow) {
-  std::string pdf = dir.File("ahead.pdf");
-  FixturePage green = halfBlue();
-  green.markLeftHalf = false;
-  green.color = kGreen;
-  WriteFixturePdf(pdf, {halfBlue(), green, halfBlue()});
-  PagePictures pictures(PagePicturesOptions{.workers = 2});
-  pictures.DrawAhead(pagesOf(pdf, 1, 3, 40));
-  // Asked for at once from several threads while they are being drawn.
-  std::atomic<int> good{0};
-  std::vector<std::thread> askers;
-  for (int t = 0; t < 6; ++t) {
-    askers.emplace_back([&, t] {
-      int page = 1 + t % 3;
-      auto pic = pictures.Draw(pngRequest(pdf, page, 40));
-      if (pic.ok() && Near(Pixels(**pic).At(30, 10), page == 2 ? kGreen : kRed)) ++good;
-    });
-  }
-  for (auto& t : askers) t.join();
-  EXPECT_EQ(good.load(), 6);
-  EXPECT_EQ(pictures.drawnCount(), 3u);
-  // Cached pictures are not queued again.
-  pictures.DrawAhead(pagesOf(pdf, 1, 3, 40));
-  EXPECT_TRUE(pictures.Draw(pngRequest(pdf, 3, 40)).ok());
-  EXPECT_EQ(pictures.drawnCount(), 3u);
-  EXPECT_EQ(pictures.droppedCount(), 0u);
-}
-
-TEST_F(PagePicturesTest, ANewBatchDrawnAheadReplacesTheQueuedRestOfTheOldOne) {
-  std::string a = dir.File("first.pdf"), b = dir.File("second.pdf");
-  WriteFixturePdf(a, std::vector<FixturePage>(100, halfBlue()));
-  WriteFixturePdf(b, {halfBlue()});
-  PagePictures pictures(PagePicturesOptions{.workers = 1});
-  pictures.DrawAhead(pagesOf(a, 1, 100, 20));
-  pictures.DrawAhead(pagesOf(b, 1, 1, 20));
-  // The one worker takes the queue in order: once b's picture is there, every
-  // picture of a has been drawn or dropped.
-  ASSERT_TRUE(pictures.Draw(pngRequest(b, 1, 20)).ok());
-  EXPECT_EQ(pictures.drawnCount() + pictures.droppedCount(), 101u);
-  EXPECT_GT(pictures.droppedCount(), 0u);
-  // A dropped picture is drawn when someone asks for it.
-  auto last = pictures.Draw(pngRequest(a, 100, 20));
-  ASSERT_TRUE(last.ok());
-  EXPECT_TRUE(Near(Pixels(**last).At(15, 10), kRed));
-}
-
-TEST_F(PagePicturesTest, ReadingAFilesPagesDrawsItsFirstThumbnailsAheadOnlyInTheHosts) {
-  std::string pdf = dir.File("listed.pdf");
-  WriteFixturePdf(pdf, std::vector<FixturePage>(40, halfBlue()));
-  auto thumbnail = [&](int page) {
-    PictureRequest r;
-    r.path = pdf;
-    r.drawing.pageNo = page;
-    r.drawing.width = 120;
-    return r;
-  };
-  for (bool hosts : {false, true}) {
-    SCOPED_TRACE(hosts ? "hosts" : "command line");
-    AppOptions options{dir.File(hosts ? "host.cfg" : "cli.cfg")};
-    options.drawThumbnailsAhead = hosts;
-    App app(options);
-    auto& pictures = dynamic_cast<PagePictures&>(app.pagePictures());
-    ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
-    // Page 30's thumbnail comes after pages 1 to 29 when they were queued ahead.
-    ASSERT_TRUE(pictures.Draw(thumbnail(30)).ok());
-    if (hosts) {
-      EXPECT_GE(pictures.drawnCount(), 29u);
-      EXPECT_LE(pictures.drawnCount(), 30u);
-    } else {
-      EXPECT_EQ(pictures.drawnCount(), 1u);
-    }
-    // Beyond the first screen nothing is drawn ahead.
-    ASSERT_TRUE(pictures.Draw(thumbnail(31)).ok());
-    EXPECT_EQ(pictures.drawnCount(), hosts ? 31u : 2u);
-  }
 }
 
 }  // namespace
