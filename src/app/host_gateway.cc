@@ -137,6 +137,14 @@ HostGateway::FileReply HostGateway::PageImage(const ParamReader& param) const {
     return textReply(400, "bad picture request");
   }
   request.drawing.format = fmt == "png" ? PictureFormat::kPng : PictureFormat::kJpeg;
+  // "&bx=X&bw=W": only that band of columns of the picture.
+  std::string bx = param("bx"), bw = param("bw");
+  if (!bw.empty() || !bx.empty()) {
+    if (!parseSmallInt(bx, false, request.drawing.bandX) || !parseSmallInt(bw, false, request.drawing.bandWidth) ||
+        request.drawing.bandWidth < 1 || request.drawing.bandX >= request.drawing.width) {
+      return textReply(400, "bad picture request");
+    }
+  }
   auto picture = app_.pagePictures().Draw(request);
   if (!picture) return textReply(422, ClipMessage(picture.error().message()));
   FileReply r;

@@ -72,10 +72,11 @@ class HostGateway {
   // The reply for GET `path` (without the query).
   FileReply Get(std::string_view path, const ParamReader& param) const;
 
-  // "/page-image?path=P&page=N&w=W[&rot=R][&fmt=png]": page N of a served
-  // file drawn W pixels wide, turned R degrees clockwise (quarter turns) on
-  // top of its own rotation, as JPEG (PNG with fmt=png). 403 for a file not
-  // served, 400 for bad parameters, 422 when the page cannot be drawn.
+  // "/page-image?path=P&page=N&w=W[&rot=R][&fmt=png][&bx=X&bw=B]": page N
+  // of a served file drawn W pixels wide, turned R degrees clockwise (quarter
+  // turns) on top of its own rotation, as JPEG (PNG with fmt=png); with bx
+  // and bw only the B columns from column X. 403 for a file not served, 400
+  // for bad parameters, 422 when the page cannot be drawn.
   FileReply PageImage(const ParamReader& param) const;
 
  private:

@@ -59,9 +59,14 @@ Result<Picture> DrawPage(PopplerDocument* document, const PageDrawing& drawing) 
   if (turnedH * scale > kMaxPictureSide) scale = kMaxPictureSide / turnedH;
   const int outW = std::clamp(static_cast<int>(std::lround(turnedW * scale)), 1, kMaxPictureWidth);
   const int outH = std::clamp(static_cast<int>(std::lround(turnedH * scale)), 1, kMaxPictureSide);
+  if (drawing.bandWidth < 0 || drawing.bandX < 0 || (drawing.bandWidth > 0 && drawing.bandX >= outW)) {
+    return Errorf("그림의 범위가 올바르지 않습니다: %d, %d", {drawing.bandX, drawing.bandWidth});
+  }
+  const int bandX = drawing.bandWidth > 0 ? drawing.bandX : 0;
+  const int bandW = drawing.bandWidth > 0 ? std::min(drawing.bandWidth, outW - bandX) : outW;
 
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, outW, outH));
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, bandW, outH));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return Error("그림을 그릴 메모리가 부족합니다");
   }
@@ -69,6 +74,8 @@ Result<Picture> DrawPage(PopplerDocument* document, const PageDrawing& drawing) 
     std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
+    // The band's first column at the surface's left edge.
+    cairo_translate(cr.get(), -bandX, 0);
     // Clockwise quarter turns about the picture's corner.
     switch (*turn) {
       case 90:

@@ -20,6 +20,11 @@ struct PageDrawing {
   int width = 120;     // pixels, 1..kMaxPictureWidth
   int rotation = 0;    // 0, 90, 180 or 270, clockwise, added to the page's own
   PictureFormat format = PictureFormat::kJpeg;
+  // Only the columns bandX .. bandX + bandWidth - 1 of the picture (bandWidth
+  // 0: all of it), cut to the picture: a spine shows a narrow band from the
+  // middle of its page, and drawing only that band spares most of the work.
+  int bandX = 0;
+  int bandWidth = 0;
 };
 
 // A rotation in degrees as 0..359; an angle that is not a quarter turn is an error.

@@ -1,6 +1,7 @@
 #include "render/page_pictures.h"
 
 #include <cstdio>
+#include <cstring>
 #include <future>
 
 namespace quarvel {
@@ -26,9 +27,13 @@ PagePictures::~PagePictures() {
 }
 
 std::string PagePictures::Key(const FileIdentity& identity, const PageDrawing& drawing) {
-  char tail[96];
+  char tail[128];
   std::snprintf(tail, sizeof tail, "#%d#w%d#r%d#%s", drawing.pageNo, drawing.width, drawing.rotation,
                 drawing.format == PictureFormat::kPng ? "png" : "jpg");
+  if (drawing.bandWidth > 0) {
+    size_t n = std::strlen(tail);
+    std::snprintf(tail + n, sizeof tail - n, "#x%d+%d", drawing.bandX, drawing.bandWidth);
+  }
   return identity.Text() + tail;
 }
 

@@ -159,6 +159,13 @@ TEST_F(HostGatewayTest, PagePicturesOnlyOfFilesReadSoFarAndOnlyForSoundParameter
       {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"fmt", "gif"}}, 400},
       {{{"path", pdf}, {"page", "-1"}, {"w", "60"}}, 400},
       {{{"path", pdf}, {"page", "3"}, {"w", "60"}}, 422},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "20"}, {"bw", "10"}}, 200},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "20"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bw", "10"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "20"}, {"bw", "0"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "-1"}, {"bw", "10"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "60"}, {"bw", "10"}}, 400},
+      {{{"path", pdf}, {"page", "1"}, {"w", "60"}, {"bx", "a"}, {"bw", "10"}}, 400},
   };
   for (const Case& c : cases) {
     query = c.query;

@@ -126,6 +126,48 @@ TEST_F(PagePicturesTest, DrawsAtTheAskedWidthTurnedClockwiseOnTopOfThePagesOwnRo
   }
 }
 
+TEST_F(PagePicturesTest, ABandOfColumnsIsTheSameColumnsOfTheWholePictureCutToIt) {
+  std::string pdf = dir.File("band.pdf");
+  WriteFixturePdf(pdf, {halfBlue(), halfBlue(90)});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  struct Case {
+    int page, rotation, x, width;
+    int expectW, expectH;
+  };
+  const Case cases[] = {
+      {1, 0, 40, 20, 20, 200},   // across the middle: blue then red
+      {1, 0, 0, 10, 10, 200},    // the left edge
+      {1, 0, 90, 50, 10, 200},   // cut at the right edge
+      {2, 0, 40, 20, 20, 50},    // a page turned by its own rotation
+      {1, 90, 45, 10, 10, 50},   // and by ours
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.page) + " rot " + std::to_string(c.rotation) + " x " +
+                 std::to_string(c.x));
+    PictureRequest whole = pngRequest(pdf, c.page, 100, c.rotation);
+    PictureRequest band = whole;
+    band.drawing.bandX = c.x;
+    band.drawing.bandWidth = c.width;
+    auto full = pictures.Draw(whole);
+    auto cut = pictures.Draw(band);
+    ASSERT_TRUE(full.ok() && cut.ok());
+    Pixels f(**full), b(**cut);
+    ASSERT_EQ(b.width(), c.expectW);
+    ASSERT_EQ(b.height(), c.expectH);
+    for (int x = 0; x < b.width(); ++x) {
+      for (int y : {1, b.height() / 2, b.height() - 2}) {
+        EXPECT_TRUE(Near(b.At(x, y), f.At(c.x + x, y))) << x << "," << y << " " << ToString(b.At(x, y));
+      }
+    }
+  }
+  // A band and the whole picture are cached apart; a band outside the picture is an error.
+  PictureRequest outside = pngRequest(pdf, 1, 100);
+  outside.drawing.bandX = 100;
+  outside.drawing.bandWidth = 5;
+  EXPECT_FALSE(pictures.Draw(outside).ok());
+  EXPECT_EQ(pictures.drawnCount(), 8u);
+}
+
 TEST_F(PagePicturesTest, JpegIsTheDefaultAndKeepsColours) {
   std::string pdf = dir.File("red.pdf");
   WriteFixturePdf(pdf, {halfBlue()});

@@ -5,6 +5,19 @@
 
 /** The hosts draw at most this wide. */
 export const MAX_PICTURE_WIDTH = 4096;
+/** ... and no side longer than this (a very tall page is drawn narrower than asked). */
+export const MAX_PICTURE_SIDE = 8192;
+
+/** Columns of a picture: `width` columns from column `x`. */
+export interface PictureBand {
+  x: number;
+  width: number;
+}
+
+/** The width in pixels of the picture the hosts draw when asked for `width`. */
+export function pictureWidth(width: number): number {
+  return Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.round(width)));
+}
 
 /** A served picture kept by the render cache: an object address of its bytes. */
 export interface ServedPicture {
@@ -23,10 +36,19 @@ function tokenHeaders(): Record<string, string> {
   return token ? { "X-Quarvel-Token": token } : {};
 }
 
-/** The address of a page picture, relative to the interface page. */
-export function pictureAddress(path: string, pageNo: number, width: number, rotation: number): string {
-  const w = Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.round(width)));
-  const q = new URLSearchParams({ path, page: String(pageNo), w: String(w), rot: String(rotation) });
+/** The address of a page picture (or of a band of its columns), relative to the interface page. */
+export function pictureAddress(
+  path: string,
+  pageNo: number,
+  width: number,
+  rotation: number,
+  band?: PictureBand,
+): string {
+  const q = new URLSearchParams({ path, page: String(pageNo), w: String(pictureWidth(width)), rot: String(rotation) });
+  if (band) {
+    q.set("bx", String(band.x));
+    q.set("bw", String(band.width));
+  }
   return `page-image?${q.toString()}`;
 }
 
@@ -37,8 +59,9 @@ export async function fetchPicture(
   width: number,
   rotation: number,
   signal?: AbortSignal,
+  band?: PictureBand,
 ): Promise<Blob> {
-  const url = new URL(pictureAddress(path, pageNo, width, rotation), document.baseURI).href;
+  const url = new URL(pictureAddress(path, pageNo, width, rotation, band), document.baseURI).href;
   const r = await fetch(url, { headers: tokenHeaders(), signal });
   if (!r.ok) throw new Error(`HTTP ${r.status}: ${await r.text().catch(() => "")}`);
   return r.blob();

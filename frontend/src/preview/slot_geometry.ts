@@ -88,6 +88,19 @@ export function slotDrawPlan(
   };
 }
 
+/**
+ * The columns of a page picture Lw pixels wide that a spine shows (the
+ * middle strip of slotDrawPlan), widened to whole pixels: only these need to
+ * be drawn.
+ */
+export function spineBand(Lw: number, m: number): { x: number; width: number } {
+  const sw = Math.max(1, Lw * m);
+  const sx = (Lw - sw) / 2;
+  const x = Math.max(0, Math.floor(sx));
+  const end = Math.min(Lw, Math.ceil(sx + sw));
+  return { x, width: Math.max(1, end - x) };
+}
+
 /** Screen pixel ratio for slot canvases, clamped to 2..3. */
 export function slotPixelRatio(devicePixelRatio: number): number {
   const r = Number.isFinite(devicePixelRatio) ? devicePixelRatio : 1;

@@ -5,7 +5,7 @@
 // thickness and bleed.
 
 import { isDrawing, renderCache } from "../pages/render_cache";
-import { fetchPicture } from "../pages/page_pictures";
+import { fetchPicture, MAX_PICTURE_SIDE, pictureWidth, type PictureBand } from "../pages/page_pictures";
 import { isBlankPage, type PageRef, type SlotType } from "../model/types";
 import { fallbackBox } from "./fit";
 import {
@@ -14,6 +14,7 @@ import {
   slotCacheKey,
   slotDrawPlan,
   slotPixelRatio,
+  spineBand,
   stripFraction,
   trimFraction,
   turnedPageSize,
@@ -85,7 +86,12 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signa
     // The backend adds the page's own rotation to the slot angle.
     const size = turnedPageSize(page.widthMM, page.heightMM, a);
     const s = drawScale(slot, cw, ch, size.width, size.height, m);
-    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a, signal);
+    // A spine needs only the middle band of its page's picture (unless the
+    // page is so tall that the picture comes narrower than asked).
+    const Lw = pictureWidth(size.width * s);
+    const band: PictureBand | undefined =
+      slot === "spine" && size.height * s < MAX_PICTURE_SIDE * 0.98 ? spineBand(Lw, m) : undefined;
+    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a, signal, band);
     const rendered = await createImageBitmap(blob);
     if (signal?.aborted) {
       rendered.close();
@@ -99,8 +105,10 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signa
     ctx.fillRect(0, 0, cw, ch);
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = "high";
-    const { src, dst } = slotDrawPlan(slot, rendered.width, rendered.height, cw, ch, m, t);
-    ctx.drawImage(rendered, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
+    const { src, dst } = slotDrawPlan(slot, band ? Lw : rendered.width, rendered.height, cw, ch, m, t);
+    // With a band, the picture's first column is column band.x of the whole.
+    const sx = band ? src.x - band.x : src.x;
+    ctx.drawImage(rendered, sx, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
     rendered.close();
     const picture = out;
     renderCache.set(key, picture);

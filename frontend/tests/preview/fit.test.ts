@@ -5,6 +5,7 @@ import {
   normalizeAngle,
   slotDrawPlan,
   slotPixelRatio,
+  spineBand,
   stripFraction,
   turnedPageSize,
   trimFraction,
@@ -109,5 +110,25 @@ describe("what a slot shows", () => {
   it("angles and pixel ratios", () => {
     expect([normalizeAngle(-90), normalizeAngle(450), normalizeAngle(360)]).toEqual([270, 90, 0]);
     expect([slotPixelRatio(1), slotPixelRatio(2.5), slotPixelRatio(4)]).toEqual([2, 2.5, 3]);
+  });
+});
+
+describe("the band of a spine's picture", () => {
+  // Picture widths and strip fractions as thin, thick and whole spines give them.
+  const cases: [number, number][] = [];
+  for (const Lw of [1, 2, 57, 588, 824, 4096]) {
+    for (const m of [0.001, 10 / 297, 10 / 210, 0.5, 0.999, 1]) cases.push([Lw, m]);
+  }
+  it.each(cases)("%d px wide, strip %f: the band holds the strip, in whole pixels inside the picture", (Lw, m) => {
+    const band = spineBand(Lw, m);
+    const { src } = slotDrawPlan("spine", Lw, 100, 30, 100, m, 0);
+    expect(Number.isInteger(band.x) && Number.isInteger(band.width)).toBe(true);
+    expect(band.x).toBeGreaterThanOrEqual(0);
+    expect(band.x + band.width).toBeLessThanOrEqual(Math.max(Lw, 1));
+    // The strip drawn from the band's picture lies within it...
+    expect(src.x - band.x).toBeGreaterThanOrEqual(-1e-9);
+    expect(src.x - band.x + src.w).toBeLessThanOrEqual(band.width + 1e-9);
+    // ...and the band is no more than a pixel wider on each side.
+    expect(band.width).toBeLessThanOrEqual(Math.ceil(src.w) + 2);
   });
 });

@@ -4,10 +4,14 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const fetchPicture = vi.fn();
-vi.mock("../../src/pages/page_pictures", () => ({ fetchPicture: (...a: unknown[]) => fetchPicture(...a) }));
+vi.mock("../../src/pages/page_pictures", async (real) => ({
+  ...(await real<typeof import("../../src/pages/page_pictures")>()),
+  fetchPicture: (...a: unknown[]) => fetchPicture(...a),
+}));
 
 import { renderCache } from "../../src/pages/render_cache";
 import { paintSlot } from "../../src/preview/slot_painter";
+import { spineBand } from "../../src/preview/slot_geometry";
 import { pageRef } from "../support/fixtures";
 
 let fills: string[];
@@ -48,9 +52,34 @@ describe("a slot drawing that does not finish", () => {
       return Promise.reject(signal?.aborted ? new DOMException("stopped", "AbortError") : new Error("HTTP 422"));
     });
     await paintSlot(canvas, drawing, stopper.signal);
-    expect(fetchPicture).toHaveBeenCalledWith("/docs/a.pdf", 1, expect.any(Number), 0, stopper.signal);
+    expect(fetchPicture).toHaveBeenCalledWith("/docs/a.pdf", 1, expect.any(Number), 0, stopper.signal, undefined);
     expect(canvas.dataset.paint).toBe(paint);
     expect(fills).toEqual(expectedFills);
     expect(renderCache.size).toBe(0);
+  });
+});
+
+describe("what a slot asks the backend for", () => {
+  it.each([
+    ["front", 0, false],
+    ["back", 90, false],
+    ["spine", 0, true],
+    ["spine", 90, true],
+  ] as const)("a %s turned %d asks for only the middle band: %s", async (slot, angle, banded) => {
+    const canvas = slotCanvas();
+    canvas.width = 28;
+    canvas.height = 1098;
+    fetchPicture.mockRejectedValue(new Error("HTTP 422"));
+    await paintSlot(canvas, { ...drawing, slot, slotAngle: angle, thickness: 10 });
+    const [, , width, rotation, , band] = fetchPicture.mock.calls[0];
+    expect(rotation).toBe(angle);
+    if (!banded) {
+      expect(band).toBeUndefined();
+      return;
+    }
+    // The strip of the page as wide as the thickness: 10 of 210 (or 297 mm turned).
+    const m = 10 / (angle === 90 ? 297 : 210);
+    expect(band).toEqual(spineBand(Math.round(width), m));
+    expect(band.width).toBeLessThan(Math.round(width) / 10);
   });
 });
