@@ -9,7 +9,11 @@ import type { ServedPicture } from "./page_pictures";
 
 export type CachedPicture = ImageBitmap | HTMLCanvasElement | ServedPicture;
 
-const DEFAULT_BUDGET_BYTES = 256 * 1024 * 1024;
+// About eight sets of finished slot drawings at twice the screen's pixels
+// (7.4 MB a set) besides every thumbnail: a drawing dropped from here is
+// fetched again from the backend's own cache of finished pictures, not drawn
+// again.
+const DEFAULT_BUDGET_BYTES = 64 * 1024 * 1024;
 
 export class RenderCache {
   private entries = new Map<string, CachedPicture>();
