@@ -1,6 +1,6 @@
 // Drawing card 3: every set card rebuilt from the sets list, the selection
-// highlight, the cards fitted to the preview area and their slots painted
-// once the cards have their final size.
+// highlight, the cards fitted to the preview area and, once the cards have
+// their final size, their slots painted as they come near the view.
 
 import { SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
 import { distanceFromView, InViewPainter } from "../preview/in_view_painter";
