@@ -3,30 +3,14 @@
 // the backend wrote is checked as a printer would see it (poppler's pdfinfo
 // and pdftotext).
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { makeFrontsPdf, useBrowserSession } from "./session";
 
 const MM = 2.8346456693; // points per millimetre in the cover sheets
 const MARKS = 2 * (3 + 3); // crop mark length and gap on both sides, mm
-
-/** A PDF of A4-like pages, each with a Korean title near the top and an organization near the bottom. */
-async function makeFrontsPdf(browser: Browser, path: string, titles: string[]): Promise<void> {
-  const page = await browser.newPage();
-  const pages = titles
-    .map((t) => `<div class="pg"><div class="t">${t}</div><div class="o">한국출판연구소</div></div>`)
-    .join("");
-  await page.setContent(
-    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
-     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
-     .t{position:absolute;top:40mm;left:20mm;font-size:30pt} .o{position:absolute;top:260mm;left:20mm;font-size:16pt}</style>${pages}`,
-  );
-  await page.pdf({ path, width: "210mm", height: "297mm" });
-  await page.close();
-}
 
 /** Page sizes in points, in page order. */
 function pageSizes(path: string): { w: number; h: number }[] {
@@ -41,16 +25,6 @@ function stripText(path: string, sheet: number, x: number, w: number, h: number)
     ["-f", String(sheet), "-l", String(sheet), "-r", "72", "-x", String(Math.floor(x)), "-y", "0", "-W", String(Math.ceil(w)), "-H", String(Math.ceil(h)), path, "-"],
     { encoding: "utf8" },
   ).replace(/\s+/g, "");
-}
-
-const pages: Page[] = [];
-
-async function openInterface(browser: Browser, host: Host): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
-  pages.push(page);
-  await page.goto(host.url);
-  await page.waitForSelector("body:not(.starting)");
-  return page;
 }
 
 /** Adds the files of the next dialog answer and waits for `pages` page cards. */
@@ -72,39 +46,16 @@ async function makeCover(page: Page, opts: { pastPreflight?: boolean } = {}): Pr
   return { kind: cls.replace("toast", "").trim(), text: (await toast.textContent()) ?? "" };
 }
 
-let browser: Browser;
-const hosts: Host[] = [];
-const dirs: string[] = [];
-
-function workDir(): string {
-  const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-cover-"));
-  dirs.push(dir);
-  return dir;
-}
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-
-afterEach(async () => {
-  for (const p of pages.splice(0)) await p.close();
-  for (const h of hosts.splice(0)) await h.stop();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  for (const d of dirs) rmSync(d, { recursive: true, force: true });
-});
+const session = useBrowserSession();
 
 describe("making covers from the window", () => {
   it("turns twelve front pages into twelve sets with spines typeset from their front text", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "fronts.pdf");
     const titles = Array.from({ length: 12 }, (_, i) => `책 제목 ${i + 1}`);
-    await makeFrontsPdf(browser, source, titles);
-    const host = await startHost({ dialogs: [[source]] });
-    hosts.push(host);
-    const page = await openInterface(browser, host);
+    await makeFrontsPdf(session.browser, source, titles, "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
     await addFiles(page, 12);
 
     const toast = await makeCover(page);
@@ -132,12 +83,11 @@ describe("making covers from the window", () => {
   }, 180000);
 
   it("makes a three-set job from the bulk dialog with 4.7, 9.4 and 11.8 mm spines", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "three.pdf");
-    await makeFrontsPdf(browser, source, ["첫째 권", "둘째 권", "셋째 권"]);
-    const host = await startHost({ dialogs: [[source]] });
-    hosts.push(host);
-    const page = await openInterface(browser, host);
+    await makeFrontsPdf(session.browser, source, ["첫째 권", "둘째 권", "셋째 권"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
     await addFiles(page, 3);
 
     await page.click("#btnOpenSettings");
@@ -171,12 +121,11 @@ describe("making covers from the window", () => {
   }, 180000);
 
   it("turns only the set whose front was turned: a second set's upright front stays upright", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "six.pdf");
-    await makeFrontsPdf(browser, source, ["가", "나", "다", "라", "마", "바"]);
-    const host = await startHost({ dialogs: [[source]] });
-    hosts.push(host);
-    const page = await openInterface(browser, host);
+    await makeFrontsPdf(session.browser, source, ["가", "나", "다", "라", "마", "바"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
     await addFiles(page, 6);
     await page.click("#btnMoveAll");
     await expect.poll(() => page.locator(".set-card").count()).toBe(2);
@@ -196,12 +145,11 @@ describe("making covers from the window", () => {
   }, 180000);
 
   it("keeps a page the user moved into a typeset spine's slot when the cover is made", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "moved.pdf");
-    await makeFrontsPdf(browser, source, ["첫째 책", "둘째 책"]);
-    const host = await startHost({ dialogs: [[source]] });
-    hosts.push(host);
-    const page = await openInterface(browser, host);
+    await makeFrontsPdf(session.browser, source, ["첫째 책", "둘째 책"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
     await addFiles(page, 2);
     // The first page onto the front: its spine is typeset from the front's text.
     await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
@@ -223,12 +171,11 @@ describe("making covers from the window", () => {
   }, 180000);
 
   it("reports a cover that cannot be made and keeps the sets", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "gone.pdf");
-    await makeFrontsPdf(browser, source, ["사라질 책"]);
-    const host = await startHost({ dialogs: [[source]] });
-    hosts.push(host);
-    const page = await openInterface(browser, host);
+    await makeFrontsPdf(session.browser, source, ["사라질 책"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
     await addFiles(page, 1);
     await page.fill("#txtBleed", "abc");
     rmSync(source);

@@ -1,51 +1,18 @@
 // The preflight before "표지 만들기" in the browser host: a clean job makes its
 // cover without a dialog; a spine page as wide as a face gives a finding in
 // the dialog, "취소" makes nothing and "계속" makes the cover.
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { makeFrontsPdf, useBrowserSession } from "./session";
 
-/** A PDF of A4 pages, each with a title. */
-async function makePdf(browser: Browser, path: string, titles: string[]): Promise<void> {
-  const page = await browser.newPage();
-  const pages = titles.map((t) => `<div class="pg"><div class="t">${t}</div></div>`).join("");
-  await page.setContent(
-    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
-     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
-     .t{position:absolute;top:40mm;left:20mm;font-size:30pt}</style>${pages}`,
-  );
-  await page.pdf({ path, width: "210mm", height: "297mm" });
-  await page.close();
-}
-
-let browser: Browser;
-const hosts: Host[] = [];
-const pages: Page[] = [];
-const dirs: string[] = [];
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-
-afterEach(async () => {
-  for (const p of pages.splice(0)) await p.close();
-  for (const h of hosts.splice(0)) await h.stop();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  for (const d of dirs) rmSync(d, { recursive: true, force: true });
-});
+const session = useBrowserSession();
 
 /** The interface of a new host whose file dialog answers `source`, with `count` pages listed. */
 async function openWith(source: string, count: number): Promise<{ page: Page; calls: string[] }> {
-  const host = await startHost({ dialogs: [[source]] });
-  hosts.push(host);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
-  pages.push(page);
+  const host = await session.host({ dialogs: [[source]] });
+  const page = await session.page({ width: 1400, height: 950 });
   const calls: string[] = [];
   page.on("request", (r) => {
     const m = /\/rpc\/(\w+)/.exec(r.url());
@@ -58,19 +25,13 @@ async function openWith(source: string, count: number): Promise<{ page: Page; ca
   return { page, calls };
 }
 
-function workDir(): string {
-  const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-preflight-"));
-  dirs.push(dir);
-  return dir;
-}
-
 const coverToast = (page: Page) => page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성/ }).last();
 
 describe("preflight before 표지 만들기", () => {
   it("makes a clean cover at once, after asking Preflight", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-preflight-");
     const source = join(dir, "clean.pdf");
-    await makePdf(browser, source, ["깨끗한 책"]);
+    await makeFrontsPdf(session.browser, source, ["깨끗한 책"]);
     const { page, calls } = await openWith(source, 1);
 
     await page.click("#btnMakeCover");
@@ -84,9 +45,9 @@ describe("preflight before 표지 만들기", () => {
   }, 180000);
 
   it("shows a spine page as wide as a face; 취소 makes nothing, 계속 makes the cover", async () => {
-    const dir = workDir();
+    const dir = session.tempDir("quarvel-e2e-preflight-");
     const source = join(dir, "wide.pdf");
-    await makePdf(browser, source, ["앞표지", "넓은 책등"]);
+    await makeFrontsPdf(session.browser, source, ["앞표지", "넓은 책등"]);
     const { page, calls } = await openWith(source, 2);
     await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
     await page.waitForSelector('.set-card[data-set="0"] .slot-spine.filled', { timeout: 60000 });

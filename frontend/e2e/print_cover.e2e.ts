@@ -6,17 +6,15 @@ import { execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { makeFrontsPdf, useBrowserSession } from "./session";
 
 const SCRIPT = resolve(__dirname, "../../tests/print/private-cupsd.sh");
 
-let browser: Browser;
+const session = useBrowserSession();
 let service = "";
 let work = "";
-const hosts: Host[] = [];
-const pages: Page[] = [];
 
 function cupsEnv(): Record<string, string> {
   return { CUPS_SERVER: join(service, "cups.sock") };
@@ -32,28 +30,12 @@ function activeJobs(queue: string): string {
   return execFileSync("lpstat", ["-o", queue], { encoding: "utf8", env: { ...process.env, ...cupsEnv() } }).trim();
 }
 
-async function makeFrontsPdf(path: string, titles: string[]): Promise<void> {
-  const page = await browser.newPage();
-  const body = titles.map((t) => `<div class="pg"><div class="t">${t}</div></div>`).join("");
-  await page.setContent(
-    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
-     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
-     .t{position:absolute;top:40mm;left:20mm;font-size:30pt}</style>${body}`,
-  );
-  await page.pdf({ path, width: "210mm", height: "297mm" });
-  await page.close();
-}
-
 /** The interface with the fronts PDF loaded, its pages placed as three sets. */
 async function interfaceWithThreeSets(name: string): Promise<Page> {
   const source = join(work, `${name}.pdf`);
-  await makeFrontsPdf(source, ["첫째 권", "둘째 권", "셋째 권"]);
-  const host = await startHost({ dialogs: [[source]], env: cupsEnv() });
-  hosts.push(host);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
-  pages.push(page);
-  await page.goto(host.url);
-  await page.waitForSelector("body:not(.starting)");
+  await makeFrontsPdf(session.browser, source, ["첫째 권", "둘째 권", "셋째 권"]);
+  const host = await session.host({ dialogs: [[source]], env: cupsEnv() });
+  const page = await session.openInterface(host);
   await page.click("#btnAddFile");
   await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 3, null, { timeout: 20000 });
   return page;
@@ -73,16 +55,9 @@ beforeAll(async () => {
   chmodSync(work, 0o755);
   service = join(work, "cups");
   execFileSync("bash", [SCRIPT, "start", service, "main"], { stdio: "inherit", timeout: 60000 });
-  browser = await launchChromium();
 }, 90000);
 
-afterEach(async () => {
-  for (const p of pages.splice(0)) await p.close();
-  for (const h of hosts.splice(0)) await h.stop();
-});
-
 afterAll(async () => {
-  await browser?.close();
   if (service) execFileSync("bash", [SCRIPT, "stop", service], { stdio: "inherit", timeout: 60000 });
   if (work) rmSync(work, { recursive: true, force: true });
 });

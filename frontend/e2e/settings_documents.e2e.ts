@@ -3,12 +3,11 @@
 // loaded through the (scripted) open dialog, and the job makes the same
 // cover as before.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import { describe, expect, it } from "vitest";
+import { useBrowserSession } from "./session";
 
 /** A PDF of A5 pages with a title each. */
 async function makePdf(browser: Browser, path: string, count: number): Promise<void> {
@@ -73,38 +72,16 @@ async function windowState(page: Page) {
   });
 }
 
-let browser: Browser;
-const hosts: Host[] = [];
-const pages: Page[] = [];
-const dirs: string[] = [];
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-
-afterEach(async () => {
-  for (const p of pages.splice(0)) await p.close();
-  for (const h of hosts.splice(0)) await h.stop();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  for (const d of dirs) rmSync(d, { recursive: true, force: true });
-});
+const session = useBrowserSession();
 
 describe("settings documents", () => {
   it("a job of three sets is saved, cleared, loaded and makes the same cover", async () => {
-    const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-settings-"));
-    dirs.push(dir);
+    const dir = session.tempDir("quarvel-e2e-settings-");
     const source = join(dir, "원고 & 표지.pdf");
-    await makePdf(browser, source, 6);
+    await makePdf(session.browser, source, 6);
     const saved = join(dir, "작업");
-    const host = await startHost({ dialogs: [[source], saved, [`${saved}.qrvx`]] });
-    hosts.push(host);
-    const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
-    pages.push(page);
-    await page.goto(host.url);
-    await page.waitForSelector("body:not(.starting)");
+    const host = await session.host({ dialogs: [[source], saved, [`${saved}.qrvx`]] });
+    const page = await session.openInterface(host);
 
     await page.click("#btnAddFile");
     await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 6);
@@ -159,17 +136,12 @@ describe("settings documents", () => {
   }, 180000);
 
   it("refuses a document of another program and a file with a byte-order mark", async () => {
-    const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-settings-"));
-    dirs.push(dir);
+    const dir = session.tempDir("quarvel-e2e-settings-");
     const foreign = join(dir, "other.qrvx");
     const bom = join(dir, "bom.qrvx");
     execFileSync("sh", ["-c", `printf '%s' '{"kind":"other-program","ui":{"bleed":9}}' > "$1"; printf '\\357\\273\\277{}' > "$2"`, "sh", foreign, bom]);
-    const host = await startHost({ dialogs: [[foreign], [bom]] });
-    hosts.push(host);
-    const page = await browser.newPage();
-    pages.push(page);
-    await page.goto(host.url);
-    await page.waitForSelector("body:not(.starting)");
+    const host = await session.host({ dialogs: [[foreign], [bom]] });
+    const page = await session.openInterface(host);
 
     await page.click("#btnLoadUISettings");
     expect(await toastWith(page, "설정 불러오기 실패")).toEqual({

@@ -1,0 +1,95 @@
+// A test file's browser session: one headless Chromium for the file, and the
+// hosts, pages and folders its tests open, all closed or removed after each
+// test (folders after the file). Also the PDF of front pages the cover tests
+// start from.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll } from "vitest";
+import { launchChromium, startHost, type Host, type HostSetup } from "./harness";
+
+export interface Session {
+  /** The file's browser (there once the file's tests start). */
+  readonly browser: Browser;
+  /** A browser host, stopped after the test. */
+  host(setup?: HostSetup): Promise<Host>;
+  /** A page, closed after the test. */
+  page(viewport?: { width: number; height: number }): Promise<Page>;
+  /** A page showing the host's interface, out of its starting state. */
+  openInterface(host: Host): Promise<Page>;
+  /** A new folder, removed after the file's tests. */
+  tempDir(prefix: string): string;
+}
+
+/** Registers the session's set-up and clean-up hooks; call once at a test file's top level. */
+export function useBrowserSession(): Session {
+  let browser: Browser | undefined;
+  const hosts: Host[] = [];
+  const pages: Page[] = [];
+  const dirs: string[] = [];
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+  afterEach(async () => {
+    for (const p of pages.splice(0)) await p.close();
+    for (const h of hosts.splice(0)) await h.stop();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    for (const d of dirs.splice(0)) rmSync(d, { recursive: true, force: true });
+  });
+
+  const session: Session = {
+    get browser() {
+      if (!browser) throw new Error("the browser starts with the file's tests");
+      return browser;
+    },
+    async host(setup = {}) {
+      const host = await startHost(setup);
+      hosts.push(host);
+      return host;
+    },
+    async page(viewport) {
+      const page = await session.browser.newPage(viewport ? { viewport } : {});
+      pages.push(page);
+      return page;
+    },
+    async openInterface(host) {
+      const page = await session.page({ width: 1400, height: 950 });
+      await page.goto(host.url);
+      await page.waitForSelector("body:not(.starting)");
+      return page;
+    },
+    tempDir(prefix) {
+      const dir = mkdtempSync(join(tmpdir(), prefix));
+      dirs.push(dir);
+      return dir;
+    },
+  };
+  return session;
+}
+
+/**
+ * A PDF of A4 pages printed by Chromium, each with a Korean title near the
+ * top (where the front text is read) and, when given, an organization near
+ * the bottom.
+ */
+export async function makeFrontsPdf(
+  browser: Browser,
+  path: string,
+  titles: string[],
+  organization?: string,
+): Promise<void> {
+  const page = await browser.newPage();
+  const org = organization ? `<div class="o">${organization}</div>` : "";
+  const body = titles.map((t) => `<div class="pg"><div class="t">${t}</div>${org}</div>`).join("");
+  await page.setContent(
+    `<style>@page{size:210mm 297mm;margin:0} body{margin:0;font-family:NanumGothic,sans-serif}
+     .pg{width:210mm;height:297mm;position:relative;page-break-after:always}
+     .t{position:absolute;top:40mm;left:20mm;font-size:30pt} .o{position:absolute;top:260mm;left:20mm;font-size:16pt}</style>${body}`,
+  );
+  await page.pdf({ path, width: "210mm", height: "297mm" });
+  await page.close();
+}
