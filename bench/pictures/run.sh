@@ -7,5 +7,5 @@ root=$(cd "$here/../.." && pwd)
 build=${BUILD:-$root/build}
 out=${TMPDIR:-/tmp}/quarvel-draw-times
 g++ -O2 -std=c++20 -I"$root/src" -o "$out" "$here/draw_times.cc" "$build/libquarvel_core.a" \
-  $(pkg-config --cflags --libs poppler-glib cairo libjpeg libcrypto)
+  $(pkg-config --cflags --libs poppler-glib cairo libjpeg libqpdf libcrypto) -pthread
 exec "$out" "$@"

@@ -3,6 +3,7 @@
 // the picture's own pixels are allocated, however large the page is.
 #pragma once
 
+#include <cairo.h>
 #include <poppler.h>
 
 #include "core/error.h"
@@ -29,6 +30,24 @@ struct PageDrawing {
 
 // A rotation in degrees as 0..359; an angle that is not a quarter turn is an error.
 Result<int> QuarterTurn(long long degrees);
+
+// The picture's size and placement for a page of `pageWidth` x `pageHeight`
+// points (with the page's own rotation): checked once, shared by every way of
+// drawing a page so that they give pictures of the same size.
+struct PicturePlan {
+  double scale = 1;  // pixels per point
+  int turn = 0;      // our quarter turn, 0..270
+  int width = 0;     // the whole picture, before the band is cut
+  int height = 0;
+  int bandX = 0;     // the columns drawn
+  int bandWidth = 0;
+};
+Result<PicturePlan> PlanPicture(double pageWidth, double pageHeight, const PageDrawing& drawing);
+
+// Sets `cr` (drawing into a surface of the plan's band) so that the page, in
+// points with its own rotation and its top-left corner at the origin, lands
+// turned and scaled in the picture.
+void PlacePage(cairo_t* cr, const PicturePlan& plan);
 
 Result<Picture> DrawPage(PopplerDocument* document, const PageDrawing& drawing);
 

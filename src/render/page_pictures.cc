@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <optional>
+
 
 namespace quarvel {
 
@@ -90,6 +92,7 @@ void PagePictures::run(Job& job) {
     job.done.set_value(Error("그림 요청이 취소되었습니다"));
     return;
   }
+  if (options_.reducePictures && drawReduced(job)) return;
   Result<DocumentPool::Lease> lease = documents_.Open(job.request.path);
   if (!lease) {
     job.done.set_value(lease.error());
@@ -111,6 +114,27 @@ void PagePictures::run(Job& job) {
   ++drawn_;
   cache_.Put(key, shared);
   job.done.set_value(shared);
+}
+
+bool PagePictures::drawReduced(Job& job) {
+  std::optional<ReducedPages::Copy> copy = reduced_.Reduce(job.request.path, job.request.drawing);
+  if (!copy) return false;
+  GBytes* bytes = g_bytes_new(copy->pdf.data(), copy->pdf.size());
+  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  g_bytes_unref(bytes);
+  if (!document) return false;
+  PageDrawing one = job.request.drawing;
+  one.pageNo = 1;
+  Result<Picture> picture = DrawPage(document, one);
+  g_object_unref(document);
+  // Whatever the copy cannot give, the page itself gives.
+  if (!picture) return false;
+  auto shared = std::make_shared<const Picture>(std::move(picture).value());
+  ++drawn_;
+  ++drawnReduced_;
+  cache_.Put(Key(copy->identity, job.request.drawing), shared);
+  job.done.set_value(shared);
+  return true;
 }
 
 }  // namespace quarvel

@@ -21,6 +21,7 @@
 #include "render/page_drawing.h"
 #include "render/picture.h"
 #include "render/picture_cache.h"
+#include "render/reduced_pages.h"
 
 namespace quarvel {
 
@@ -43,6 +44,9 @@ struct PagePicturesOptions {
   size_t memoryBudget = 64u << 20;         // encoded bytes kept in memory
   std::string cacheFolder;                 // "" for none
   size_t idleDocuments = 6;
+  // Pages drawn small have their JPEG pictures decoded only as large as
+  // they are shown (reduced_pages.h).
+  bool reducePictures = true;
 };
 
 class PagePictures : public PagePictureSource {
@@ -58,6 +62,8 @@ class PagePictures : public PagePictureSource {
   // Drawings done and requests dropped so far (for tests and benchmarks).
   uint64_t drawnCount() const { return drawn_; }
   uint64_t droppedCount() const { return dropped_; }
+  // Of the drawings, those made from a copy of the page with reduced pictures.
+  uint64_t drawnReducedCount() const { return drawnReduced_; }
   const DocumentPool& documents() const { return documents_; }
 
   // The cache key of a drawing of the file with `identity`.
@@ -68,9 +74,11 @@ class PagePictures : public PagePictureSource {
   void startWorkers();
   void work();
   void run(Job& job);
+  bool drawReduced(Job& job);
 
   PagePicturesOptions options_;
   DocumentPool documents_;
+  ReducedPages reduced_;
   PictureCache cache_;
   std::once_flag started_;
   std::mutex mu_;
@@ -80,6 +88,7 @@ class PagePictures : public PagePictureSource {
   std::vector<std::thread> threads_;
   std::atomic<uint64_t> drawn_{0};
   std::atomic<uint64_t> dropped_{0};
+  std::atomic<uint64_t> drawnReduced_{0};
 };
 
 }  // namespace quarvel

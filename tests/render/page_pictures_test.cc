@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/pdf_fixtures.h"
+#include "support/png_pixels.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -20,6 +21,7 @@ namespace {
 
 using testing::FixturePage;
 using testing::Near;
+using testing::Pixels;
 using testing::Rgb;
 using testing::ScratchDir;
 using testing::ToString;
@@ -28,39 +30,6 @@ using testing::WriteFixturePdf;
 const Rgb kRed{255, 0, 0};
 const Rgb kBlue{0, 0, 255};
 const Rgb kGreen{0, 160, 0};
-
-// A decoded PNG picture.
-class Pixels {
- public:
-  explicit Pixels(const Picture& pic) {
-    struct Reader {
-      const std::string* bytes;
-      size_t at = 0;
-    } reader{&pic.bytes};
-    surface_ = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-          auto* r = static_cast<Reader*>(closure);
-          if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-          std::memcpy(data, r->bytes->data() + r->at, length);
-          r->at += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-  }
-  ~Pixels() { cairo_surface_destroy(surface_); }
-  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
-  Rgb At(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-    uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    return Rgb{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
-  }
-
- private:
-  cairo_surface_t* surface_;
-};
 
 // A portrait page 100 x 200 pt, red with a blue left half.
 FixturePage halfBlue(long rotate = 0) {

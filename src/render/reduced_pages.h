@@ -1,0 +1,62 @@
+// Pages drawn small, with their JPEG pictures decoded only as large as they
+// are shown. Artwork pages carry photographs of several megapixels; poppler
+// decodes each whole and scales it down, which is most of the time of a
+// thumbnail. For a drawing at a given width, this makes a one-page copy of
+// the page (qpdf) whose JPEG pictures are replaced by their samples decoded
+// at the smallest eighth that still has every pixel the picture takes in the
+// drawing (jpeg_reduction.h). poppler draws that copy as it would the page:
+// the same geometry, text, vectors and colour spaces.
+//
+// Only what the page's own content draws is reduced: a picture in a form, an
+// inline picture or one with a colour-key mask stays as it is, and a page
+// with annotations, or one that cannot be read this way, is not copied at
+// all (the caller draws the page itself).
+//
+// Files are read with qpdf, kept open per path and file identity (a file
+// changed on disk is read anew) and shared by the drawing threads; what each
+// page draws, is found once per page.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "render/file_identity.h"
+#include "render/page_drawing.h"
+
+namespace quarvel {
+
+class ReducedPages {
+ public:
+  explicit ReducedPages(size_t maxFiles = 4) : maxFiles_(maxFiles) {}
+  ~ReducedPages();
+  ReducedPages(const ReducedPages&) = delete;
+  ReducedPages& operator=(const ReducedPages&) = delete;
+
+  struct Copy {
+    FileIdentity identity;  // of the file the page was read from
+    std::string pdf;        // a PDF of that one page
+  };
+  // A copy of page `drawing.pageNo` of the file now at `path` for `drawing`,
+  // when at least one of its pictures decodes at half its size or less;
+  // nothing otherwise.
+  std::optional<Copy> Reduce(const std::string& path, const PageDrawing& drawing);
+
+  // Files opened so far (for tests).
+  uint64_t openedCount() const;
+
+ private:
+  struct File;
+  struct PageUse;
+  std::shared_ptr<File> fileFor(const std::string& path);
+
+  const size_t maxFiles_;
+  mutable std::mutex mu_;
+  std::list<std::shared_ptr<File>> files_;  // most recently used first
+  uint64_t opened_ = 0;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,195 @@
+// Pages drawn with their JPEG pictures decoded only as large as they are
+// shown: the same picture as poppler draws from the page itself (geometry,
+// colour spaces, what else the page draws), and the page itself drawn where a
+// reduced copy would not be the same or cannot be made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "render/jpeg_reduction.h"
+#include "render/page_pictures.h"
+#include "support/picture_pdfs.h"
+#include "support/png_pixels.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::JpegPicturePage;
+using testing::MakeQuadrantJpeg;
+using testing::MeanDifference;
+using testing::Pixels;
+using testing::ScratchDir;
+using testing::WriteJpegPicturePdf;
+
+// A 300 x 400 pt page filled by an 800 x 1000 picture.
+JpegPicturePage FilledPage(int components = 3) {
+  JpegPicturePage p;
+  p.jpeg = MakeQuadrantJpeg(800, 1000, components);
+  p.width = 800;
+  p.height = 1000;
+  p.colourSpace = components == 1 ? "/DeviceGray" : components == 3 ? "/DeviceRGB" : "/DeviceCMYK";
+  return p;
+}
+
+PictureRequest Request(const std::string& path, int width, int rotation = 0) {
+  PictureRequest r;
+  r.path = path;
+  r.drawing.pageNo = 1;
+  r.drawing.width = width;
+  r.drawing.rotation = rotation;
+  r.drawing.format = PictureFormat::kPng;
+  return r;
+}
+
+class ReducedPagesTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  // The page drawn as it is, and with its pictures reduced.
+  PagePictures asIs{PagePicturesOptions{.workers = 1, .reducePictures = false}};
+  PagePictures reduced{PagePicturesOptions{.workers = 1, .reducePictures = true}};
+};
+
+TEST_F(ReducedPagesTest, AReducedCopyDrawsThePictureThePageDraws) {
+  struct Case {
+    const char* name;
+    JpegPicturePage page;
+    int width, rotation;
+    int bandX = 0, bandWidth = 0;
+  };
+  auto with = [](JpegPicturePage p, auto change) {
+    change(p);
+    return p;
+  };
+  const Case cases[] = {
+      {"upright", FilledPage(), 120, 0},
+      {"turned by us", FilledPage(), 120, 90},
+      {"own rotation and a crop box", with(FilledPage(), [](JpegPicturePage& p) {
+         p.rotate = 90, p.hasRotate = true, p.cropBox = {20, 30, 280, 380};
+       }), 150, 0},
+      {"own rotation and ours", with(FilledPage(), [](JpegPicturePage& p) { p.rotate = 270, p.hasRotate = true; }),
+       130, 180},
+      {"placed in part of the page, turned, under vectors", with(FilledPage(), [](JpegPicturePage& p) {
+         p.content = "q 1 0 0 1 30 40 cm q 0 150 -200 0 220 0 cm /Im0 Do Q Q 0 0 1 rg 0 0 50 50 re f";
+       }), 160, 0},
+      {"gray", FilledPage(1), 120, 0},
+      {"CMYK", FilledPage(4), 120, 0},
+      {"inverted by a decode array", with(FilledPage(), [](JpegPicturePage& p) {
+         p.extraImageKeys = "/Decode [1 0 1 0 1 0]";
+       }), 120, 0},
+      {"boxes, rotation and resources inherited", with(FilledPage(), [](JpegPicturePage& p) {
+         p.inherited = true, p.rotate = 90, p.hasRotate = true;
+       }), 120, 0},
+      {"a band of columns", FilledPage(), 240, 0, 100, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir.File(std::string(c.name) + ".pdf");
+    WriteJpegPicturePdf(pdf, {c.page});
+    PictureRequest r = Request(pdf, c.width, c.rotation);
+    r.drawing.bandX = c.bandX;
+    r.drawing.bandWidth = c.bandWidth;
+    const uint64_t before = reduced.drawnReducedCount();
+    auto mine = reduced.Draw(r);
+    auto theirs = asIs.Draw(r);
+    ASSERT_TRUE(mine.ok()) << mine.error().message();
+    ASSERT_TRUE(theirs.ok()) << theirs.error().message();
+    EXPECT_EQ(reduced.drawnReducedCount(), before + 1) << "drawn from a reduced copy";
+    Pixels a(**mine), b(**theirs);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    // Filtering differs a little; a turned, shifted or recoloured picture
+    // differs by ten or more.
+    EXPECT_LT(MeanDifference(a, b), 2.0);
+  }
+}
+
+TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
+  struct Case {
+    const char* name;
+    JpegPicturePage page;
+    int width;
+  };
+  auto with = [](JpegPicturePage p, auto change) {
+    change(p);
+    return p;
+  };
+  const std::string jpeg = FilledPage().jpeg;
+  const Case cases[] = {
+      {"annotated", with(FilledPage(), [](JpegPicturePage& p) { p.annotated = true; }), 120},
+      {"colour-key mask", with(FilledPage(), [](JpegPicturePage& p) {
+         p.extraImageKeys = "/Mask [0 40 0 40 0 40]";
+       }), 120},
+      {"drawn nearly as large as it is", FilledPage(), 700},
+      {"damaged picture", with(FilledPage(), [&](JpegPicturePage& p) { p.jpeg = jpeg.substr(0, jpeg.size() / 2); }),
+       120},
+      {"dictionary and picture disagree", with(FilledPage(), [](JpegPicturePage& p) { p.width = 400; }), 120},
+      {"an unknown colour space", with(FilledPage(), [](JpegPicturePage& p) { p.colourSpace = "/CS0"; }), 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir.File(std::string(c.name) + ".pdf");
+    WriteJpegPicturePdf(pdf, {c.page});
+    const uint64_t before = reduced.drawnReducedCount();
+    auto mine = reduced.Draw(Request(pdf, c.width));
+    auto theirs = asIs.Draw(Request(pdf, c.width));
+    ASSERT_EQ(mine.ok(), theirs.ok());
+    EXPECT_EQ(reduced.drawnReducedCount(), before);
+    if (mine.ok()) {
+      EXPECT_EQ((*mine)->bytes, (*theirs)->bytes);
+    }
+  }
+}
+
+TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
+  const std::string pdf = dir.File("art.pdf");
+  WriteJpegPicturePdf(pdf, {FilledPage(3)});
+  auto first = reduced.Draw(Request(pdf, 120));
+  ASSERT_TRUE(first.ok());
+  // Another file takes its name, as an editor's save does.
+  const std::string next = dir.File("art.next.pdf");
+  JpegPicturePage gray = FilledPage(1);
+  gray.content = "q 150 0 0 200 0 0 cm /Im0 Do Q";
+  WriteJpegPicturePdf(next, {gray});
+  std::filesystem::rename(next, pdf);
+  auto second = reduced.Draw(Request(pdf, 120));
+  auto theirs = asIs.Draw(Request(pdf, 120));
+  ASSERT_TRUE(second.ok() && theirs.ok());
+  EXPECT_EQ(reduced.drawnReducedCount(), 2u);
+  Pixels a(**second), b(**theirs), old(**first);
+  EXPECT_LT(MeanDifference(a, b), 2.0);
+  EXPECT_GT(MeanDifference(a, old), 20.0);
+}
+
+TEST(JpegReduction, DecodesAtTheSmallestEighthWithEnoughPixels) {
+  struct Case {
+    double across, down;
+    int eighths;
+  };
+  const Case cases[] = {
+      {100, 100, 1},  // 800 x 1000 at 1/8 is 100 x 125
+      {101, 100, 2},  {100, 126, 2}, {400, 10, 4}, {800, 1000, 8}, {801, 10, 9}, {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EighthsFor(c.across, c.down, 800, 1000), c.eighths) << c.across << " x " << c.down;
+  }
+  const std::string jpeg = MakeQuadrantJpeg(800, 1000, 3);
+  auto r = DecodeReducedJpeg(jpeg, 2, 800, 1000, 3);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->width, 200);
+  EXPECT_EQ(r->height, 250);
+  EXPECT_EQ(r->samples.size(), 200u * 250u * 3u);
+  // The top-left quadrant is red, the bottom-right blue.
+  const unsigned char* tl = reinterpret_cast<const unsigned char*>(r->samples.data()) + (20 * 200 + 20) * 3;
+  const unsigned char* br = reinterpret_cast<const unsigned char*>(r->samples.data()) + (230 * 200 + 180) * 3;
+  EXPECT_GT(tl[0], tl[2] + 40);
+  EXPECT_GT(br[2], br[0] + 40);
+  EXPECT_FALSE(DecodeReducedJpeg(jpeg, 2, 800, 1000, 1).ok()) << "components differ";
+  EXPECT_FALSE(DecodeReducedJpeg(jpeg.substr(0, jpeg.size() / 3), 2, 800, 1000, 3).ok()) << "damaged";
+  EXPECT_FALSE(DecodeReducedJpeg("not a picture", 2, 800, 1000, 3).ok());
+}
+
+}  // namespace
+}  // namespace quarvel

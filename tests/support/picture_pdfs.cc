@@ -1,0 +1,129 @@
+#include "support/picture_pdfs.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace quarvel::testing {
+
+std::string MakeQuadrantJpeg(int width, int height, int components, int quality) {
+  // Quadrants from the top left, clockwise: top left, top right, bottom right, bottom left.
+  static const unsigned char kRgb[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 60, 230}, {240, 220, 30}};
+  static const unsigned char kGray[4] = {60, 120, 180, 240};
+  static const unsigned char kCmyk[4][4] = {{0, 220, 220, 0}, {220, 0, 220, 0}, {220, 220, 0, 0}, {0, 0, 220, 30}};
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * components);
+  for (int y = 0; y < height; ++y) {
+    const double shade = 0.35 + 0.65 * y / std::max(1, height - 1);
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      const int q = bottom ? (right ? 2 : 3) : (right ? 1 : 0);
+      unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * components];
+      for (int c = 0; c < components; ++c) {
+        const int v = components == 1 ? kGray[q] : components == 3 ? kRgb[q][c] : kCmyk[q][c];
+        p[c] = static_cast<unsigned char>(v * shade);
+      }
+    }
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = &pixels[static_cast<size_t>(info.next_scanline) * width * components];
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return jpeg;
+}
+
+namespace {
+
+std::string Box(const double* v, size_t n) {
+  std::string s = "[";
+  for (size_t i = 0; i < n; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%g", i ? " " : "", v[i]);
+    s += buf;
+  }
+  return s + "]";
+}
+
+}  // namespace
+
+void WriteJpegPicturePdf(const std::string& path, const std::vector<JpegPicturePage>& pages) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFPageDocumentHelper doc(pdf);
+  QPDFObjectHandle tree = pdf.getRoot().getKey("/Pages");
+  for (const JpegPicturePage& p : pages) {
+    QPDFObjectHandle image = pdf.newStream();
+    image.replaceStreamData(p.jpeg, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    char size[64];
+    std::snprintf(size, sizeof size, "/Width %d /Height %d", p.width, p.height);
+    QPDFObjectHandle imageDict = QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image " + std::string(size) +
+                                                         " /ColorSpace " + p.colourSpace +
+                                                         " /BitsPerComponent 8 " + p.extraImageKeys + " >>");
+    for (const std::string& key : imageDict.getKeys()) image.getDict().replaceKey(key, imageDict.getKey(key));
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", image);
+    resources.replaceKey("/XObject", xobjects);
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
+    page.replaceKey("/Contents", pdf.newStream(p.content));
+    if (!p.cropBox.empty()) page.replaceKey("/CropBox", QPDFObjectHandle::parse(Box(p.cropBox.data(), 4)));
+    QPDFObjectHandle holder = page;
+    holder.replaceKey("/MediaBox", QPDFObjectHandle::parse(Box(p.mediaBox, 4)));
+    holder.replaceKey("/Resources", resources);
+    if (p.hasRotate) holder.replaceKey("/Rotate", QPDFObjectHandle::newInteger(p.rotate));
+    if (p.annotated) {
+      QPDFObjectHandle look = pdf.newStream("0 g 0 0 90 90 re f");
+      look.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      look.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      look.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 90 90]"));
+      QPDFObjectHandle annot = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Square /Rect [10 10 100 100] >>");
+      QPDFObjectHandle appearance = QPDFObjectHandle::newDictionary();
+      appearance.replaceKey("/N", look);
+      annot.replaceKey("/AP", appearance);
+      page.replaceKey("/Annots", QPDFObjectHandle::newArray({pdf.makeIndirectObject(annot)}));
+    }
+    doc.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+  }
+  // Inherited keys move to the page tree once every page is in it (adding a
+  // page pushes the tree's keys down to the pages).
+  std::vector<QPDFPageObjectHelper> added = doc.getAllPages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (!pages[i].inherited) continue;
+    QPDFObjectHandle page = added[i].getObjectHandle();
+    for (const char* key : {"/MediaBox", "/Resources", "/Rotate"}) {
+      if (!page.hasKey(key)) continue;
+      tree.replaceKey(key, page.getKey(key));
+      page.removeKey(key);
+    }
+  }
+  QPDFWriter writer(pdf, path.c_str());
+  writer.setStaticID(true);
+  writer.write();
+}
+
+}  // namespace quarvel::testing
