@@ -112,8 +112,7 @@ void PagePictures::run(Job& job) {
   }
   auto shared = std::make_shared<const Picture>(std::move(picture).value());
   ++drawn_;
-  cache_.Put(key, shared);
-  job.done.set_value(shared);
+  answer(job, key, std::move(shared));
 }
 
 bool PagePictures::drawReduced(Job& job) {
@@ -132,9 +131,16 @@ bool PagePictures::drawReduced(Job& job) {
   auto shared = std::make_shared<const Picture>(std::move(picture).value());
   ++drawn_;
   ++drawnReduced_;
-  cache_.Put(Key(copy->identity, job.request.drawing), shared);
-  job.done.set_value(shared);
+  answer(job, Key(copy->identity, job.request.drawing), std::move(shared));
   return true;
+}
+
+void PagePictures::answer(Job& job, const std::string& key, std::shared_ptr<const Picture> picture) {
+  // In memory before the asker has it, so that asking again finds it; the
+  // cache folder's file is written after, not while the asker waits.
+  cache_.PutInMemory(key, picture);
+  job.done.set_value(picture);
+  cache_.PutInFolder(key, *picture);
 }
 
 }  // namespace quarvel

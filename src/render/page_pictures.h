@@ -75,6 +75,7 @@ class PagePictures : public PagePictureSource {
   void work();
   void run(Job& job);
   bool drawReduced(Job& job);
+  void answer(Job& job, const std::string& key, std::shared_ptr<const Picture> picture);
 
   PagePicturesOptions options_;
   DocumentPool documents_;

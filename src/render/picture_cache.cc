@@ -55,17 +55,18 @@ std::shared_ptr<const Picture> PictureCache::Get(const std::string& key) {
   }
   if (folder_.empty()) return nullptr;
   std::shared_ptr<const Picture> picture = fromDisk(key);
-  if (picture) putInMemory(key, picture);
+  if (picture) PutInMemory(key, picture);
   return picture;
 }
 
 void PictureCache::Put(const std::string& key, std::shared_ptr<const Picture> picture) {
   if (!picture) return;
-  if (!folder_.empty()) toDisk(key, *picture);
-  putInMemory(key, std::move(picture));
+  PutInFolder(key, *picture);
+  PutInMemory(key, std::move(picture));
 }
 
-void PictureCache::putInMemory(const std::string& key, std::shared_ptr<const Picture> picture) {
+void PictureCache::PutInMemory(const std::string& key, std::shared_ptr<const Picture> picture) {
+  if (!picture) return;
   std::lock_guard<std::mutex> lock(mu_);
   auto it = index_.find(key);
   if (it != index_.end()) {
@@ -115,7 +116,8 @@ std::shared_ptr<const Picture> PictureCache::fromDisk(const std::string& key) co
   return picture;
 }
 
-void PictureCache::toDisk(const std::string& key, const Picture& picture) const {
+void PictureCache::PutInFolder(const std::string& key, const Picture& picture) const {
+  if (folder_.empty()) return;
   // Written beside and renamed into place: a reader never sees half a picture.
   std::error_code ec;
   fs::create_directories(folder_, ec);

@@ -22,15 +22,18 @@ class PictureCache {
   explicit PictureCache(size_t memoryBudget, std::string folder = "", uint64_t diskBudget = 256ull << 20);
 
   std::shared_ptr<const Picture> Get(const std::string& key);
+  // Keeps a picture in memory and in the folder.
   void Put(const std::string& key, std::shared_ptr<const Picture> picture);
+  // The two halves of Put, so that a picture can be handed out between them:
+  // once in memory, a second asker gets it; the file is written after.
+  void PutInMemory(const std::string& key, std::shared_ptr<const Picture> picture);
+  void PutInFolder(const std::string& key, const Picture& picture) const;
 
   size_t memoryBytes() const;
   size_t memoryCount() const;
 
  private:
   std::shared_ptr<const Picture> fromDisk(const std::string& key) const;
-  void toDisk(const std::string& key, const Picture& picture) const;
-  void putInMemory(const std::string& key, std::shared_ptr<const Picture> picture);
   void trimFolder() const;
   std::string fileFor(const std::string& key) const;
 

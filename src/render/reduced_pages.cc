@@ -258,9 +258,6 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
     pdf->setAttemptRecovery(false);
     pdf->processFile(path.c_str(), stream->release(), /*close_file=*/true);
     if (!pdf->isEncrypted()) {
-      // Each page then holds its boxes, rotation and resources itself, so a
-      // page copied alone keeps them.
-      pdf->pushInheritedAttributesToPage();
       file->pages = pdf->getAllPages();
       file->uses.resize(file->pages.size());
       file->pdf = std::move(pdf);
@@ -297,7 +294,7 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
         auto use = std::make_unique<PageUse>();
         QPDFPageObjectHelper helper(page);
         QPDFObjectHandle annots = page.getKey("/Annots");
-        QPDFObjectHandle resources = page.getKey("/Resources");
+        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
         QPDFObjectHandle xobjects = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
         Placements placements;
         if ((annots.isNull() || (annots.isArray() && annots.getArrayNItems() == 0)) &&
@@ -312,7 +309,12 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
           use->usable = placements.ended() && !use->pictures.empty();
           if (use->usable) {
             QPDFObjectHandle drawn = QPDFObjectHandle::newDictionary();
-            for (const char* key : {"/Type", "/MediaBox", "/CropBox", "/Rotate", "/Group", "/Resources", "/Contents"}) {
+            // Boxes, rotation and resources may be given by the page tree.
+            for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+              QPDFObjectHandle value = helper.getAttribute(key, false);
+              if (!value.isNull()) drawn.replaceKey(key, value);
+            }
+            for (const char* key : {"/Type", "/Group", "/Contents"}) {
               if (page.hasKey(key)) drawn.replaceKey(key, page.getKey(key));
             }
             use->drawn = file->pdf->makeIndirectObject(drawn);

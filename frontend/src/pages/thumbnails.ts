@@ -140,19 +140,33 @@ export class ThumbnailPainter {
       this.jobs.delete(job.img);
       this.observer?.unobserve(job.img);
       this.running++;
-      void this.draw(job).finally(() => {
+      // The slot is free once the picture has arrived: the next request
+      // goes out while this one's image is still being loaded.
+      let released = false;
+      const release = () => {
+        if (released) return;
+        released = true;
         this.running--;
         this.pump();
-      });
+      };
+      void this.draw(job, release).finally(release);
     }
   }
 
-  private async draw(job: Job): Promise<void> {
+  private async draw(job: Job, fetched: () => void = () => {}): Promise<void> {
     const { img, page } = job;
     const key = thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH);
     const current = () => job.generation === this.generation && img.isConnected;
+    let pic: ServedPicture;
     try {
-      const pic = await thumbnailPicture(page, key);
+      pic = await thumbnailPicture(page, key);
+    } catch {
+      fetched();
+      if (current()) showPlaceholder(img, page.pageNo);
+      return;
+    }
+    fetched();
+    try {
       if (current()) await showPicture(img, pic);
     } catch {
       if (current()) showPlaceholder(img, page.pageNo);
