@@ -31,6 +31,7 @@
 #include "app/host_requests.h"
 #include "app/opened_files.h"
 #include "app/version.h"
+#include "core/files.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/desktop_open.h"
@@ -154,6 +155,8 @@ class WindowHost final : public Shell, public TitleBarTarget {
 
   static void serveScheme(WebKitURISchemeRequest* request, gpointer);
   void startSelfCheck();
+  bool runSelfCheckScript();
+  void closeAfterSelfCheck();
 
   App& app_;
   HostGateway gateway_;
@@ -697,12 +700,56 @@ void WindowHost::startSelfCheck() {
           g_clear_error(&error);
         }
         std::fflush(stdout);
-        g_timeout_add_seconds(selfCheckSeconds(), +[](gpointer self) -> gboolean {
-          static_cast<WindowHost*>(self)->closeWindow();
-          return G_SOURCE_REMOVE;
-        }, self);
+        if (host->exitCode_ == 0 && host->runSelfCheckScript()) return;
+        host->closeAfterSelfCheck();
       },
       this);
+}
+
+void WindowHost::closeAfterSelfCheck() {
+  g_timeout_add_seconds(selfCheckSeconds(), +[](gpointer self) -> gboolean {
+    static_cast<WindowHost*>(self)->closeWindow();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+// QUARVEL_SELF_CHECK_SCRIPT names a file with the body of an async function
+// run in the page after a good self-check (the window benchmark drives the
+// page with it); its result is printed as "self-check: script RESULT". Only
+// the self-check runs it, and only from a file the person starting the
+// program named.
+bool WindowHost::runSelfCheckScript() {
+  const char* path = g_getenv("QUARVEL_SELF_CHECK_SCRIPT");
+  if (!path || !*path) return false;
+  Result<std::string> script = ReadFile(path);
+  if (!script) {
+    std::printf("self-check: script failed: %s\n", script.error().message().c_str());
+    std::fflush(stdout);
+    exitCode_ = 1;
+    return false;
+  }
+  webkit_web_view_call_async_javascript_function(
+      view_, script->c_str(), -1, nullptr, nullptr, nullptr, selfCheckCancel_,
+      +[](GObject* source, GAsyncResult* result, gpointer self) {
+        auto* host = static_cast<WindowHost*>(self);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          gchar* text = jsc_value_to_string(value);
+          std::printf("self-check: script %s\n", text ? text : "");
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          std::printf("self-check: script failed: %s\n", error ? error->message : "?");
+          host->exitCode_ = 1;
+          g_clear_error(&error);
+        }
+        std::fflush(stdout);
+        host->closeAfterSelfCheck();
+      },
+      this);
+  return true;
 }
 
 // Builds the window on the first activation or opening: the start hook runs

@@ -47,14 +47,16 @@ export class PageGrid {
     grid.classList.remove("empty");
     const multiFile = new Set(state.pages.map((p) => normalizePath(p.filePath))).size > 1;
     const frag = document.createDocumentFragment();
-    const images: [HTMLImageElement, PageRef][] = [];
+    const images: [HTMLImageElement, PageRef, HTMLElement][] = [];
     state.pages.forEach((page, i) => {
       const card = this.card(page, i, multiFile);
-      images.push([card.querySelector("img")!, page]);
+      images.push([card.querySelector("img")!, page, card]);
       frag.appendChild(card);
     });
     grid.appendChild(frag);
-    for (const [img, page] of images) this.painter.add(img, page);
+    // The card is watched, not its image: a card away from the view is not
+    // laid out (content-visibility), and its image has no box to be seen by.
+    for (const [img, page, card] of images) this.painter.add(img, page, card);
     this.renderSelection();
   }
 

@@ -14,6 +14,7 @@ const PARALLEL_FETCHES = 6;
 
 interface Job {
   img: HTMLImageElement;
+  watched: Element;
   page: PageRef;
   generation: number;
 }
@@ -104,9 +105,12 @@ export class ThumbnailPainter {
           });
   }
 
-  /** Shows a card's thumbnail: at once from the cache, else when it comes into view. */
-  add(img: HTMLImageElement, page: PageRef): void {
-    const job: Job = { img, page, generation: this.generation };
+  /**
+   * Shows a card's thumbnail: at once from the cache, else when `watched`
+   * (the image, or the card that holds it) comes near the view.
+   */
+  add(img: HTMLImageElement, page: PageRef, watched: Element = img): void {
+    const job: Job = { img, watched, page, generation: this.generation };
     if (asServed(renderCache.get(thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH)))) {
       void this.draw(job);
       return;
@@ -115,8 +119,8 @@ export class ThumbnailPainter {
       this.enqueue(job);
       return;
     }
-    this.jobs.set(img, job);
-    this.observer.observe(img);
+    this.jobs.set(watched, job);
+    this.observer.observe(watched);
   }
 
   private onIntersect(entries: IntersectionObserverEntry[]): void {
@@ -137,8 +141,8 @@ export class ThumbnailPainter {
   private pump(): void {
     while (this.running < PARALLEL_FETCHES && this.queue.length) {
       const job = this.queue.shift()!;
-      this.jobs.delete(job.img);
-      this.observer?.unobserve(job.img);
+      this.jobs.delete(job.watched);
+      this.observer?.unobserve(job.watched);
       this.running++;
       // The slot is free once the picture has arrived: the next request
       // goes out while this one's image is still being loaded.
