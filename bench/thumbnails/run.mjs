@@ -90,6 +90,7 @@ function browserMemoryMB(pid) {
   }
   let kb = 0;
   let pssKb = 0;
+  const byType = {};
   for (const p of tree) {
     // Only the browser's processes, not this script or the host.
     try {
@@ -99,10 +100,13 @@ function browserMemoryMB(pid) {
     }
     try {
       kb += Number(readFileSync(`/proc/${p}/status`, "utf8").match(/VmRSS:\s+(\d+)/)?.[1] ?? 0);
-      pssKb += Number(readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+)/m)?.[1] ?? 0);
+      const pss = Number(readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+)/m)?.[1] ?? 0);
+      pssKb += pss;
+      const type = readFileSync(`/proc/${p}/cmdline`, "utf8").match(/--type=([a-z-]+)/)?.[1] ?? "browser";
+      byType[type] = (byType[type] ?? 0) + pss / 1024;
     } catch {}
   }
-  return { rss: kb / 1024, pss: pssKb / 1024 };
+  return { rss: kb / 1024, pss: pssKb / 1024, byType };
 }
 
 const browser = await chromium.launch({
@@ -225,6 +229,9 @@ try {
   console.log(`browser proportional memory (all processes, PSS): ${mem.pss.toFixed(0)} MB`);
   console.log(`browser PSS before the file is chosen: ${memIdle.pss.toFixed(0)} MB`);
   console.log(`browser PSS after all thumbnails: ${memThumbs.pss.toFixed(0)} MB`);
+  const types = (m) => Object.entries(m.byType).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(", ");
+  console.log(`  by process, before the file / after the thumbnails / at the end (MB PSS):`);
+  for (const m of [memIdle, memThumbs, mem]) console.log(`    ${types(m)}`);
   if (host) {
     const status = readFileSync(`/proc/${host.pid}/status`, "utf8");
     const mb = (key) => Number(status.match(new RegExp(`${key}:\\s+(\\d+)`))?.[1] ?? 0) / 1024;

@@ -36,6 +36,16 @@ function tokenHeaders(): Record<string, string> {
   return token ? { "X-Quarvel-Token": token } : {};
 }
 
+/** A served picture kept as its bytes, decoded into a canvas each time it is drawn. */
+export interface EncodedPicture {
+  kind: "encoded";
+  blob: Blob;
+  /** Encoded size in bytes. */
+  bytes: number;
+  width: number;
+  height: number;
+}
+
 /** The address of a page picture (or of a band of its columns), relative to the interface page. */
 export function pictureAddress(
   path: string,

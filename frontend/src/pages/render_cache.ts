@@ -1,18 +1,19 @@
 // Finished page pictures by key, shared by thumbnails and the cover preview.
 // Keys begin with the file path and "#", so a removed file's pictures can be
-// dropped together. Thumbnails are kept as the pictures the backend served
-// (object addresses of their bytes), preview slots as finished drawings;
-// all within a memory budget, the least recently used going first and simply
-// fetched or drawn again when needed.
+// dropped together. Pictures are kept as the backend served them, encoded:
+// thumbnails as object addresses of their bytes for an <img>, preview slots
+// as their bytes, decoded into the slot's canvas when it is drawn. Decoded
+// pixels are not kept: a slot's picture takes about a tenth of its pixels'
+// memory. All within a budget of encoded bytes, the least recently used
+// going first and simply fetched again when needed.
 
-import type { ServedPicture } from "./page_pictures";
+import type { EncodedPicture, ServedPicture } from "./page_pictures";
 
-export type CachedPicture = ImageBitmap | HTMLCanvasElement | ServedPicture;
+export type CachedPicture = ServedPicture | EncodedPicture;
 
-// About eight sets of finished slot drawings at twice the screen's pixels
-// (7.4 MB a set) besides every thumbnail: a drawing dropped from here is
-// fetched again from the backend's own cache of finished pictures, not drawn
-// again.
+// Every thumbnail of a few large files and the slot pictures of a few
+// hundred sets: a picture dropped from here comes again from the backend's
+// own cache of finished pictures, not drawn again.
 const DEFAULT_BUDGET_BYTES = 64 * 1024 * 1024;
 
 export class RenderCache {
@@ -68,22 +69,12 @@ export class RenderCache {
   }
 }
 
-/** A finished drawing (not a served picture's address) that a canvas can draw. */
-export function isDrawing(pic: CachedPicture | undefined): pic is ImageBitmap | HTMLCanvasElement {
-  return pic !== undefined && !isServed(pic);
-}
-
-function isServed(pic: CachedPicture): pic is ServedPicture {
-  return "kind" in pic && pic.kind === "served";
-}
-
 function pictureBytes(pic: CachedPicture): number {
-  return isServed(pic) ? pic.bytes : pic.width * pic.height * 4;
+  return pic.bytes;
 }
 
 function release(pic: CachedPicture): void {
-  if (isServed(pic)) URL.revokeObjectURL(pic.url);
-  else if (typeof ImageBitmap !== "undefined" && pic instanceof ImageBitmap) pic.close();
+  if (pic.kind === "served") URL.revokeObjectURL(pic.url);
 }
 
 /** The interface's one render cache. */

@@ -1,10 +1,10 @@
 // Draws one slot of a set card: the page rotated as chosen, the spine cut
 // from the middle of its page to the thickness, the faces trimmed of the
 // bleed on their spine side. The page itself is drawn by the backend at the
-// size the slot needs; finished drawings are cached per exact size, angle,
-// thickness and bleed.
+// size the slot needs; its picture is cached, encoded, per exact size, angle,
+// thickness and bleed, and decoded into the canvas whenever it is drawn.
 
-import { isDrawing, renderCache } from "../pages/render_cache";
+import { renderCache } from "../pages/render_cache";
 import { fetchPicture, MAX_PICTURE_SIDE, pictureWidth, type PictureBand } from "../pages/page_pictures";
 import { isBlankPage, type PageRef, type SlotType } from "../model/types";
 import { fallbackBox } from "./fit";
@@ -55,7 +55,7 @@ export interface SlotDrawing {
 /**
  * Fills an already sized canvas with the slot's picture; grey when the page
  * cannot be drawn. When `signal` aborts first (the slot went out of view), the
- * canvas is left as it was and nothing is stored.
+ * canvas is left as it was; a picture that arrived is kept for next time.
  */
 export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signal?: AbortSignal): Promise<void> {
   const { page, slot } = d;
@@ -72,16 +72,6 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signa
   const cw = canvas.width;
   const ch = canvas.height;
   const key = slotCacheKey(page.filePath, page.pageNo, a, page.rotate ?? 0, slot, th, d.bleed, cw, ch);
-  const cached = renderCache.get(key);
-  if (isDrawing(cached)) {
-    const ctx = canvas.getContext("2d");
-    if (ctx) {
-      ctx.imageSmoothingQuality = "high";
-      ctx.drawImage(cached, 0, 0, cw, ch);
-    }
-    canvas.dataset.paint = "drawn";
-    return;
-  }
   try {
     // The backend adds the page's own rotation to the slot angle.
     const size = turnedPageSize(page.widthMM, page.heightMM, a);
@@ -91,16 +81,21 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signa
     const Lw = pictureWidth(size.width * s);
     const band: PictureBand | undefined =
       slot === "spine" && size.height * s < MAX_PICTURE_SIDE * 0.98 ? spineBand(Lw, m) : undefined;
-    const blob = await fetchPicture(page.filePath, page.pageNo, size.width * s, a, signal, band);
+    const cached = renderCache.get(key);
+    const blob =
+      cached?.kind === "encoded"
+        ? cached.blob
+        : await fetchPicture(page.filePath, page.pageNo, size.width * s, a, signal, band);
     const rendered = await createImageBitmap(blob);
-    if (signal?.aborted) {
+    if (cached?.kind !== "encoded") {
+      renderCache.set(key, { kind: "encoded", blob, bytes: blob.size, width: rendered.width, height: rendered.height });
+    }
+    // A slot that left the view, or was sized anew meanwhile, is not drawn.
+    if (signal?.aborted || !canvas.isConnected || canvas.width !== cw || canvas.height !== ch) {
       rendered.close();
       return;
     }
-    const out = document.createElement("canvas");
-    out.width = cw;
-    out.height = ch;
-    const ctx = out.getContext("2d")!;
+    const ctx = canvas.getContext("2d")!;
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, cw, ch);
     ctx.imageSmoothingEnabled = true;
@@ -110,12 +105,7 @@ export async function paintSlot(canvas: HTMLCanvasElement, d: SlotDrawing, signa
     const sx = band ? src.x - band.x : src.x;
     ctx.drawImage(rendered, sx, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
     rendered.close();
-    const picture = out;
-    renderCache.set(key, picture);
-    if (canvas.isConnected && canvas.width === cw && canvas.height === ch) {
-      canvas.getContext("2d")?.drawImage(picture, 0, 0);
-      canvas.dataset.paint = "drawn";
-    }
+    canvas.dataset.paint = "drawn";
   } catch {
     if (canvas.isConnected && !signal?.aborted) {
       fill(canvas, "#e8e8f0");

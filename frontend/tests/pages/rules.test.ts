@@ -90,7 +90,14 @@ describe("page picture addresses", () => {
 });
 
 describe("render cache", () => {
-  const pic = (w: number, h: number) => ({ width: w, height: h }) as unknown as CachedPicture;
+  // An encoded picture of w x h pixels taking four bytes a pixel.
+  const pic = (w: number, h: number): CachedPicture => ({
+    kind: "encoded",
+    blob: new Blob([]),
+    bytes: w * h * 4,
+    width: w,
+    height: h,
+  });
 
   it("drops the pictures of one file by its path prefix only", () => {
     const c = new RenderCache();

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // A slot drawing that fails shows the grey slot; one stopped because its card
-// left the view leaves the canvas as it was and stores nothing.
+// left the view leaves the canvas as it was and stores nothing. A slot's
+// picture is kept encoded and drawn again from it.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const fetchPicture = vi.fn();
@@ -15,19 +16,31 @@ import { spineBand } from "../../src/preview/slot_geometry";
 import { pageRef } from "../support/fixtures";
 
 let fills: string[];
+let drawn: HTMLCanvasElement[];
+const decoded: { close: () => void; closed: boolean }[] = [];
 
 beforeEach(() => {
   fetchPicture.mockReset();
   renderCache.clear();
   fills = [];
-  HTMLCanvasElement.prototype.getContext = function () {
+  drawn = [];
+  decoded.length = 0;
+  HTMLCanvasElement.prototype.getContext = function (this: HTMLCanvasElement) {
+    const canvas = this;
     return {
       set fillStyle(v: string) {
         fills.push(v);
       },
       fillRect: () => undefined,
+      drawImage: () => drawn.push(canvas),
     };
   } as never;
+  // jsdom decodes no pictures: a decoded picture is its size and whether it was let go.
+  globalThis.createImageBitmap = vi.fn(async () => {
+    const bitmap = { width: 400, height: 566, closed: false, close: () => (bitmap.closed = true) };
+    decoded.push(bitmap);
+    return bitmap;
+  }) as never;
 });
 
 function slotCanvas(): HTMLCanvasElement {
@@ -81,5 +94,37 @@ describe("what a slot asks the backend for", () => {
     const m = 10 / (angle === 90 ? 297 : 210);
     expect(band).toEqual(spineBand(Math.round(width), m));
     expect(band.width).toBeLessThan(Math.round(width) / 10);
+  });
+});
+
+describe("the slot's picture in the render cache", () => {
+  it("keeps the served bytes, not pixels, and draws the slot again from them without asking the backend", async () => {
+    const jpeg = new Blob([new Uint8Array(5000)], { type: "image/jpeg" });
+    fetchPicture.mockResolvedValue(jpeg);
+    const first = slotCanvas();
+    await paintSlot(first, drawing);
+    expect(first.dataset.paint).toBe("drawn");
+    expect(renderCache.usedBytes).toBe(5000);
+
+    const again = slotCanvas();
+    await paintSlot(again, drawing);
+    expect(fetchPicture).toHaveBeenCalledTimes(1);
+    expect(again.dataset.paint).toBe("drawn");
+    expect(drawn).toEqual([first, again]);
+    expect(renderCache.size).toBe(1);
+    // Decoded pixels are let go once drawn.
+    expect(decoded.map((b) => b.closed)).toEqual([true, true]);
+  });
+
+  it("does not draw into a canvas that was sized anew while its picture came", async () => {
+    const canvas = slotCanvas();
+    fetchPicture.mockImplementation(async () => {
+      canvas.width = 80;
+      return new Blob([new Uint8Array(10)]);
+    });
+    await paintSlot(canvas, drawing);
+    expect(drawn).toEqual([]);
+    expect(canvas.dataset.paint).toBeUndefined();
+    expect(decoded[0].closed).toBe(true);
   });
 });
