@@ -2,7 +2,7 @@
 // Xvfb: the figures of run.mjs, measured by window_page.js inside the page.
 // Run by hand:
 //
-//   node bench/thumbnails/window.mjs [--quarvel build/quarvel] [--pages 500] [--source PDF]
+//   node bench/thumbnails/window.mjs [--quarvel build/quarvel] [--pages 500] [--source PDF] [--verbose 1]
 //
 // The window's memory is read when the page has finished: the window program
 // and WebKit's processes below it, proportional (PSS) and resident.
@@ -106,6 +106,8 @@ console.log(`page cards listed: ${Math.round(figures.listed)} ms`);
 console.log(`first 20 thumbnails: ${Math.round(figures.first20)} ms`);
 console.log(`all ${pages} thumbnails (scrolling): ${Math.round(figures.all)} ms`);
 console.log(`preview sets in view drawn after placing all pages: ${Math.round(figures.previewInView)} ms`);
+// With --verbose: when the set cards appeared and each slot was drawn, in ms after placing the pages.
+if (args.verbose) console.log(`  set cards and slots drawn: ${JSON.stringify(figures.previewMarks)}`);
 console.log(`preview of the first 12 sets drawn, scrolled a set at a time: ${Math.round(figures.preview12)} ms`);
 console.log(`web content memory (WebKit processes, PSS): ${memory.webkit.pss.toFixed(0)} MB (resident ${memory.webkit.rss.toFixed(0)} MB)`);
 console.log(`window program memory (backend and window, PSS): ${memory.window.pss.toFixed(0)} MB (resident ${memory.window.rss.toFixed(0)} MB)`);

@@ -34,7 +34,18 @@ while (drawn() < pages) {
 const all = performance.now() - t0;
 
 const t1 = performance.now();
+// When set cards appeared and slots were drawn (ms after the click).
+const marks = [];
+const watch = new MutationObserver((records) => {
+  for (const r of records) {
+    if (r.type === "attributes" && r.target.dataset?.paint === "drawn") marks.push(["drawn", Math.round(performance.now() - t1)]);
+  }
+});
+watch.observe(document.getElementById("previewArea"), { subtree: true, attributes: true, attributeFilter: ["data-paint"] });
 document.getElementById("btnMoveAll").click();
+marks.push(["clicked", Math.round(performance.now() - t1), document.querySelectorAll(".set-card").length]);
+await until(() => document.querySelectorAll(".set-card").length > 100);
+marks.push(["cards", Math.round(performance.now() - t1), document.querySelectorAll(".set-card").length]);
 const area = document.getElementById("previewArea");
 await until(() => {
   const r = area.getBoundingClientRect();
@@ -50,4 +61,4 @@ for (let i = 0; i < 12; i++) {
   await until(() => document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length === 3);
 }
 const preview12 = performance.now() - t1;
-return JSON.stringify({ listed, first20, all, previewInView, preview12, viewport: [innerWidth, innerHeight] });
+return JSON.stringify({ listed, first20, all, previewInView, preview12, previewMarks: marks, viewport: [innerWidth, innerHeight] });
