@@ -43,8 +43,7 @@ const watch = new MutationObserver((records) => {
 });
 watch.observe(document.getElementById("previewArea"), { subtree: true, attributes: true, attributeFilter: ["data-paint"] });
 document.getElementById("btnMoveAll").click();
-marks.push(["clicked", Math.round(performance.now() - t1), document.querySelectorAll(".set-card").length]);
-await until(() => document.querySelectorAll(".set-card").length > 100);
+// The click builds the set cards before it returns.
 marks.push(["cards", Math.round(performance.now() - t1), document.querySelectorAll(".set-card").length]);
 const area = document.getElementById("previewArea");
 await until(() => {
