@@ -53,7 +53,7 @@ void chooseColourSpaces(jpeg_decompress_struct& info) {
 
 // Kept apart so that nothing with a destructor lives across the setjmp: the
 // samples go into `out`, which the caller owns and sizes after the header.
-bool decode(const std::string& jpeg, int eighths, int width, int height, int components, ReducedJpeg* out) {
+bool decode(const std::string& jpeg, int eighths, int width, int height, int components, ReducedPicture* out) {
   jpeg_decompress_struct info;
   JpegFailure failure;
   info.err = jpeg_std_error(&failure.base);
@@ -92,10 +92,10 @@ bool decode(const std::string& jpeg, int eighths, int width, int height, int com
 
 }  // namespace
 
-Result<ReducedJpeg> DecodeReducedJpeg(const std::string& jpeg, int eighths, int width, int height,
-                                      int components) {
+Result<ReducedPicture> DecodeReducedJpeg(const std::string& jpeg, int eighths, int width, int height,
+                                         int components) {
   if (eighths < 1 || eighths > 8) return Error("그림의 축소 비율이 올바르지 않습니다");
-  ReducedJpeg out;
+  ReducedPicture out;
   if (!decode(jpeg, eighths, width, height, components, &out)) return Error("JPEG 그림을 읽을 수 없습니다");
   return out;
 }

@@ -4,28 +4,21 @@
 // for a small part of the time and memory of the whole.
 //
 // The samples are the ones poppler's own JPEG reading gives for the stream
-// (the same colour transform rules), only fewer; they stand for the picture
-// in the page's colour space unchanged.
+// (the same colour transform rules), only fewer.
 #pragma once
 
 #include <string>
 
 #include "core/error.h"
+#include "render/reduced_picture.h"
 
 namespace quarvel {
-
-struct ReducedJpeg {
-  int width = 0;
-  int height = 0;
-  int components = 0;   // 1, 3 or 4
-  std::string samples;  // rows of width x components bytes
-};
 
 // `eighths` is 1..8. `width`, `height` and `components` are what the PDF says
 // of the picture: a JPEG that differs, is damaged (libjpeg warns) or cannot
 // be read is an error.
-Result<ReducedJpeg> DecodeReducedJpeg(const std::string& jpeg, int eighths, int width, int height,
-                                      int components);
+Result<ReducedPicture> DecodeReducedJpeg(const std::string& jpeg, int eighths, int width, int height,
+                                         int components);
 
 // The smallest eighth (1..8) whose decoded size is at least `across` x `down`
 // pixels for a picture of `width` x `height`; more than 8 when even the whole

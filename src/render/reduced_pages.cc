@@ -11,17 +11,26 @@
 #include <vector>
 
 #include "core/files.h"
+#include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
 
 namespace quarvel {
 
 namespace {
 
-// A picture is reduced only when this many eighths or fewer suffice: below
+// A JPEG picture is reduced only when this many eighths or fewer suffice: below
 // that, the copy costs more than the decoding it saves.
 constexpr int kMostEighths = 6;
 
 // A PDF matrix [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
+// The largest whole factor a picture of `width` x `height` can be shrunk by
+// and still have `across` x `down` pixels (1: not at all).
+int ShrinkFactorFor(double across, double down, int width, int height) {
+  if (!(across > 0) || !(down > 0)) return 1;
+  const double most = std::min(width / across, height / down);
+  return most >= 2 ? static_cast<int>(std::min(most, 1024.0)) : 1;
+}
+
 struct Matrix {
   double m[6] = {1, 0, 0, 1, 0, 0};
 };
@@ -170,6 +179,8 @@ struct ReducedPages::PageUse {
     QPDFObjectHandle stream;
     int width = 0, height = 0, components = 0;
     double across = 0, down = 0;  // points
+    bool jpeg = true;          // else Flate
+    bool pngPredictor = false;  // Flate rows with PNG filter bytes
   };
   bool usable = false;
   double width = 0, height = 0;  // points, with the page's own rotation
@@ -191,19 +202,34 @@ struct ReducedPages::File {
 
 namespace {
 
-// A JPEG picture with nothing that ties its samples to their number: no
-// colour-key mask, no decoding parameters, eight bits per component.
-bool ReducibleJpeg(QPDFObjectHandle image, QPDFObjectHandle resources, int* width, int* height,
-                   int* components) {
+// The PNG predictor of a Flate picture's decoding parameters: none (false)
+// or PNG rows of exactly the picture's pixels (true); anything else, such as
+// the TIFF predictor, cannot be read here.
+bool ReadPredictor(QPDFObjectHandle parms, const ReducedPages::PageUse::Picture& p, bool* png) {
+  *png = false;
+  if (parms.isNull()) return true;
+  if (!parms.isDictionary()) return false;
+  auto number = [&](const char* key, long long fallback) {
+    QPDFObjectHandle v = parms.getKey(key);
+    return v.isInteger() ? v.getIntValue() : v.isNull() ? fallback : -1;
+  };
+  const long long predictor = number("/Predictor", 1);
+  if (predictor == 1) return true;
+  if (predictor < 10 || predictor > 15) return false;
+  if (number("/Colors", 1) != p.components || number("/BitsPerComponent", 8) != 8 || number("/Columns", 1) != p.width) {
+    return false;
+  }
+  *png = true;
+  return true;
+}
+
+// A JPEG or Flate picture whose samples stand for themselves: eight bits per
+// component of a colour space without a palette, no colour-key mask, no
+// JPEG decoding parameters.
+bool Reducible(QPDFObjectHandle image, QPDFObjectHandle resources, ReducedPages::PageUse::Picture& p) {
   if (!image.isStream()) return false;
   QPDFObjectHandle d = image.getDict();
   if (!d.getKey("/Subtype").isNameAndEquals("/Image")) return false;
-  QPDFObjectHandle filter = d.getKey("/Filter");
-  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
-  if (!filter.isNameAndEquals("/DCTDecode")) return false;
-  QPDFObjectHandle parms = d.getKey("/DecodeParms");
-  if (parms.isArray() && parms.getArrayNItems() == 1) parms = parms.getArrayItem(0);
-  if (!parms.isNull()) return false;
   QPDFObjectHandle mask = d.getKey("/ImageMask");
   if (!mask.isNull() && !(mask.isBool() && !mask.getBoolValue())) return false;
   if (d.hasKey("/Mask") && !d.getKey("/Mask").isNull()) return false;
@@ -212,11 +238,23 @@ bool ReducibleJpeg(QPDFObjectHandle image, QPDFObjectHandle resources, int* widt
   QPDFObjectHandle w = d.getKey("/Width"), h = d.getKey("/Height");
   if (!w.isInteger() || !h.isInteger()) return false;
   if (w.getIntValue() < 1 || h.getIntValue() < 1 || w.getIntValue() > 65500 || h.getIntValue() > 65500) return false;
-  *components = Components(d.getKey("/ColorSpace"), resources);
-  if (*components == 0) return false;
-  *width = static_cast<int>(w.getIntValue());
-  *height = static_cast<int>(h.getIntValue());
-  return true;
+  p.components = Components(d.getKey("/ColorSpace"), resources);
+  if (p.components == 0) return false;
+  p.width = static_cast<int>(w.getIntValue());
+  p.height = static_cast<int>(h.getIntValue());
+  QPDFObjectHandle filter = d.getKey("/Filter");
+  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+  QPDFObjectHandle parms = d.getKey("/DecodeParms");
+  if (parms.isArray() && parms.getArrayNItems() == 1) parms = parms.getArrayItem(0);
+  if (filter.isNameAndEquals("/DCTDecode")) {
+    p.jpeg = true;
+    return parms.isNull();
+  }
+  if (filter.isNameAndEquals("/FlateDecode")) {
+    p.jpeg = false;
+    return ReadPredictor(parms, p, &p.pngPredictor);
+  }
+  return false;
 }
 
 }  // namespace
@@ -277,8 +315,9 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
   if (!file) return std::nullopt;
   struct Wanted {
     const PageUse::Picture* picture;
-    int eighths;
-    std::string jpeg;
+    int eighths;  // JPEG: decoded at eighths/8
+    int factor;   // Flate: shrunk by factor
+    std::string stored;
   };
   std::vector<Wanted> wanted;
   QPDFObjectHandle page;
@@ -302,7 +341,7 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
           helper.parseContents(&placements);
           for (const Placements::Use& u : placements.uses()) {
             PageUse::Picture p{u.name, xobjects.getKey(u.name), 0, 0, 0, u.across, u.down};
-            if (ReducibleJpeg(p.stream, resources, &p.width, &p.height, &p.components)) {
+            if (Reducible(p.stream, resources, p)) {
               use->pictures.push_back(std::move(p));
             }
           }
@@ -327,10 +366,18 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
       Result<PicturePlan> plan = PlanPicture(use.width, use.height, drawing);
       if (!plan) return std::nullopt;
       for (const PageUse::Picture& p : use.pictures) {
-        const int eighths = EighthsFor(p.across * plan->scale, p.down * plan->scale, p.width, p.height);
-        if (eighths > kMostEighths) continue;
+        const double across = p.across * plan->scale, down = p.down * plan->scale;
+        int eighths = 8, factor = 1;
+        if (p.jpeg) {
+          eighths = EighthsFor(across, down, p.width, p.height);
+          if (eighths > kMostEighths) continue;
+        } else {
+          factor = ShrinkFactorFor(across, down, p.width, p.height);
+          if (factor < 2) continue;
+        }
         std::shared_ptr<Buffer> raw = QPDFObjectHandle(p.stream).getRawStreamData();
-        wanted.push_back({&p, eighths, std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize())});
+        wanted.push_back(
+            {&p, eighths, factor, std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize())});
       }
     } catch (...) {
       return std::nullopt;
@@ -339,10 +386,12 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
   if (wanted.empty()) return std::nullopt;
 
   // The decoding, the slow part, runs without the file's lock.
-  std::vector<ReducedJpeg> samples;
+  std::vector<ReducedPicture> samples;
   for (const Wanted& w : wanted) {
-    Result<ReducedJpeg> r = DecodeReducedJpeg(w.jpeg, w.eighths, w.picture->width, w.picture->height,
-                                              w.picture->components);
+    const PageUse::Picture& p = *w.picture;
+    Result<ReducedPicture> r = p.jpeg ? DecodeReducedJpeg(w.stored, w.eighths, p.width, p.height, p.components)
+                                      : InflateReduced(w.stored, p.width, p.height, p.components, p.pngPredictor,
+                                                       w.factor);
     if (!r) return std::nullopt;  // poppler draws what it can of a damaged picture
     samples.push_back(std::move(r).value());
   }

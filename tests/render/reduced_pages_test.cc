@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
 #include "render/page_pictures.h"
 #include "support/picture_pdfs.h"
@@ -16,20 +17,32 @@
 namespace quarvel {
 namespace {
 
-using testing::JpegPicturePage;
+using testing::PicturePage;
+using testing::DeflateSamples;
 using testing::MakeQuadrantJpeg;
+using testing::MakeQuadrantSamples;
 using testing::MeanDifference;
 using testing::Pixels;
 using testing::ScratchDir;
-using testing::WriteJpegPicturePdf;
+using testing::WritePicturePdf;
 
 // A 300 x 400 pt page filled by an 800 x 1000 picture.
-JpegPicturePage FilledPage(int components = 3) {
-  JpegPicturePage p;
-  p.jpeg = MakeQuadrantJpeg(800, 1000, components);
+PicturePage FilledPage(int components = 3) {
+  PicturePage p;
+  p.data = MakeQuadrantJpeg(800, 1000, components);
   p.width = 800;
   p.height = 1000;
   p.colourSpace = components == 1 ? "/DeviceGray" : components == 3 ? "/DeviceRGB" : "/DeviceCMYK";
+  return p;
+}
+
+// The same page with the picture's samples Flate-compressed, optionally
+// with PNG row filters.
+PicturePage FlatePage(int components, bool png) {
+  PicturePage p = FilledPage(components);
+  p.data = DeflateSamples(MakeQuadrantSamples(800, 1000, components), 800, components, png);
+  p.filter = "/FlateDecode";
+  if (png) p.decodeParms = "<< /Predictor 15 /Colors " + std::to_string(components) + " /Columns 800 >>";
   return p;
 }
 
@@ -54,39 +67,42 @@ class ReducedPagesTest : public ::testing::Test {
 TEST_F(ReducedPagesTest, AReducedCopyDrawsThePictureThePageDraws) {
   struct Case {
     const char* name;
-    JpegPicturePage page;
+    PicturePage page;
     int width, rotation;
     int bandX = 0, bandWidth = 0;
   };
-  auto with = [](JpegPicturePage p, auto change) {
+  auto with = [](PicturePage p, auto change) {
     change(p);
     return p;
   };
   const Case cases[] = {
       {"upright", FilledPage(), 120, 0},
       {"turned by us", FilledPage(), 120, 90},
-      {"own rotation and a crop box", with(FilledPage(), [](JpegPicturePage& p) {
+      {"own rotation and a crop box", with(FilledPage(), [](PicturePage& p) {
          p.rotate = 90, p.hasRotate = true, p.cropBox = {20, 30, 280, 380};
        }), 150, 0},
-      {"own rotation and ours", with(FilledPage(), [](JpegPicturePage& p) { p.rotate = 270, p.hasRotate = true; }),
+      {"own rotation and ours", with(FilledPage(), [](PicturePage& p) { p.rotate = 270, p.hasRotate = true; }),
        130, 180},
-      {"placed in part of the page, turned, under vectors", with(FilledPage(), [](JpegPicturePage& p) {
+      {"placed in part of the page, turned, under vectors", with(FilledPage(), [](PicturePage& p) {
          p.content = "q 1 0 0 1 30 40 cm q 0 150 -200 0 220 0 cm /Im0 Do Q Q 0 0 1 rg 0 0 50 50 re f";
        }), 160, 0},
       {"gray", FilledPage(1), 120, 0},
       {"CMYK", FilledPage(4), 120, 0},
-      {"inverted by a decode array", with(FilledPage(), [](JpegPicturePage& p) {
+      {"inverted by a decode array", with(FilledPage(), [](PicturePage& p) {
          p.extraImageKeys = "/Decode [1 0 1 0 1 0]";
        }), 120, 0},
-      {"boxes, rotation and resources inherited", with(FilledPage(), [](JpegPicturePage& p) {
+      {"boxes, rotation and resources inherited", with(FilledPage(), [](PicturePage& p) {
          p.inherited = true, p.rotate = 90, p.hasRotate = true;
        }), 120, 0},
       {"a band of columns", FilledPage(), 240, 0, 100, 30},
+      {"Flate", FlatePage(3, false), 120, 0},
+      {"Flate, gray, rows with PNG filters", FlatePage(1, true), 150, 90},
+      {"Flate, CMYK", FlatePage(4, false), 120, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string pdf = dir.File(std::string(c.name) + ".pdf");
-    WriteJpegPicturePdf(pdf, {c.page});
+    WritePicturePdf(pdf, {c.page});
     PictureRequest r = Request(pdf, c.width, c.rotation);
     r.drawing.bandX = c.bandX;
     r.drawing.bandWidth = c.bandWidth;
@@ -109,29 +125,34 @@ TEST_F(ReducedPagesTest, AReducedCopyDrawsThePictureThePageDraws) {
 TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
   struct Case {
     const char* name;
-    JpegPicturePage page;
+    PicturePage page;
     int width;
   };
-  auto with = [](JpegPicturePage p, auto change) {
+  auto with = [](PicturePage p, auto change) {
     change(p);
     return p;
   };
-  const std::string jpeg = FilledPage().jpeg;
+  const std::string jpeg = FilledPage().data;
   const Case cases[] = {
-      {"annotated", with(FilledPage(), [](JpegPicturePage& p) { p.annotated = true; }), 120},
-      {"colour-key mask", with(FilledPage(), [](JpegPicturePage& p) {
+      {"annotated", with(FilledPage(), [](PicturePage& p) { p.annotated = true; }), 120},
+      {"colour-key mask", with(FilledPage(), [](PicturePage& p) {
          p.extraImageKeys = "/Mask [0 40 0 40 0 40]";
        }), 120},
       {"drawn nearly as large as it is", FilledPage(), 700},
-      {"damaged picture", with(FilledPage(), [&](JpegPicturePage& p) { p.jpeg = jpeg.substr(0, jpeg.size() / 2); }),
+      {"damaged picture", with(FilledPage(), [&](PicturePage& p) { p.data = jpeg.substr(0, jpeg.size() / 2); }),
        120},
-      {"dictionary and picture disagree", with(FilledPage(), [](JpegPicturePage& p) { p.width = 400; }), 120},
-      {"an unknown colour space", with(FilledPage(), [](JpegPicturePage& p) { p.colourSpace = "/CS0"; }), 120},
+      {"dictionary and picture disagree", with(FilledPage(), [](PicturePage& p) { p.width = 400; }), 120},
+      {"an unknown colour space", with(FilledPage(), [](PicturePage& p) { p.colourSpace = "/CS0"; }), 120},
+      {"Flate with the TIFF predictor", with(FlatePage(3, false), [](PicturePage& p) {
+         p.decodeParms = "<< /Predictor 2 /Colors 3 /Columns 800 >>";
+       }), 120},
+      {"damaged Flate picture", with(FlatePage(3, true), [](PicturePage& p) { p.data.resize(p.data.size() / 2); }),
+       120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string pdf = dir.File(std::string(c.name) + ".pdf");
-    WriteJpegPicturePdf(pdf, {c.page});
+    WritePicturePdf(pdf, {c.page});
     const uint64_t before = reduced.drawnReducedCount();
     auto mine = reduced.Draw(Request(pdf, c.width));
     auto theirs = asIs.Draw(Request(pdf, c.width));
@@ -145,14 +166,14 @@ TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
 
 TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
   const std::string pdf = dir.File("art.pdf");
-  WriteJpegPicturePdf(pdf, {FilledPage(3)});
+  WritePicturePdf(pdf, {FilledPage(3)});
   auto first = reduced.Draw(Request(pdf, 120));
   ASSERT_TRUE(first.ok());
   // Another file takes its name, as an editor's save does.
   const std::string next = dir.File("art.next.pdf");
-  JpegPicturePage gray = FilledPage(1);
+  PicturePage gray = FilledPage(1);
   gray.content = "q 150 0 0 200 0 0 cm /Im0 Do Q";
-  WriteJpegPicturePdf(next, {gray});
+  WritePicturePdf(next, {gray});
   std::filesystem::rename(next, pdf);
   auto second = reduced.Draw(Request(pdf, 120));
   auto theirs = asIs.Draw(Request(pdf, 120));
@@ -189,6 +210,26 @@ TEST(JpegReduction, DecodesAtTheSmallestEighthWithEnoughPixels) {
   EXPECT_FALSE(DecodeReducedJpeg(jpeg, 2, 800, 1000, 1).ok()) << "components differ";
   EXPECT_FALSE(DecodeReducedJpeg(jpeg.substr(0, jpeg.size() / 3), 2, 800, 1000, 3).ok()) << "damaged";
   EXPECT_FALSE(DecodeReducedJpeg("not a picture", 2, 800, 1000, 3).ok());
+}
+
+TEST(FlateReduction, EachSampleIsTheMeanOfItsBlockWithShorterBlocksAtTheEdges) {
+  // Five by three grey samples shrunk by two: blocks of 2 x 2, 1 x 2, 2 x 1, 1 x 1.
+  const std::string samples = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, (char)130, (char)140};
+  const std::string expected = {30, 50, 65, 105, 125, (char)140};
+  for (bool png : {false, true}) {
+    SCOPED_TRACE(png ? "PNG rows" : "plain rows");
+    auto r = InflateReduced(DeflateSamples(samples, 5, 1, png), 5, 3, 1, png, 2);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->width, 3);
+    EXPECT_EQ(r->height, 2);
+    EXPECT_EQ(r->samples, expected);
+  }
+  const std::string compressed = DeflateSamples(samples, 5, 1, false);
+  EXPECT_FALSE(InflateReduced(compressed.substr(0, compressed.size() / 2), 5, 3, 1, false, 2).ok()) << "cut short";
+  EXPECT_FALSE(InflateReduced(compressed, 5, 4, 1, false, 2).ok()) << "fewer rows than the dictionary says";
+  EXPECT_FALSE(InflateReduced("not deflated", 5, 3, 1, false, 2).ok());
+  EXPECT_FALSE(InflateReduced(DeflateSamples(std::string(18, '\x07'), 5, 1, false), 5, 3, 1, true, 2).ok())
+      << "an unknown PNG filter type";
 }
 
 }  // namespace

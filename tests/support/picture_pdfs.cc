@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -14,7 +17,7 @@
 
 namespace quarvel::testing {
 
-std::string MakeQuadrantJpeg(int width, int height, int components, int quality) {
+std::string MakeQuadrantSamples(int width, int height, int components) {
   // Quadrants from the top left, clockwise: top left, top right, bottom right, bottom left.
   static const unsigned char kRgb[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 60, 230}, {240, 220, 30}};
   static const unsigned char kGray[4] = {60, 120, 180, 240};
@@ -32,6 +35,12 @@ std::string MakeQuadrantJpeg(int width, int height, int components, int quality)
       }
     }
   }
+  return std::string(pixels.begin(), pixels.end());
+}
+
+std::string MakeQuadrantJpeg(int width, int height, int components, int quality) {
+  const std::string samples = MakeQuadrantSamples(width, height, components);
+  std::vector<unsigned char> pixels(samples.begin(), samples.end());
   jpeg_compress_struct info;
   jpeg_error_mgr err;
   info.err = jpeg_std_error(&err);
@@ -57,6 +66,43 @@ std::string MakeQuadrantJpeg(int width, int height, int components, int quality)
   return jpeg;
 }
 
+std::string DeflateSamples(const std::string& samples, int width, int components, bool pngPredictor) {
+  std::string rows;
+  if (!pngPredictor) {
+    rows = samples;
+  } else {
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    std::string previous(rowBytes, '\0');
+    for (size_t at = 0, y = 0; at + rowBytes <= samples.size(); at += rowBytes, ++y) {
+      const unsigned char* s = reinterpret_cast<const unsigned char*>(samples.data() + at);
+      const unsigned char* up = reinterpret_cast<const unsigned char*>(previous.data());
+      const int type = static_cast<int>(y % 5);
+      rows += static_cast<char>(type);
+      for (size_t i = 0; i < rowBytes; ++i) {
+        const int a = i >= static_cast<size_t>(components) ? s[i - components] : 0;
+        const int b = up[i];
+        const int c = i >= static_cast<size_t>(components) ? up[i - components] : 0;
+        int predicted = 0;
+        if (type == 1) predicted = a;
+        if (type == 2) predicted = b;
+        if (type == 3) predicted = (a + b) / 2;
+        if (type == 4) {
+          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        rows += static_cast<char>(s[i] - predicted);
+      }
+      previous.assign(samples, at, rowBytes);
+    }
+  }
+  Pl_Buffer out("deflated");
+  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
+  flate.write(reinterpret_cast<const unsigned char*>(rows.data()), rows.size());
+  flate.finish();
+  std::unique_ptr<Buffer> b(out.getBuffer());
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
 namespace {
 
 std::string Box(const double* v, size_t n) {
@@ -71,14 +117,15 @@ std::string Box(const double* v, size_t n) {
 
 }  // namespace
 
-void WriteJpegPicturePdf(const std::string& path, const std::vector<JpegPicturePage>& pages) {
+void WritePicturePdf(const std::string& path, const std::vector<PicturePage>& pages) {
   QPDF pdf;
   pdf.emptyPDF();
   QPDFPageDocumentHelper doc(pdf);
   QPDFObjectHandle tree = pdf.getRoot().getKey("/Pages");
-  for (const JpegPicturePage& p : pages) {
+  for (const PicturePage& p : pages) {
     QPDFObjectHandle image = pdf.newStream();
-    image.replaceStreamData(p.jpeg, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    image.replaceStreamData(p.data, QPDFObjectHandle::newName(p.filter),
+                            p.decodeParms.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::parse(p.decodeParms));
     char size[64];
     std::snprintf(size, sizeof size, "/Width %d /Height %d", p.width, p.height);
     QPDFObjectHandle imageDict = QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image " + std::string(size) +
