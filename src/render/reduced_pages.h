@@ -1,16 +1,18 @@
-// Pages drawn small, with their JPEG pictures decoded only as large as they
-// are shown. Artwork pages carry photographs of several megapixels; poppler
+// Pages drawn small, with their pictures decoded only as large as they are
+// shown. Artwork pages carry photographs of several megapixels; poppler
 // decodes each whole and scales it down, which is most of the time of a
 // thumbnail. For a drawing at a given width, this makes a one-page copy of
-// the page (qpdf) whose JPEG pictures are replaced by their samples decoded
-// at the smallest eighth that still has every pixel the picture takes in the
-// drawing (jpeg_reduction.h). poppler draws that copy as it would the page:
-// the same geometry, text, vectors and colour spaces.
+// the page (qpdf) whose pictures are replaced by smaller samples that still
+// have every pixel the picture takes in the drawing: JPEG pictures decoded at
+// an eighth-step of their size (jpeg_reduction.h), Flate pictures averaged
+// in whole blocks (flate_reduction.h). poppler draws that copy as it would
+// the page: the same geometry, text, vectors and colour spaces.
 //
 // Only what the page's own content draws is reduced: a picture in a form, an
-// inline picture or one with a colour-key mask stays as it is, and a page
-// with annotations, or one that cannot be read this way, is not copied at
-// all (the caller draws the page itself).
+// inline picture, one with a palette or a colour-key mask stays as it is,
+// and a page with annotations, or one that cannot be read this way, is not
+// copied at all (the caller draws the page itself). A picture that is drawn
+// by the page and also from inside one of its forms is reduced for both.
 //
 // Files are read with qpdf, kept open per path and file identity (a file
 // changed on disk is read anew) and shared by the drawing threads; what each
@@ -41,8 +43,8 @@ class ReducedPages {
     std::string pdf;        // a PDF of that one page
   };
   // A copy of page `drawing.pageNo` of the file now at `path` for `drawing`,
-  // when at least one of its pictures decodes at half its size or less;
-  // nothing otherwise.
+  // when at least one of its pictures can be made smaller enough to pay for
+  // the copy; nothing otherwise.
   std::optional<Copy> Reduce(const std::string& path, const PageDrawing& drawing);
 
   // Files opened so far (for tests).

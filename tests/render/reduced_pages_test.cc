@@ -98,6 +98,9 @@ TEST_F(ReducedPagesTest, AReducedCopyDrawsThePictureThePageDraws) {
       {"Flate", FlatePage(3, false), 120, 0},
       {"Flate, gray, rows with PNG filters", FlatePage(1, true), 150, 90},
       {"Flate, CMYK", FlatePage(4, false), 120, 0},
+      {"a soft mask of the picture's size", with(FilledPage(), [](PicturePage& p) {
+         p.softMask = DeflateSamples(MakeQuadrantSamples(800, 1000, 1), 800, 1, false);
+       }), 120, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,6 +132,17 @@ void WritePicturePdf(const std::string& path, const std::vector<PicturePage>& pa
                                                          " /ColorSpace " + p.colourSpace +
                                                          " /BitsPerComponent 8 " + p.extraImageKeys + " >>");
     for (const std::string& key : imageDict.getKeys()) image.getDict().replaceKey(key, imageDict.getKey(key));
+    if (!p.softMask.empty()) {
+      QPDFObjectHandle mask = pdf.newStream();
+      mask.replaceStreamData(p.softMask, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+      mask.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      mask.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+      mask.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(p.width));
+      mask.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(p.height));
+      mask.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+      mask.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+      image.getDict().replaceKey("/SMask", mask);
+    }
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     xobjects.replaceKey("/Im0", image);

@@ -34,6 +34,9 @@ struct PicturePage {
   int width = 0, height = 0;           // as the dictionary says
   std::string colourSpace = "/DeviceRGB";  // PDF syntax, such as "[/ICCBased 9 0 R]" is not allowed: names only
   std::string extraImageKeys;  // more of the picture's dictionary, in PDF syntax
+  // Gray samples of a soft mask of the picture's size, Flate-compressed
+  // (DeflateSamples); empty: none.
+  std::string softMask;
   bool annotated = false;      // a square annotation with an appearance
   // The boxes, rotation and resources given by the page tree, not the page.
   bool inherited = false;
