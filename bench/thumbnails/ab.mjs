@@ -3,7 +3,7 @@
 // paired ratios (each B run over the A run just before it, so that a machine
 // busy for a while weighs on both sides alike). Run by hand:
 //
-//   node bench/thumbnails/ab.mjs --a OLD/quarvel --b NEW/quarvel [--runs 2] [--pages 500] [--source PDF]
+//   node bench/thumbnails/ab.mjs --a OLD/quarvel --b NEW/quarvel [--runs 2] [--pages 500] [--source PDF] [--native 1]
 //
 // With --source and no --pages, every page of the source is listed.
 
@@ -18,6 +18,7 @@ const run = resolve(new URL("run.mjs", import.meta.url).pathname);
 const extra = [
   ...(args.pages || !args.source ? ["--pages", String(args.pages ?? 500)] : []),
   ...(args.source ? ["--source", args.source] : []),
+  ...(args.native ? ["--native", "1"] : []),
 ];
 
 // "label: 123 ms" or "label: 45 MB ..." -> {label: 123}

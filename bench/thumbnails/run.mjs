@@ -1,7 +1,7 @@
 // Thumbnail speed of the page list with a large file, in a real browser
 // against the browser host. Run by hand:
 //
-//   node bench/thumbnails/run.mjs [--quarvel build/quarvel] [--pages 500] [--url URL] [--source PDF]
+//   node bench/thumbnails/run.mjs [--quarvel build/quarvel] [--pages 500] [--url URL] [--source PDF] [--native 1]
 //
 // It makes a PDF of PAGES pages, each with its own JPEG picture (about
 // 330 KB a page), adds it through the scripted file dialog and reports:
@@ -13,7 +13,10 @@
 //     drawn, and to the first 12 sets drawn with the preview scrolled a set
 //     at a time,
 //   - the page's JavaScript heap, the browser's total resident memory and
-//     the backend's.
+//     the backend's;
+//   - with --native 1, poppler's own pdftoppm on the same file (one process,
+//     one core) drawing the first 20 pages and all pages 120 px wide, right
+//     after the browser's run, as the native reference.
 
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -236,6 +239,16 @@ try {
     const status = readFileSync(`/proc/${host.pid}/status`, "utf8");
     const mb = (key) => Number(status.match(new RegExp(`${key}:\\s+(\\d+)`))?.[1] ?? 0) / 1024;
     console.log(`backend resident memory: ${mb("VmRSS").toFixed(0)} MB (peak ${mb("VmHWM").toFixed(0)} MB)`);
+  }
+  if (args.native) {
+    const out = join(work, "native");
+    const time = (last) => {
+      const start = Date.now();
+      execFileSync("pdftoppm", ["-f", "1", "-l", String(last), "-scale-to-x", "120", "-scale-to-y", "-1", "-jpeg", pdfPath, out]);
+      return Date.now() - start;
+    };
+    console.log(`pdftoppm, first 20 pages 120 px wide: ${time(Math.min(20, pages))} ms`);
+    console.log(`pdftoppm, all ${pages} pages 120 px wide: ${time(pages)} ms`);
   }
   if (args.trace) writeFileSync(args.trace, JSON.stringify({ listed, first20, all, preview12Start: t1 - t0, requests: trace }));
 } finally {
