@@ -154,6 +154,8 @@ class WindowHost final : public Shell, public TitleBarTarget {
   void deliverDrop();
 
   static void serveScheme(WebKitURISchemeRequest* request, gpointer);
+  using PageAnswer = std::function<void(bool ok, const std::string& text)>;
+  void callPage(const char* body, GCancellable* cancel, PageAnswer done);
   void startSelfCheck();
   bool runSelfCheckScript();
   void closeAfterSelfCheck();
@@ -677,33 +679,47 @@ void WindowHost::watchPageForSelfCheck() {
   }, this);
 }
 
-void WindowHost::startSelfCheck() {
+// Runs `body` as an async function in the page; `done` gets whether it
+// finished and its result as text, or the error's message.
+void WindowHost::callPage(const char* body, GCancellable* cancel, PageAnswer done) {
   webkit_web_view_call_async_javascript_function(
-      view_, kSelfCheckScript, -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer self) {
-        auto* host = static_cast<WindowHost*>(self);
+      view_, body, -1, nullptr, nullptr, nullptr, cancel,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<PageAnswer> done(static_cast<PageAnswer*>(data));
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          gchar* text = jsc_value_to_string(value);
-          // The time from the program's start to the interface's ready state.
-          Json answer = Json::parse(text ? text : "", nullptr, false);
-          double sinceReady = answer.is_object() ? answer.value("sinceReadyMs", 0.0) : 0.0;
-          std::printf("self-check: ok ready-ms=%.0f %s\n", MillisecondsSinceProcessStart() - sinceReady,
-                      text ? text : "");
-          g_free(text);
+        const bool ok = value != nullptr;
+        std::string text;
+        if (ok) {
+          gchar* t = jsc_value_to_string(value);
+          text = t ? t : "";
+          g_free(t);
           g_object_unref(value);
         } else {
-          std::printf("self-check: failed: %s\n", error ? error->message : "?");
-          host->exitCode_ = 1;
+          text = error ? error->message : "?";
           g_clear_error(&error);
         }
-        std::fflush(stdout);
-        if (host->exitCode_ == 0 && host->runSelfCheckScript()) return;
-        host->closeAfterSelfCheck();
+        (*done)(ok, text);
       },
-      this);
+      new PageAnswer(std::move(done)));
+}
+
+void WindowHost::startSelfCheck() {
+  callPage(kSelfCheckScript, nullptr, [this](bool ok, const std::string& text) {
+    if (ok) {
+      // The time from the program's start to the interface's ready state.
+      Json answer = Json::parse(text, nullptr, false);
+      double sinceReady = answer.is_object() ? answer.value("sinceReadyMs", 0.0) : 0.0;
+      std::printf("self-check: ok ready-ms=%.0f %s\n", MillisecondsSinceProcessStart() - sinceReady, text.c_str());
+    } else {
+      std::printf("self-check: failed: %s\n", text.c_str());
+      exitCode_ = 1;
+    }
+    std::fflush(stdout);
+    if (exitCode_ == 0 && runSelfCheckScript()) return;
+    closeAfterSelfCheck();
+  });
 }
 
 void WindowHost::closeAfterSelfCheck() {
@@ -728,27 +744,12 @@ bool WindowHost::runSelfCheckScript() {
     exitCode_ = 1;
     return false;
   }
-  webkit_web_view_call_async_javascript_function(
-      view_, script->c_str(), -1, nullptr, nullptr, nullptr, selfCheckCancel_,
-      +[](GObject* source, GAsyncResult* result, gpointer self) {
-        auto* host = static_cast<WindowHost*>(self);
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          gchar* text = jsc_value_to_string(value);
-          std::printf("self-check: script %s\n", text ? text : "");
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          std::printf("self-check: script failed: %s\n", error ? error->message : "?");
-          host->exitCode_ = 1;
-          g_clear_error(&error);
-        }
-        std::fflush(stdout);
-        host->closeAfterSelfCheck();
-      },
-      this);
+  callPage(script->c_str(), selfCheckCancel_, [this](bool ok, const std::string& text) {
+    std::printf(ok ? "self-check: script %s\n" : "self-check: script failed: %s\n", text.c_str());
+    std::fflush(stdout);
+    if (!ok) exitCode_ = 1;
+    closeAfterSelfCheck();
+  });
   return true;
 }
 

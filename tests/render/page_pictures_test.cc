@@ -22,6 +22,7 @@ namespace {
 using testing::FixturePage;
 using testing::Near;
 using testing::Pixels;
+using testing::PngRequest;
 using testing::Rgb;
 using testing::ScratchDir;
 using testing::ToString;
@@ -42,16 +43,6 @@ FixturePage halfBlue(long rotate = 0) {
   p.rotate = rotate;
   p.hasRotate = rotate != 0;
   return p;
-}
-
-PictureRequest pngRequest(const std::string& path, int page, int width, int rotation = 0) {
-  PictureRequest r;
-  r.path = path;
-  r.drawing.pageNo = page;
-  r.drawing.width = width;
-  r.drawing.rotation = rotation;
-  r.drawing.format = PictureFormat::kPng;
-  return r;
 }
 
 class PagePicturesTest : public ::testing::Test {
@@ -81,7 +72,7 @@ TEST_F(PagePicturesTest, DrawsAtTheAskedWidthTurnedClockwiseOnTopOfThePagesOwnRo
     SCOPED_TRACE("own " + std::to_string(c.ownRotate) + " + " + std::to_string(c.rotation));
     std::string pdf = dir.File("half" + std::to_string(c.ownRotate) + ".pdf");
     WriteFixturePdf(pdf, {halfBlue(c.ownRotate)});
-    auto pic = pictures.Draw(pngRequest(pdf, 1, 50, c.rotation));
+    auto pic = pictures.Draw(PngRequest(pdf, 1, 50, c.rotation));
     ASSERT_TRUE(pic.ok()) << pic.error().message();
     EXPECT_EQ((*pic)->contentType(), std::string("image/png"));
     Pixels px(**pic);
@@ -113,7 +104,7 @@ TEST_F(PagePicturesTest, ABandOfColumnsIsTheSameColumnsOfTheWholePictureCutToIt)
   for (const Case& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.page) + " rot " + std::to_string(c.rotation) + " x " +
                  std::to_string(c.x));
-    PictureRequest whole = pngRequest(pdf, c.page, 100, c.rotation);
+    PictureRequest whole = PngRequest(pdf, c.page, 100, c.rotation);
     PictureRequest band = whole;
     band.drawing.bandX = c.x;
     band.drawing.bandWidth = c.width;
@@ -130,7 +121,7 @@ TEST_F(PagePicturesTest, ABandOfColumnsIsTheSameColumnsOfTheWholePictureCutToIt)
     }
   }
   // A band and the whole picture are cached apart; a band outside the picture is an error.
-  PictureRequest outside = pngRequest(pdf, 1, 100);
+  PictureRequest outside = PngRequest(pdf, 1, 100);
   outside.drawing.bandX = 100;
   outside.drawing.bandWidth = 5;
   EXPECT_FALSE(pictures.Draw(outside).ok());
@@ -141,7 +132,7 @@ TEST_F(PagePicturesTest, JpegIsTheDefaultAndKeepsColours) {
   std::string pdf = dir.File("red.pdf");
   WriteFixturePdf(pdf, {halfBlue()});
   PagePictures pictures(PagePicturesOptions{.workers = 1});
-  PictureRequest r = pngRequest(pdf, 1, 120);
+  PictureRequest r = PngRequest(pdf, 1, 120);
   r.drawing.format = PictureFormat::kJpeg;
   auto pic = pictures.Draw(r);
   ASSERT_TRUE(pic.ok()) << pic.error().message();
@@ -152,7 +143,7 @@ TEST_F(PagePicturesTest, JpegIsTheDefaultAndKeepsColours) {
   EXPECT_EQ((*pic)->width, 120);
   EXPECT_EQ((*pic)->height, 240);
   // A JPEG and a PNG of the same drawing are different pictures in the cache.
-  auto png = pictures.Draw(pngRequest(pdf, 1, 120));
+  auto png = pictures.Draw(PngRequest(pdf, 1, 120));
   ASSERT_TRUE(png.ok());
   EXPECT_EQ(pictures.drawnCount(), 2u);
 }
@@ -177,14 +168,14 @@ TEST_F(PagePicturesTest, BadRequestsAndDamagedFilesGiveErrorsNotCrashes) {
     const char* message;  // "" when any error will do
   };
   const Case cases[] = {
-      {"page 0", pngRequest(good, 0, 50), "페이지 번호가 올바르지 않습니다: 0 / 1"},
-      {"page past the end", pngRequest(good, 2, 50), "페이지 번호가 올바르지 않습니다: 2 / 1"},
-      {"width 0", pngRequest(good, 1, 0), "그림 너비가 올바르지 않습니다: 0"},
-      {"width too large", pngRequest(good, 1, kMaxPictureWidth + 1), ""},
-      {"not a quarter turn", pngRequest(good, 1, 50, 45), "회전 각도는 90도 단위여야 합니다: 45"},
-      {"missing file", pngRequest(dir.File("none.pdf"), 1, 50), ""},
-      {"a folder", pngRequest(dir.path(), 1, 50), ""},
-      {"not a PDF", pngRequest(text, 1, 50), ""},
+      {"page 0", PngRequest(good, 0, 50), "페이지 번호가 올바르지 않습니다: 0 / 1"},
+      {"page past the end", PngRequest(good, 2, 50), "페이지 번호가 올바르지 않습니다: 2 / 1"},
+      {"width 0", PngRequest(good, 1, 0), "그림 너비가 올바르지 않습니다: 0"},
+      {"width too large", PngRequest(good, 1, kMaxPictureWidth + 1), ""},
+      {"not a quarter turn", PngRequest(good, 1, 50, 45), "회전 각도는 90도 단위여야 합니다: 45"},
+      {"missing file", PngRequest(dir.File("none.pdf"), 1, 50), ""},
+      {"a folder", PngRequest(dir.path(), 1, 50), ""},
+      {"not a PDF", PngRequest(text, 1, 50), ""},
   };
   PagePictures pictures(PagePicturesOptions{.workers = 2});
   for (const Case& c : cases) {
@@ -197,8 +188,8 @@ TEST_F(PagePicturesTest, BadRequestsAndDamagedFilesGiveErrorsNotCrashes) {
   }
   // A cut file is either refused or drawn (poppler rebuilds what it can);
   // either way the workers go on.
-  (void)pictures.Draw(pngRequest(cut, 1, 50));
-  auto after = pictures.Draw(pngRequest(good, 1, 50));
+  (void)pictures.Draw(PngRequest(cut, 1, 50));
+  auto after = pictures.Draw(PngRequest(good, 1, 50));
   EXPECT_TRUE(after.ok()) << after.error().message();
 }
 
@@ -214,12 +205,12 @@ TEST_F(PagePicturesTest, HugePagesAreDrawnAtTheAskedSizeAndVeryTallOnesWithinThe
   strip.color = kGreen;
   WriteFixturePdf(huge, {square, strip});
   PagePictures pictures(PagePicturesOptions{.workers = 1});
-  auto big = pictures.Draw(pngRequest(huge, 1, 120));
+  auto big = pictures.Draw(PngRequest(huge, 1, 120));
   ASSERT_TRUE(big.ok()) << big.error().message();
   EXPECT_EQ((*big)->width, 120);
   EXPECT_EQ((*big)->height, 120);
   EXPECT_TRUE(Near(Pixels(**big).At(60, 60), kGreen));
-  auto tall = pictures.Draw(pngRequest(huge, 2, kMaxPictureWidth));
+  auto tall = pictures.Draw(PngRequest(huge, 2, kMaxPictureWidth));
   ASSERT_TRUE(tall.ok()) << tall.error().message();
   EXPECT_EQ((*tall)->height, kMaxPictureSide);
   EXPECT_EQ((*tall)->width, 6);  // 10 pt at 8192 / 14000
@@ -231,8 +222,8 @@ TEST_F(PagePicturesTest, OpenDocumentsAreReusedAndAFileReplacedOnDiskIsOpenedAne
   red.markLeftHalf = false;
   WriteFixturePdf(pdf, {red, red});
   PagePictures pictures(PagePicturesOptions{.workers = 1});
-  ASSERT_TRUE(pictures.Draw(pngRequest(pdf, 1, 40)).ok());
-  ASSERT_TRUE(pictures.Draw(pngRequest(pdf, 2, 40)).ok());
+  ASSERT_TRUE(pictures.Draw(PngRequest(pdf, 1, 40)).ok());
+  ASSERT_TRUE(pictures.Draw(PngRequest(pdf, 2, 40)).ok());
   EXPECT_EQ(pictures.documents().openedCount(), 1u) << "the second page comes from the open document";
   EXPECT_EQ(pictures.drawnCount(), 2u);
 
@@ -241,11 +232,11 @@ TEST_F(PagePicturesTest, OpenDocumentsAreReusedAndAFileReplacedOnDiskIsOpenedAne
   green.color = kGreen;
   WriteFixturePdf(dir.File("green.pdf"), {green});
   std::filesystem::rename(dir.File("green.pdf"), pdf);
-  auto pic = pictures.Draw(pngRequest(pdf, 1, 40));
+  auto pic = pictures.Draw(PngRequest(pdf, 1, 40));
   ASSERT_TRUE(pic.ok()) << pic.error().message();
   EXPECT_TRUE(Near(Pixels(**pic).At(20, 40), kGreen)) << "not the old picture from the cache";
   EXPECT_EQ(pictures.documents().openedCount(), 2u);
-  auto gone = pictures.Draw(pngRequest(pdf, 2, 40));
+  auto gone = pictures.Draw(PngRequest(pdf, 2, 40));
   ASSERT_FALSE(gone.ok()) << "the old file's second page is not read from the old document";
   EXPECT_EQ(gone.error().message(), "페이지 번호가 올바르지 않습니다: 2 / 1");
 }
@@ -257,21 +248,21 @@ TEST_F(PagePicturesTest, FinishedPicturesComeFromTheCacheInMemoryAndInALaterRun)
   std::string first;
   {
     PagePictures pictures(PagePicturesOptions{.workers = 1, .cacheFolder = folder});
-    auto a = pictures.Draw(pngRequest(pdf, 1, 64));
-    auto b = pictures.Draw(pngRequest(pdf, 1, 64));
+    auto a = pictures.Draw(PngRequest(pdf, 1, 64));
+    auto b = pictures.Draw(PngRequest(pdf, 1, 64));
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(a->get(), b->get()) << "the same picture object";
     EXPECT_EQ(pictures.drawnCount(), 1u);
     first = (*a)->bytes;
   }
   PagePictures later(PagePicturesOptions{.workers = 1, .cacheFolder = folder});
-  auto c = later.Draw(pngRequest(pdf, 1, 64));
+  auto c = later.Draw(PngRequest(pdf, 1, 64));
   ASSERT_TRUE(c.ok());
   EXPECT_EQ((*c)->bytes, first);
   EXPECT_EQ((*c)->width, 64);
   EXPECT_EQ(later.drawnCount(), 0u) << "read from the cache folder";
   // Another width is another picture.
-  ASSERT_TRUE(later.Draw(pngRequest(pdf, 1, 65)).ok());
+  ASSERT_TRUE(later.Draw(PngRequest(pdf, 1, 65)).ok());
   EXPECT_EQ(later.drawnCount(), 1u);
 }
 
@@ -292,11 +283,11 @@ TEST_F(PagePicturesTest, ARequestWhoseAskerHasGoneIsDroppedWithoutDrawing) {
   std::string pdf = dir.File("drop.pdf");
   WriteFixturePdf(pdf, {halfBlue()});
   PagePictures pictures(PagePicturesOptions{.workers = 1});
-  auto pic = pictures.Draw(pngRequest(pdf, 1, 50), [] { return true; });
+  auto pic = pictures.Draw(PngRequest(pdf, 1, 50), [] { return true; });
   EXPECT_FALSE(pic.ok());
   EXPECT_EQ(pictures.droppedCount(), 1u);
   EXPECT_EQ(pictures.drawnCount(), 0u);
-  EXPECT_TRUE(pictures.Draw(pngRequest(pdf, 1, 50), [] { return false; }).ok());
+  EXPECT_TRUE(pictures.Draw(PngRequest(pdf, 1, 50), [] { return false; }).ok());
   EXPECT_EQ(pictures.drawnCount(), 1u);
 }
 
@@ -315,7 +306,7 @@ TEST_F(PagePicturesTest, ManyAskersAtOnceOnTwoWorkersAllGetTheirPictures) {
     askers.emplace_back([&, t] {
       for (int i = 0; i < 6; ++i) {
         bool useA = (t + i) % 2 == 0;
-        auto pic = pictures.Draw(pngRequest(useA ? a : b, 1 + i % 3, 30 + t));
+        auto pic = pictures.Draw(PngRequest(useA ? a : b, 1 + i % 3, 30 + t));
         if (pic.ok() && Near(Pixels(**pic).At(5, 10), useA ? kRed : kGreen)) ++good;
       }
     });

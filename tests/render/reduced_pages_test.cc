@@ -23,6 +23,7 @@ using testing::MakeQuadrantJpeg;
 using testing::MakeQuadrantSamples;
 using testing::MeanDifference;
 using testing::Pixels;
+using testing::PngRequest;
 using testing::ScratchDir;
 using testing::WritePicturePdf;
 
@@ -44,16 +45,6 @@ PicturePage FlatePage(int components, bool png) {
   p.filter = "/FlateDecode";
   if (png) p.decodeParms = "<< /Predictor 15 /Colors " + std::to_string(components) + " /Columns 800 >>";
   return p;
-}
-
-PictureRequest Request(const std::string& path, int width, int rotation = 0) {
-  PictureRequest r;
-  r.path = path;
-  r.drawing.pageNo = 1;
-  r.drawing.width = width;
-  r.drawing.rotation = rotation;
-  r.drawing.format = PictureFormat::kPng;
-  return r;
 }
 
 class ReducedPagesTest : public ::testing::Test {
@@ -106,7 +97,7 @@ TEST_F(ReducedPagesTest, AReducedCopyDrawsThePictureThePageDraws) {
     SCOPED_TRACE(c.name);
     const std::string pdf = dir.File(std::string(c.name) + ".pdf");
     WritePicturePdf(pdf, {c.page});
-    PictureRequest r = Request(pdf, c.width, c.rotation);
+    PictureRequest r = PngRequest(pdf, 1, c.width, c.rotation);
     r.drawing.bandX = c.bandX;
     r.drawing.bandWidth = c.bandWidth;
     const uint64_t before = reduced.drawnReducedCount();
@@ -157,8 +148,8 @@ TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
     const std::string pdf = dir.File(std::string(c.name) + ".pdf");
     WritePicturePdf(pdf, {c.page});
     const uint64_t before = reduced.drawnReducedCount();
-    auto mine = reduced.Draw(Request(pdf, c.width));
-    auto theirs = asIs.Draw(Request(pdf, c.width));
+    auto mine = reduced.Draw(PngRequest(pdf, 1, c.width));
+    auto theirs = asIs.Draw(PngRequest(pdf, 1, c.width));
     ASSERT_EQ(mine.ok(), theirs.ok());
     EXPECT_EQ(reduced.drawnReducedCount(), before);
     if (mine.ok()) {
@@ -170,7 +161,7 @@ TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
 TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
   const std::string pdf = dir.File("art.pdf");
   WritePicturePdf(pdf, {FilledPage(3)});
-  auto first = reduced.Draw(Request(pdf, 120));
+  auto first = reduced.Draw(PngRequest(pdf, 1, 120));
   ASSERT_TRUE(first.ok());
   // Another file takes its name, as an editor's save does.
   const std::string next = dir.File("art.next.pdf");
@@ -178,8 +169,8 @@ TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
   gray.content = "q 150 0 0 200 0 0 cm /Im0 Do Q";
   WritePicturePdf(next, {gray});
   std::filesystem::rename(next, pdf);
-  auto second = reduced.Draw(Request(pdf, 120));
-  auto theirs = asIs.Draw(Request(pdf, 120));
+  auto second = reduced.Draw(PngRequest(pdf, 1, 120));
+  auto theirs = asIs.Draw(PngRequest(pdf, 1, 120));
   ASSERT_TRUE(second.ok() && theirs.ok());
   EXPECT_EQ(reduced.drawnReducedCount(), 2u);
   Pixels a(**second), b(**theirs), old(**first);

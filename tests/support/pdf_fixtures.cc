@@ -31,14 +31,6 @@ std::string Fill(const Rgb& c, double x, double y, double w, double h) {
          " " + Num(y) + " " + Num(w) + " " + Num(h) + " re f\n";
 }
 
-std::string Deflate(const std::string& in) {
-  Pl_Buffer out("deflated");
-  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
-  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
-  flate.finish();
-  std::unique_ptr<Buffer> b(out.getBuffer());
-  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-}
 
 std::string Ascii85(const std::string& in) {
   std::string out;
@@ -75,6 +67,15 @@ QPDFObjectHandle ContentStream(QPDF& q, const std::string& data, bool ascii85) {
 }
 
 }  // namespace
+
+std::string Deflate(const std::string& in) {
+  Pl_Buffer out("deflated");
+  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
+  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+  flate.finish();
+  std::unique_ptr<Buffer> b(out.getBuffer());
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
 
 void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pages,
                      const FixtureOptions& options) {

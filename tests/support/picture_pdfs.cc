@@ -8,12 +8,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include "support/pdf_fixtures.h"
 
 namespace quarvel::testing {
 
@@ -95,12 +95,7 @@ std::string DeflateSamples(const std::string& samples, int width, int components
       previous.assign(samples, at, rowBytes);
     }
   }
-  Pl_Buffer out("deflated");
-  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
-  flate.write(reinterpret_cast<const unsigned char*>(rows.data()), rows.size());
-  flate.finish();
-  std::unique_ptr<Buffer> b(out.getBuffer());
-  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+  return Deflate(rows);
 }
 
 namespace {

@@ -36,6 +36,16 @@ Rgb Pixels::At(int x, int y) const {
   return Rgb{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
 }
 
+PictureRequest PngRequest(const std::string& path, int page, int width, int rotation) {
+  PictureRequest r;
+  r.path = path;
+  r.drawing.pageNo = page;
+  r.drawing.width = width;
+  r.drawing.rotation = rotation;
+  r.drawing.format = PictureFormat::kPng;
+  return r;
+}
+
 double MeanDifference(const Pixels& a, const Pixels& b) {
   if (a.width() != b.width() || a.height() != b.height() || a.width() == 0) return -1;
   double sum = 0;

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include "render/page_pictures.h"
 #include "render/picture.h"
 #include "support/pdf_fixtures.h"
 
@@ -23,6 +24,9 @@ class Pixels {
  private:
   cairo_surface_t* surface_;
 };
+
+// A request for page `page` of `path` drawn `width` pixels wide as PNG.
+PictureRequest PngRequest(const std::string& path, int page, int width, int rotation = 0);
 
 // The mean difference per colour channel (0-255) of two pictures of the same
 // size; -1 when their sizes differ.
