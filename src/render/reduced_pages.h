@@ -50,11 +50,9 @@ class ReducedPages {
   // Files opened so far (for tests).
   uint64_t openedCount() const;
 
-  // What a page draws that may be reduced (defined with the reading).
-  struct PageUse;
-
  private:
   struct File;
+  struct PageUse;
   std::shared_ptr<File> fileFor(const std::string& path);
 
   const size_t maxFiles_;
