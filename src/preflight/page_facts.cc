@@ -1,5 +1,7 @@
 #include "preflight/page_facts.h"
 
+#include "pdf/content_matrix.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -8,15 +10,7 @@
 namespace quarvel::preflight {
 namespace {
 
-// A PDF matrix [a b c d e f]; points map as (x, y) -> (ax + cy + e, bx + dy + f).
-struct Matrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  // This matrix applied after `m` (PDF's m x this).
-  Matrix After(const Matrix& m) const {
-    return Matrix{m.a * a + m.b * c,       m.a * b + m.b * d,       m.c * a + m.d * c,
-                  m.c * b + m.d * d,       m.e * a + m.f * c + e,   m.e * b + m.f * d + f};
-  }
-};
+using pdf::Matrix;
 
 std::optional<PageRect> RectOf(QPDFObjectHandle box) {
   if (!box.isRectangle()) return std::nullopt;
@@ -53,8 +47,7 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
  public:
   ContentWalker(PageFacts& facts, QPDFObjectHandle resources, Matrix ctm, int depth,
                 std::set<QPDFObjGen>& road)
-      : facts_(facts), resources_(resources), depth_(depth), road_(road) {
-    stack_.push_back(ctm);
+      : facts_(facts), resources_(resources), depth_(depth), road_(road), ctm_(ctm) {
   }
 
   void handleObject(QPDFObjectHandle obj) override {
@@ -63,15 +56,8 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
       return;
     }
     const std::string op = obj.getOperatorValue();
-    if (op == "q") {
-      if (stack_.size() < 1000) stack_.push_back(stack_.back());
-    } else if (op == "Q") {
-      if (stack_.size() > 1) stack_.pop_back();
-    } else if (op == "cm" && operands_.size() == 6) {
-      double v[6];
-      bool ok = true;
-      for (int i = 0; i < 6; ++i) ok = ok && NumberOf(operands_[i], v[i]);
-      if (ok) stack_.back() = stack_.back().After(Matrix{v[0], v[1], v[2], v[3], v[4], v[5]});
+    if (ctm_.Apply(op, operands_)) {
+      // q, Q and cm change only the matrix.
     } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
       Draw(operands_[0].getName());
     } else if (op == "Tf" && operands_.size() == 2 && operands_[0].isName()) {
@@ -99,13 +85,13 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
   }
 
   void Place(std::string name, int w, int h) {
-    const Matrix& m = stack_.back();
+    const Matrix& m = ctm_.current();
     PlacedPicture p;
     p.name = std::move(name);
     p.pixelsWide = w;
     p.pixelsHigh = h;
-    p.drawnWide = std::hypot(m.a, m.b);
-    p.drawnHigh = std::hypot(m.c, m.d);
+    p.drawnWide = m.XLength();
+    p.drawnHigh = m.YLength();
     facts_.pictures.push_back(p);
   }
 
@@ -122,19 +108,12 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
     } else if (subtype == "/Form" && depth_ < kMaxFormDepth) {
       QPDFObjGen id = x.getObjGen();
       if (road_.count(id)) return;
-      Matrix form;
-      QPDFObjectHandle m = dict.getKey("/Matrix");
-      if (m.isArray() && m.getArrayNItems() == 6) {
-        double v[6];
-        bool ok = true;
-        for (int i = 0; i < 6; ++i) ok = ok && NumberOf(m.getArrayItem(i), v[i]);
-        if (ok) form = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-      }
+      const Matrix form = pdf::MatrixOf(dict.getKey("/Matrix")).value_or(Matrix{});
       QPDFObjectHandle res = dict.getKey("/Resources");
       road_.insert(id);
       // A point of the form goes through its matrix, then through the CTM.
       ContentWalker inner(facts_, res.isDictionary() ? res : resources_,
-                          stack_.back().After(form), depth_ + 1, road_);
+                          ctm_.current().After(form), depth_ + 1, road_);
       try {
         QPDFObjectHandle::parseContentStream(x, &inner);
       } catch (const std::exception&) {
@@ -174,7 +153,7 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
   QPDFObjectHandle resources_;
   int depth_;
   std::set<QPDFObjGen>& road_;
-  std::vector<Matrix> stack_;
+  pdf::MatrixStack ctm_;
   std::vector<QPDFObjectHandle> operands_;
   std::vector<QPDFObjectHandle> inlineDict_;
   bool inInline_ = false;

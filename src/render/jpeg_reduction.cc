@@ -1,30 +1,13 @@
 #include "render/jpeg_reduction.h"
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
+
+#include "render/jpeg_errors.h"
 
 namespace quarvel {
 
 namespace {
-
-struct JpegFailure {
-  jpeg_error_mgr base;
-  jmp_buf jump;
-  bool warned = false;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
-}
-
-void onJpegMessage(j_common_ptr info, int level) {
-  // Level -1 is a warning about damaged data.
-  if (level < 0) reinterpret_cast<JpegFailure*>(info->err)->warned = true;
-}
 
 // The colour transform of a three- or four-component JPEG as poppler decides
 // it: the Adobe marker's when there is one; otherwise none for components
@@ -56,9 +39,7 @@ void chooseColourSpaces(jpeg_decompress_struct& info) {
 bool decode(const std::string& jpeg, int eighths, int width, int height, int components, ReducedPicture* out) {
   jpeg_decompress_struct info;
   JpegFailure failure;
-  info.err = jpeg_std_error(&failure.base);
-  failure.base.error_exit = onJpegError;
-  failure.base.emit_message = onJpegMessage;
+  info.err = JpegErrorsOf(failure);
   if (setjmp(failure.jump)) {
     jpeg_destroy_decompress(&info);
     return false;

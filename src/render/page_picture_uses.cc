@@ -5,27 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/content_matrix.h"
+
 namespace quarvel {
 
 namespace {
 
-// A PDF matrix [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
-struct Matrix {
-  double m[6] = {1, 0, 0, 1, 0, 0};
-};
-
-// `first` applied, then `then` (the operator cm puts its matrix first: the
-// new CTM is M x CTM).
-Matrix Concat(const Matrix& first, const Matrix& then) {
-  const double* a = first.m;
-  const double* b = then.m;
-  return Matrix{{a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
-                 a[2] * b[1] + a[3] * b[3], a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]}};
-}
-
 // The XObjects a content stream draws with Do, each with the largest size
-// (in page points) its unit square takes along each of its sides. Only q, Q
-// and cm change the matrix here; everything else is passed over.
+// (in page points) its unit square takes along each of its sides; operators
+// other than q, Q, cm and Do are passed over.
 class Placements : public QPDFObjectHandle::ParserCallbacks {
  public:
   using QPDFObjectHandle::ParserCallbacks::handleObject;
@@ -40,22 +28,7 @@ class Placements : public QPDFObjectHandle::ParserCallbacks {
       return;
     }
     const std::string op = object.getOperatorValue();
-    if (op == "q") {
-      saved_.push_back(ctm_);
-    } else if (op == "Q") {
-      if (!saved_.empty()) {
-        ctm_ = saved_.back();
-        saved_.pop_back();
-      }
-    } else if (op == "cm" && operands_.size() == 6) {
-      Matrix m;
-      bool numbers = true;
-      for (int i = 0; i < 6; ++i) {
-        numbers = numbers && operands_[i].isNumber();
-        if (numbers) m.m[i] = operands_[i].getNumericValue();
-      }
-      if (numbers) ctm_ = Concat(m, ctm_);
-    } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
+    if (!ctm_.Apply(op, operands_) && op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
       note(operands_[0].getName());
     }
     operands_.clear();
@@ -67,8 +40,8 @@ class Placements : public QPDFObjectHandle::ParserCallbacks {
 
  private:
   void note(const std::string& name) {
-    const double across = std::hypot(ctm_.m[0], ctm_.m[1]);
-    const double down = std::hypot(ctm_.m[2], ctm_.m[3]);
+    const double across = ctm_.current().XLength();
+    const double down = ctm_.current().YLength();
     for (Use& u : uses_) {
       if (u.name == name) {
         u.across = std::max(u.across, across);
@@ -79,8 +52,7 @@ class Placements : public QPDFObjectHandle::ParserCallbacks {
     uses_.push_back({name, across, down});
   }
   std::vector<QPDFObjectHandle> operands_;
-  std::vector<Matrix> saved_;
-  Matrix ctm_;
+  pdf::MatrixStack ctm_;
   std::vector<Use> uses_;
   bool ended_ = false;
 };

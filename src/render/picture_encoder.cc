@@ -1,24 +1,12 @@
 #include "render/picture_encoder.h"
 
-#include <jpeglib.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
+
+#include "render/jpeg_errors.h"
 
 namespace quarvel {
 
 namespace {
-
-struct JpegFailure {
-  jpeg_error_mgr base;
-  jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
-  std::longjmp(failure->jump, 1);
-}
 
 // Kept apart from EncodePicture so that nothing with a destructor lives
 // across the setjmp.
@@ -26,8 +14,7 @@ bool encodeJpeg(const unsigned char* pixels, int width, int height, int stride, 
                 unsigned long* outSize) {
   jpeg_compress_struct info;
   JpegFailure failure;
-  info.err = jpeg_std_error(&failure.base);
-  failure.base.error_exit = onJpegError;
+  info.err = JpegErrorsOf(failure);
   if (setjmp(failure.jump)) {
     jpeg_destroy_compress(&info);
     return false;
