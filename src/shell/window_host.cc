@@ -375,6 +375,11 @@ void WindowHost::makeWebView() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("QUARVEL_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  // The page is painted in the web process, without GL compositing. The page
+  // has no 3D or video; with compositing, a machine without a graphics card
+  // (software GL) took 0.4-0.7 s a frame for the set preview and twice the
+  // memory, against 0.05-0.1 s painted directly.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 // Links to other sites open in the default browser, never in the window.
