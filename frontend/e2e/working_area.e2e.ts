@@ -331,8 +331,30 @@ describe("sets", () => {
     await drawn(0);
     expect([...previewPages].filter((p) => p > 12)).toEqual([]);
 
+    // A card far away is not laid out until it comes near, yet it stands
+    // where and as large as it will be when laid out, and its canvases take
+    // its slots' size at twice the pixels.
+    const place = () =>
+      page.evaluate(() => {
+        const area = document.getElementById("previewArea")!;
+        const card = document.querySelector<HTMLElement>('.set-card[data-set="9"]')!;
+        const r = card.getBoundingClientRect();
+        return { top: r.top - area.getBoundingClientRect().top + area.scrollTop, height: r.height, scroll: area.scrollHeight };
+      });
+    const far = await place();
     await page.evaluate(() => document.querySelector('.set-card[data-set="9"]')!.scrollIntoView({ block: "start" }));
     await drawn(9);
+    const near = await place();
+    expect(near.top).toBeCloseTo(far.top, 0);
+    expect(near.height).toBeCloseTo(far.height, 0);
+    expect(near.scroll).toBe(far.scroll);
+    const sizes = await page.$$eval('.set-card[data-set="9"] .slot', (els) =>
+      els.map((e) => [e.clientWidth, e.clientHeight, e.querySelector("canvas")!.width, e.querySelector("canvas")!.height]),
+    );
+    for (const [w, h, cw, ch] of sizes) {
+      expect(cw).toBe(Math.round(w * 2));
+      expect(ch).toBe(Math.round(h * 2));
+    }
     expect([28, 29, 30].every((p) => previewPages.has(p))).toBe(true);
     // The first set, now far above, has given back its canvases' pixels.
     await page.waitForFunction(() =>

@@ -25,9 +25,10 @@ function height(el: Element | null): number {
 
 /** What fitting a card reads from the page, taken before anything is written. */
 interface CardMeasure {
-  card: HTMLElement;
   fit: CardFit;
   cardSides: number;
+  /** The card's content height above and below its slot row (gaps, header, rows). */
+  rowsAround: number;
 }
 
 /** The preview area's own measures, the same for every card. */
@@ -51,14 +52,12 @@ function measureArea(area: HTMLElement): AreaMeasure {
 function measureCard(a: AreaMeasure, card: HTMLElement): CardMeasure {
   const ccs = getComputedStyle(card);
   const rotationRow = card.querySelector<HTMLElement>(".rotate-row");
-  const chrome =
-    vertical(ccs, "margin") +
-    vertical(ccs, "border") +
-    vertical(ccs, "padding") +
+  const rowsAround =
     px(ccs.rowGap) * Math.max(0, card.children.length - 1) +
     height(card.querySelector(".set-header")) +
     height(card.querySelector(".thickness-row")) +
     (height(rotationRow) || ROTATION_ROW_PX);
+  const chrome = vertical(ccs, "margin") + vertical(ccs, "border") + vertical(ccs, "padding") + rowsAround;
   const cardSides = horizontal(ccs, "border") + horizontal(ccs, "padding");
   const width = a.clientWidth - a.paddingH - cardSides - horizontal(ccs, "margin");
   const input = card.querySelector<HTMLInputElement>(".set-thickness");
@@ -69,11 +68,15 @@ function measureCard(a: AreaMeasure, card: HTMLElement): CardMeasure {
     width: Math.max(0, width),
     th: displayThickness(input ? input.value : ""),
   });
-  return { card, fit, cardSides };
+  return { fit, cardSides, rowsAround };
 }
 
-function applyFit({ card, fit, cardSides }: CardMeasure): void {
+function applyFit(card: HTMLElement, { fit, cardSides, rowsAround }: CardMeasure): void {
   card.style.width = `${fit.rowWidth + cardSides}px`;
+  // A card away from the view is not laid out (content-visibility): it
+  // takes its fitted size, so the scroll height and the cards' places are
+  // those of the laid-out cards.
+  card.style.setProperty("contain-intrinsic-size", `${fit.rowWidth}px ${fit.rowHeight + rowsAround}px`);
   const row = card.querySelector<HTMLElement>(".slot-row");
   if (row) {
     row.style.width = `${fit.rowWidth}px`;
@@ -88,24 +91,40 @@ function applyFit({ card, fit, cardSides }: CardMeasure): void {
   });
 }
 
-/** Fits one card; returns its column sizes. */
-export function fitSetCard(area: HTMLElement, card: HTMLElement): CardFit {
-  const m = measureCard(measureArea(area), card);
-  applyFit(m);
-  return m.fit;
+/**
+ * Cards with the same paper label and spine units are laid out alike: the
+ * same width, so the same wrapping of the thickness row and the same chrome.
+ */
+function likeness(card: HTMLElement): string {
+  const paper = card.querySelector(".paper-chip")?.textContent ?? "";
+  const input = card.querySelector<HTMLInputElement>(".set-thickness");
+  return `${paper}\n${displayThickness(input ? input.value : "")}`;
 }
 
 /**
- * Fits every card of the preview area. Every card is measured before any is
- * resized, so the page is laid out once for all cards rather than once per
- * card (hundreds of sets took seconds); when the resizing changes the area's
- * width (its scroll bar came or went), the cards are fitted once more.
+ * Fits every card of the preview area. Cards are measured before any is
+ * resized, one card for each kind of card alike, so that the page is laid
+ * out once and cards away from the view are never laid out (hundreds of sets
+ * took seconds); when the resizing changes the area's size (its scroll bar
+ * came or went), the cards are fitted once more.
  */
 export function fitPreview(area: HTMLElement): void {
   const cards = [...area.querySelectorAll<HTMLElement>(".set-card")];
   for (let pass = 0; pass < 2; pass++) {
     const a = measureArea(area);
-    cards.map((card) => measureCard(a, card)).forEach(applyFit);
+    const byKind = new Map<string, HTMLElement>();
+    const kinds = cards.map((card) => {
+      const key = likeness(card);
+      if (!byKind.has(key)) byKind.set(key, card);
+      return key;
+    });
+    // A skipped card has no width of its own yet: the measured card is laid
+    // out as every card was before skipping existed.
+    const measured = [...byKind.values()];
+    measured.forEach((card) => card.style.setProperty("content-visibility", "visible"));
+    const measures = new Map([...byKind].map(([key, card]) => [key, measureCard(a, card)]));
+    cards.forEach((card, i) => applyFit(card, measures.get(kinds[i])!));
+    measured.forEach((card) => card.style.removeProperty("content-visibility"));
     if (area.clientWidth === a.clientWidth && area.clientHeight === a.clientHeight) return;
   }
 }
