@@ -3,15 +3,16 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "pdf/pread_input.h"
 
 namespace quarvel::pdf {
 
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path) {
-  auto file = OpenRegularFileStream(path);
+  auto file = OpenRegularFile(path);
   if (!file) throw std::runtime_error(path + ": " + file.error().message());
   auto q = std::make_unique<QPDF>();
   q->setSuppressWarnings(true);
-  q->processFile(path.c_str(), file->release(), /*close_file=*/true);
+  q->processInputSource(std::make_shared<PreadInputSource>(std::move(*file), path));
   return q;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "pdf/pread_input.h"
 #include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
 #include "render/page_picture_uses.h"
@@ -31,6 +32,14 @@ int ShrinkFactorFor(double across, double down, int width, int height) {
   return most >= 2 ? static_cast<int>(std::min(most, 1024.0)) : 1;
 }
 
+// The object number after the highest one the file declares or uses.
+int FirstUnusedObject(QPDF& pdf) {
+  QPDFObjectHandle size = pdf.getTrailer().getKey("/Size");
+  int next = size.isInteger() ? std::max(1, size.getIntValueAsInt()) : 1;
+  for (const auto& [number, entry] : pdf.getXRefTable()) next = std::max(next, number.getObj() + 1);
+  return next;
+}
+
 }  // namespace
 
 // What a page draws, and the page itself with only what drawing it needs
@@ -48,6 +57,7 @@ struct ReducedPages::File {
   std::unique_ptr<QPDF> pdf;  // null: the file cannot be read this way
   std::vector<QPDFObjectHandle> pages;
   std::vector<std::unique_ptr<PageUse>> uses;  // found on first need
+  int nextObject = 0;  // the first object number the file does not use
 };
 
 ReducedPages::~ReducedPages() = default;
@@ -58,9 +68,9 @@ uint64_t ReducedPages::openedCount() const {
 }
 
 std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& path) {
-  Result<UniqueFile> stream = OpenRegularFileStream(path);
+  Result<UniqueFd> stream = OpenRegularFile(path);
   if (!stream) return nullptr;
-  Result<FileIdentity> identity = IdentifyOpenFile(fileno(stream->get()));
+  Result<FileIdentity> identity = IdentifyOpenFile(stream->get());
   if (!identity) return nullptr;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -85,10 +95,11 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
     pdf->setSuppressWarnings(true);
     // A damaged file is left to poppler, which repairs it its own way.
     pdf->setAttemptRecovery(false);
-    pdf->processFile(path.c_str(), stream->release(), /*close_file=*/true);
+    pdf->processInputSource(std::make_shared<pdf::PreadInputSource>(std::move(*stream), path));
     if (!pdf->isEncrypted()) {
       file->pages = pdf->getAllPages();
       file->uses.resize(file->pages.size());
+      file->nextObject = FirstUnusedObject(*pdf);
       file->pdf = std::move(pdf);
     }
   } catch (...) {
@@ -134,7 +145,11 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
           for (const char* key : {"/Type", "/Group", "/Contents"}) {
             if (page.hasKey(key)) drawn.replaceKey(key, page.getKey(key));
           }
-          use->drawn = file->pdf->makeIndirectObject(drawn);
+          // Numbered by hand: qpdf's own numbering reads every object of the
+          // file first (some 15 ms for 500 pages of pictures).
+          const QPDFObjGen number(file->nextObject++, 0);
+          file->pdf->replaceObject(number, drawn);
+          use->drawn = file->pdf->getObject(number);
         }
         file->uses[i] = std::move(use);
       }
