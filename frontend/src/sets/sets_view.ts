@@ -32,7 +32,15 @@ export class SetsView {
     private readonly services: SetsViewServices,
   ) {
     // Two cards at once: their six pictures fill the browser's connections.
-    this.painter = new InViewPainter(area, { parallel: 2, distance: (el) => distanceFromView(area, el) });
+    // Cards half a screen away are drawn before they show; those a screen
+    // away give their pixels back (a slot's canvas at twice the screen's
+    // pixels, kept in about three copies by the browser, is megabytes).
+    this.painter = new InViewPainter(area, {
+      parallel: 2,
+      paintMargin: "50% 0px",
+      keepMargin: "100% 0px",
+      distance: (el) => distanceFromView(area, el),
+    });
   }
 
   /** Re-fits the cards to the preview area. */
