@@ -5,11 +5,11 @@
 #include <future>
 #include <optional>
 
-
 namespace quarvel {
 
 struct PagePictures::Job {
   PictureRequest request;
+  bool openOnly = false;  // opens the file; nobody waits for it
   std::function<bool()> cancelled;
   std::promise<Result<std::shared_ptr<const Picture>>> done;
 };
@@ -63,13 +63,24 @@ Result<std::shared_ptr<const Picture>> PagePictures::Draw(const PictureRequest& 
   job->request = std::move(normal);
   job->cancelled = std::move(cancelled);
   auto answer = job->done.get_future();
+  enqueue(std::move(job));
+  return answer.get();
+}
+
+void PagePictures::Prepare(const std::string& path) {
+  auto job = std::make_shared<Job>();
+  job->request.path = path;
+  job->openOnly = true;
+  enqueue(std::move(job));
+}
+
+void PagePictures::enqueue(std::shared_ptr<Job> job) {
   startWorkers();
   {
     std::lock_guard<std::mutex> lock(mu_);
-    queue_.push_back(job);
+    queue_.push_back(std::move(job));
   }
   wake_.notify_one();
-  return answer.get();
 }
 
 void PagePictures::work() {
@@ -87,6 +98,12 @@ void PagePictures::work() {
 }
 
 void PagePictures::run(Job& job) {
+  if (job.openOnly) {
+    if (options_.reducePictures) reduced_.Open(job.request.path);
+    // Also readies the drawing library itself on the program's first file.
+    (void)documents_.Open(job.request.path);
+    return;
+  }
   if (job.cancelled && job.cancelled()) {
     ++dropped_;
     job.done.set_value(Error("그림 요청이 취소되었습니다"));

@@ -37,6 +37,8 @@ class PagePictureSource {
   // `cancelled` (may be empty) is asked before the drawing starts.
   virtual Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
                                                       std::function<bool()> cancelled = {}) = 0;
+  // Readies a file whose pictures will soon be asked for; returns at once.
+  virtual void Prepare(const std::string& /*path*/) {}
 };
 
 struct PagePicturesOptions {
@@ -59,6 +61,11 @@ class PagePictures : public PagePictureSource {
   Result<std::shared_ptr<const Picture>> Draw(const PictureRequest& request,
                                               std::function<bool()> cancelled = {}) override;
 
+  // Opens the file's document on a worker ahead of its first pictures: a
+  // page list asks for them right after reading the file's pages, and
+  // opening a large file is a good part of the first picture's time.
+  void Prepare(const std::string& path) override;
+
   // Drawings done and requests dropped so far (for tests and benchmarks).
   uint64_t drawnCount() const { return drawn_; }
   uint64_t droppedCount() const { return dropped_; }
@@ -74,6 +81,7 @@ class PagePictures : public PagePictureSource {
   void startWorkers();
   void work();
   void run(Job& job);
+  void enqueue(std::shared_ptr<Job> job);
   bool drawReduced(Job& job);
   void answer(Job& job, const std::string& key, std::shared_ptr<const Picture> picture);
 

@@ -47,6 +47,9 @@ class ReducedPages {
   // the copy; nothing otherwise.
   std::optional<Copy> Reduce(const std::string& path, const PageDrawing& drawing);
 
+  // Opens the file now at `path`, so that its first copies need not.
+  void Open(const std::string& path) { fileFor(path); }
+
   // Files opened so far (for tests).
   uint64_t openedCount() const;
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/app.h"
 #include "support/pdf_fixtures.h"
@@ -55,6 +57,24 @@ TEST(ServedFilesGrant, OnlyASuccessfulGetPageInfoAllowsItsFile) {
   ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
   EXPECT_TRUE(app.servedFiles().Allowed(pdf));
   EXPECT_EQ(app.servedFiles().Size(pdf).status, 200);
+}
+
+// Its pictures come next: the file is opened for them ahead.
+TEST(ServedFilesGrant, GetPageInfoReadiesTheFilesPictures) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  const std::string pdf = dir.File("book.pdf");
+  testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
+  App app(AppOptions{dir.File("quarvel.cfg")});
+  auto* pictures = dynamic_cast<PagePictures*>(&app.pagePictures());
+  ASSERT_NE(pictures, nullptr);
+  ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pictures->documents().openedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(pictures->documents().openedCount(), 1u);
+  EXPECT_EQ(pictures->drawnCount(), 0u);
 }
 
 TEST_F(ServedFilesTest, GivesTheAskedBytesClippedToTheFile) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +240,28 @@ TEST_F(PagePicturesTest, OpenDocumentsAreReusedAndAFileReplacedOnDiskIsOpenedAne
   auto gone = pictures.Draw(PngRequest(pdf, 2, 40));
   ASSERT_FALSE(gone.ok()) << "the old file's second page is not read from the old document";
   EXPECT_EQ(gone.error().message(), "페이지 번호가 올바르지 않습니다: 2 / 1");
+}
+
+// A file readied ahead is opened by a worker with nobody waiting; its first
+// picture then finds it open. A file that cannot be opened readies nothing
+// and its pictures give the usual error.
+TEST_F(PagePicturesTest, AFileReadiedAheadIsOpenedBeforeItsFirstPicture) {
+  std::string pdf = dir.File("ahead.pdf");
+  WriteFixturePdf(pdf, {halfBlue()});
+  PagePictures pictures(PagePicturesOptions{.workers = 1});
+  pictures.Prepare(pdf);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pictures.documents().openedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(pictures.documents().openedCount(), 1u);
+  EXPECT_EQ(pictures.drawnCount(), 0u);
+  ASSERT_TRUE(pictures.Draw(PngRequest(pdf, 1, 40)).ok());
+  EXPECT_EQ(pictures.documents().openedCount(), 1u);
+
+  pictures.Prepare(dir.File("missing.pdf"));
+  auto missing = pictures.Draw(PngRequest(dir.File("missing.pdf"), 1, 40));
+  EXPECT_FALSE(missing.ok());
 }
 
 TEST_F(PagePicturesTest, FinishedPicturesComeFromTheCacheInMemoryAndInALaterRun) {

@@ -118,8 +118,8 @@ export function fitPreview(area: HTMLElement): void {
       if (!byKind.has(key)) byKind.set(key, card);
       return key;
     });
-    // A skipped card has no width of its own yet: the measured card is laid
-    // out as every card was before skipping existed.
+    // A skipped card is laid out as if it were empty: the card measured for
+    // its kind is shown in full while it is measured.
     const measured = [...byKind.values()];
     measured.forEach((card) => card.style.setProperty("content-visibility", "visible"));
     const measures = new Map([...byKind].map(([key, card]) => [key, measureCard(a, card)]));
