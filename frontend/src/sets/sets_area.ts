@@ -10,7 +10,7 @@ import type { PaperDefaults } from "../model/records";
 import type { PageRef, SetRecord } from "../model/types";
 import { setCardHandlers } from "./card_handlers";
 import { SetCommands, type SetCommandServices } from "./set_commands";
-import { SetsView, type SetsViewServices } from "./sets_view";
+import { areaSize, SetsView, type SetsViewServices } from "./sets_view";
 import { createSetsState, makeFreshSet, type SetsState } from "./state";
 import { initToolbarDefaults } from "./toolbar_defaults";
 
@@ -76,14 +76,15 @@ function acceptPreviewDrops(area: HTMLElement, commands: SetCommands): void {
  */
 function followPreviewSize(area: HTMLElement, view: SetsView, bus: Bus): void {
   let resizeTimer = 0;
-  let lastSize = "";
   const onResize = () => {
     view.refit();
-    const size = `${area.clientWidth}x${area.clientHeight}`;
-    if (size === lastSize) return;
-    lastSize = size;
     window.clearTimeout(resizeTimer);
-    resizeTimer = window.setTimeout(() => view.draw(true), 250);
+    // Cards drawn at this very size need no new drawing: a drawing whose
+    // cards brought the area its scroll bar was fitted to it already, and
+    // drawing it again would start its pictures over.
+    resizeTimer = window.setTimeout(() => {
+      if (view.drawnSize() !== areaSize(area)) view.draw(true);
+    }, 250);
   };
   if (typeof ResizeObserver !== "undefined") new ResizeObserver(onResize).observe(area);
   window.addEventListener("resize", onResize);

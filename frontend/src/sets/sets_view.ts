@@ -22,6 +22,7 @@ type Basis = "세트 일괄 설정값" | "상단 기본값";
 export class SetsView {
   /** Increases with every rebuild; slot drawings of older cards are skipped. */
   private generation = 0;
+  private drawnAt = "";
   /** Paints the cards near the view, the visible ones first. */
   private readonly painter: InViewPainter;
 
@@ -41,6 +42,11 @@ export class SetsView {
       keepMargin: "100% 0px",
       distance: (el) => distanceFromView(area, el),
     });
+  }
+
+  /** The preview area's size ("WxH") when the cards were last drawn. */
+  drawnSize(): string {
+    return this.drawnAt;
   }
 
   /** Re-fits the cards to the preview area. */
@@ -72,6 +78,7 @@ export class SetsView {
     if (typing) this.keepTyping(typing);
     if (keepScroll) this.restoreScroll(top, left);
     this.refit();
+    this.drawnAt = areaSize(area);
     requestAnimationFrame(() => {
       if (keepScroll && generation === this.generation) this.restoreScroll(top, left);
       requestAnimationFrame(() => {
@@ -191,4 +198,9 @@ export class SetsView {
       this.services.drawSpineText(canvas, set, bleed);
     }
   }
+}
+
+/** The inner size of the preview area, as "WxH". */
+export function areaSize(area: HTMLElement): string {
+  return `${area.clientWidth}x${area.clientHeight}`;
 }

@@ -115,3 +115,30 @@ describe("set cards", () => {
     expect(selectedCards()).toEqual([expected]);
   });
 });
+
+describe("following the preview's size", () => {
+  it("draws the cards anew when the area's size differs from their drawing's, not when it is the same", () => {
+    const previewArea = document.getElementById("previewArea")!;
+    let width = 600;
+    Object.defineProperty(previewArea, "clientWidth", { configurable: true, get: () => width });
+    vi.useFakeTimers();
+    try {
+      area.state.sets = [setRecord(), setRecord()];
+      area.draw();
+      const drawn = card(0);
+      // As when the drawing's own cards bring the area a scroll bar it was
+      // already fitted to: its pictures are not started over.
+      window.dispatchEvent(new Event("resize"));
+      vi.advanceTimersByTime(300);
+      expect(card(0)).toBe(drawn);
+
+      width = 580;
+      window.dispatchEvent(new Event("resize"));
+      vi.advanceTimersByTime(300);
+      expect(card(0)).not.toBe(drawn);
+      expect(card(1)).toBeTruthy();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
