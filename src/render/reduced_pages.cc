@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/files.h"
@@ -32,12 +33,14 @@ int ShrinkFactorFor(double across, double down, int width, int height) {
   return most >= 2 ? static_cast<int>(std::min(most, 1024.0)) : 1;
 }
 
-// The object number after the highest one the file declares or uses.
+// The object number after the highest one the file declares or uses (the
+// largest int when there is none).
 int FirstUnusedObject(QPDF& pdf) {
+  constexpr long long kLast = std::numeric_limits<int>::max();
   QPDFObjectHandle size = pdf.getTrailer().getKey("/Size");
-  int next = size.isInteger() ? std::max(1, size.getIntValueAsInt()) : 1;
-  for (const auto& [number, entry] : pdf.getXRefTable()) next = std::max(next, number.getObj() + 1);
-  return next;
+  long long next = size.isInteger() ? std::clamp(size.getIntValue(), 1LL, kLast) : 1;
+  for (const auto& [number, entry] : pdf.getXRefTable()) next = std::max(next, std::min(kLast, number.getObj() + 1LL));
+  return static_cast<int>(next);
 }
 
 }  // namespace
@@ -134,6 +137,9 @@ std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, 
       if (!file->uses[i]) {
         auto use = std::make_unique<PageUse>();
         use->pictures = FindPictureUses(page);
+        // A file that declares the highest object number there is leaves
+        // none for the copy's page: it is drawn as it is.
+        if (file->nextObject == std::numeric_limits<int>::max()) use->pictures.usable = false;
         if (use->pictures.usable) {
           QPDFPageObjectHelper helper(page);
           QPDFObjectHandle drawn = QPDFObjectHandle::newDictionary();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "render/flate_reduction.h"
@@ -156,6 +158,29 @@ TEST_F(ReducedPagesTest, PagesAReducedCopyWouldChangeAreDrawnAsTheyAre) {
       EXPECT_EQ((*mine)->bytes, (*theirs)->bytes);
     }
   }
+}
+
+// A file whose trailer claims every object number leaves none for the
+// copy's page: the page is drawn as it is, with nothing wrapped around.
+TEST_F(ReducedPagesTest, AFileClaimingEveryObjectNumberIsDrawnAsItIs) {
+  const std::string pdf = dir.File("full.pdf");
+  WritePicturePdf(pdf, {FilledPage()});
+  std::string bytes;
+  {
+    std::ifstream in(pdf, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t size = bytes.rfind("/Size ");
+  ASSERT_NE(size, std::string::npos);
+  const size_t end = bytes.find_first_not_of("0123456789", size + 6);
+  bytes.replace(size, end - size, "/Size 2147483647");
+  std::ofstream(pdf, std::ios::binary | std::ios::trunc) << bytes;
+
+  auto mine = reduced.Draw(PngRequest(pdf, 1, 120));
+  auto theirs = asIs.Draw(PngRequest(pdf, 1, 120));
+  ASSERT_TRUE(mine.ok() && theirs.ok());
+  EXPECT_EQ(reduced.drawnReducedCount(), 0u);
+  EXPECT_EQ((*mine)->bytes, (*theirs)->bytes);
 }
 
 TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
