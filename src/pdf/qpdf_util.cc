@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+
 #include "core/files.h"
 #include "pdf/pread_input.h"
 
@@ -14,6 +17,15 @@ std::unique_ptr<QPDF> OpenQpdf(const std::string& path) {
   q->setSuppressWarnings(true);
   q->processInputSource(std::make_shared<PreadInputSource>(std::move(*file), path));
   return q;
+}
+
+std::string Deflate(const std::string& in) {
+  Pl_Buffer out("deflated");
+  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
+  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+  flate.finish();
+  std::unique_ptr<Buffer> b(out.getBuffer());
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
 }
 
 std::unique_ptr<QPDF> NewQpdf() {

@@ -13,6 +13,9 @@ namespace quarvel::pdf {
 // opened (a FIFO or device is refused at once). Raises on failure.
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
 
+// Bytes compressed as a Flate stream's data.
+std::string Deflate(const std::string& in);
+
 // A new, empty document whose warnings are not printed.
 std::unique_ptr<QPDF> NewQpdf();
 

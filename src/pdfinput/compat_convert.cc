@@ -4,8 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -58,15 +57,6 @@ bool HasFilter(QPDFObjectHandle filter, const std::string& name) {
     }
   }
   return false;
-}
-
-std::string Deflate(const std::string& in) {
-  Pl_Buffer out("flate output");
-  Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
-  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
-  flate.finish();
-  std::unique_ptr<Buffer> b(out.getBuffer());
-  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
 }
 
 // Opens a document, wrapping a failure in `message`.
@@ -131,7 +121,7 @@ Result<int> normalizeASCII85Streams(const std::string& source, const std::string
       return Errorf("ASCII85 스트림 해제 실패: %w", {Error(e.what())});
     }
     try {
-      std::string encoded = Deflate(decoded.data());
+      std::string encoded = pdf::Deflate(decoded.data());
       decoded.data().clear();
       obj.replaceStreamData(encoded, QPDFObjectHandle::newName("/FlateDecode"),
                             QPDFObjectHandle::newNull());

@@ -9,12 +9,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "pdf/qpdf_util.h"
 #include "support/temp_dir.h"
 
 namespace quarvel::testing {
@@ -62,20 +61,11 @@ QPDFObjectHandle ContentStream(QPDF& q, const std::string& data, bool ascii85) {
   QPDFObjectHandle filters = QPDFObjectHandle::newArray();
   filters.appendItem(QPDFObjectHandle::newName("/ASCII85Decode"));
   filters.appendItem(QPDFObjectHandle::newName("/FlateDecode"));
-  s.replaceStreamData(Ascii85(Deflate(data)), filters, QPDFObjectHandle::newNull());
+  s.replaceStreamData(Ascii85(pdf::Deflate(data)), filters, QPDFObjectHandle::newNull());
   return s;
 }
 
 }  // namespace
-
-std::string Deflate(const std::string& in) {
-  Pl_Buffer out("deflated");
-  Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
-  flate.write(reinterpret_cast<const unsigned char*>(in.data()), in.size());
-  flate.finish();
-  std::unique_ptr<Buffer> b(out.getBuffer());
-  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-}
 
 void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pages,
                      const FixtureOptions& options) {

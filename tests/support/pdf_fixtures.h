@@ -41,9 +41,6 @@ struct FixtureOptions {
   bool objectStreams = false;         // cross-reference stream and object streams
 };
 
-// Bytes compressed as a Flate stream's data.
-std::string Deflate(const std::string& in);
-
 // Writes a PDF with the given pages to `path`; raises on failure.
 void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pages,
                      const FixtureOptions& options = {});

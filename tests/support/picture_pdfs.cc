@@ -13,7 +13,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "support/pdf_fixtures.h"
+#include "pdf/qpdf_util.h"
 
 namespace quarvel::testing {
 
@@ -95,7 +95,7 @@ std::string DeflateSamples(const std::string& samples, int width, int components
       previous.assign(samples, at, rowBytes);
     }
   }
-  return Deflate(rows);
+  return pdf::Deflate(rows);
 }
 
 namespace {
