@@ -1,5 +1,6 @@
 #include "render/page_pictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -10,8 +11,11 @@ namespace quarvel {
 struct PagePictures::Job {
   PictureRequest request;
   bool openOnly = false;  // opens the file; nobody waits for it
+  bool ahead = false;     // drawn before anyone asked; askers join it by `key`
+  std::string key;
   std::function<bool()> cancelled;
   std::promise<Result<std::shared_ptr<const Picture>>> done;
+  std::shared_future<Result<std::shared_ptr<const Picture>>> result;  // of a job drawn ahead
 };
 
 PagePictures::PagePictures(PagePicturesOptions options)
@@ -23,6 +27,9 @@ PagePictures::~PagePictures() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stopping_ = true;
+    // Nobody waits for these: only asked pictures are still drawn.
+    ahead_.clear();
+    std::erase_if(queue_, [](const std::shared_ptr<Job>& job) { return job->openOnly; });
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -57,7 +64,11 @@ Result<std::shared_ptr<const Picture>> PagePictures::Draw(const PictureRequest& 
   // A cached picture needs only the file's identity, not the document.
   Result<FileIdentity> identity = IdentifyFile(normal.path);
   if (!identity) return identity.error();
-  if (auto hit = cache_.Get(Key(*identity, normal.drawing))) return hit;
+  std::string key = Key(*identity, normal.drawing);
+  // Looked for in this order: a job drawn ahead is in the cache before it
+  // leaves the list of those being drawn.
+  if (std::shared_ptr<Job> ahead = joinAhead(key)) return ahead->result.get();
+  if (auto hit = cache_.Get(key)) return hit;
 
   auto job = std::make_shared<Job>();
   job->request = std::move(normal);
@@ -74,6 +85,48 @@ void PagePictures::Prepare(const std::string& path) {
   enqueue(std::move(job));
 }
 
+std::shared_ptr<PagePictures::Job> PagePictures::joinAhead(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = aheadByKey_.find(key);
+  if (it == aheadByKey_.end()) return nullptr;
+  std::shared_ptr<Job> job = it->second;
+  // Still waiting for its turn: now it is asked for, it goes with the asked.
+  auto waiting = std::find(ahead_.begin(), ahead_.end(), job);
+  if (waiting != ahead_.end()) {
+    ahead_.erase(waiting);
+    queue_.push_back(job);
+  }
+  return job;
+}
+
+void PagePictures::queueAhead(const std::string& path, const DocumentPool::Lease& lease) {
+  if (options_.aheadPages <= 0) return;
+  int pages = std::min(poppler_document_get_n_pages(lease.document()), options_.aheadPages);
+  std::vector<std::shared_ptr<Job>> jobs;
+  for (int n = 1; n <= pages; ++n) {
+    auto job = std::make_shared<Job>();
+    job->request.path = path;
+    job->request.drawing = options_.ahead;
+    job->request.drawing.pageNo = n;
+    job->ahead = true;
+    job->key = Key(lease.identity(), job->request.drawing);
+    // Already drawn, in this run or (in the cache folder) an earlier one.
+    if (cache_.Get(job->key)) continue;
+    job->result = job->done.get_future().share();
+    jobs.push_back(std::move(job));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // The first file's pages are shown first: a later file waits its turn.
+    if (stopping_ || !ahead_.empty()) return;
+    for (std::shared_ptr<Job>& job : jobs) {
+      if (!aheadByKey_.emplace(job->key, job).second) continue;
+      ahead_.push_back(std::move(job));
+    }
+  }
+  wake_.notify_all();
+}
+
 void PagePictures::enqueue(std::shared_ptr<Job> job) {
   startWorkers();
   {
@@ -88,12 +141,18 @@ void PagePictures::work() {
     std::shared_ptr<Job> job;
     {
       std::unique_lock<std::mutex> lock(mu_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !ahead_.empty(); });
+      // Asked pictures first, then those drawn ahead.
+      std::deque<std::shared_ptr<Job>>& from = queue_.empty() ? ahead_ : queue_;
+      if (from.empty()) return;
+      job = std::move(from.front());
+      from.pop_front();
     }
     run(*job);
+    if (job->ahead) {
+      std::lock_guard<std::mutex> lock(mu_);
+      aheadByKey_.erase(job->key);
+    }
   }
 }
 
@@ -101,7 +160,8 @@ void PagePictures::run(Job& job) {
   if (job.openOnly) {
     if (options_.reducePictures) reduced_.Open(job.request.path);
     // Also readies the drawing library itself on the program's first file.
-    (void)documents_.Open(job.request.path);
+    Result<DocumentPool::Lease> lease = documents_.Open(job.request.path);
+    if (lease) queueAhead(job.request.path, *lease);
     return;
   }
   if (job.cancelled && job.cancelled()) {
@@ -156,6 +216,7 @@ void PagePictures::answer(Job& job, const std::string& key, std::shared_ptr<cons
   // In memory before the asker has it, so that asking again finds it; the
   // cache folder's file is written after, not while the asker waits.
   cache_.PutInMemory(key, picture);
+  if (job.ahead) ++drawnAhead_;
   job.done.set_value(picture);
   cache_.PutInFolder(key, *picture);
 }

@@ -3,7 +3,9 @@
 // cached by file identity, page, width, rotation and format; drawings run on
 // a pool of worker threads (one per core) over a pool of open documents.
 // A request whose asker has gone (its cancel test says so) before a worker
-// reaches it is dropped without drawing.
+// reaches it is dropped without drawing. A prepared file may have its first
+// pages drawn ahead, after every asked picture; asking for one of those
+// waits for that drawing instead of starting another.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/error.h"
@@ -49,6 +52,11 @@ struct PagePicturesOptions {
   // Pages drawn small have their JPEG pictures decoded only as large as
   // they are shown (reduced_pages.h).
   bool reducePictures = true;
+  // A prepared file's first `aheadPages` pages are drawn as `ahead` (its page
+  // number aside) before anyone asks: what a page list shows first, ready by
+  // the time the list has been built. 0: none.
+  int aheadPages = 0;
+  PageDrawing ahead;
 };
 
 class PagePictures : public PagePictureSource {
@@ -63,7 +71,9 @@ class PagePictures : public PagePictureSource {
 
   // Opens the file's document on a worker ahead of its first pictures: a
   // page list asks for them right after reading the file's pages, and
-  // opening a large file is a good part of the first picture's time.
+  // opening a large file is a good part of the first picture's time. Then
+  // queues its first pages drawn ahead (options.aheadPages), unless pages of
+  // another file are still waiting to be drawn ahead.
   void Prepare(const std::string& path) override;
 
   // Drawings done and requests dropped so far (for tests and benchmarks).
@@ -71,6 +81,8 @@ class PagePictures : public PagePictureSource {
   uint64_t droppedCount() const { return dropped_; }
   // Of the drawings, those made from a copy of the page with reduced pictures.
   uint64_t drawnReducedCount() const { return drawnReduced_; }
+  // Of the drawings, those made ahead, before anyone asked.
+  uint64_t drawnAheadCount() const { return drawnAhead_; }
   const DocumentPool& documents() const { return documents_; }
 
   // The cache key of a drawing of the file with `identity`.
@@ -82,6 +94,8 @@ class PagePictures : public PagePictureSource {
   void work();
   void run(Job& job);
   void enqueue(std::shared_ptr<Job> job);
+  void queueAhead(const std::string& path, const DocumentPool::Lease& lease);
+  std::shared_ptr<Job> joinAhead(const std::string& key);
   bool drawReduced(Job& job);
   void answer(Job& job, const std::string& key, std::shared_ptr<const Picture> picture);
 
@@ -92,12 +106,16 @@ class PagePictures : public PagePictureSource {
   std::once_flag started_;
   std::mutex mu_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<std::shared_ptr<Job>> queue_;  // asked, and files to open
+  std::deque<std::shared_ptr<Job>> ahead_;  // drawn ahead, when nothing is asked
+  // Pictures being drawn ahead, by cache key, until they are in the cache.
+  std::unordered_map<std::string, std::shared_ptr<Job>> aheadByKey_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   std::atomic<uint64_t> drawn_{0};
   std::atomic<uint64_t> dropped_{0};
   std::atomic<uint64_t> drawnReduced_{0};
+  std::atomic<uint64_t> drawnAhead_{0};
 };
 
 }  // namespace quarvel

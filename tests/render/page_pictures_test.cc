@@ -264,6 +264,36 @@ TEST_F(PagePicturesTest, AFileReadiedAheadIsOpenedBeforeItsFirstPicture) {
   EXPECT_FALSE(missing.ok());
 }
 
+TEST_F(PagePicturesTest, AFilesFirstPagesAreDrawnAheadAndAskingForOneWaitsForItsDrawing) {
+  std::string a = dir.File("first.pdf"), b = dir.File("second.pdf");
+  WriteFixturePdf(a, std::vector<FixturePage>(60, halfBlue()));
+  WriteFixturePdf(b, std::vector<FixturePage>(5, halfBlue()));
+  PagePicturesOptions options{.workers = 1, .aheadPages = 60};
+  options.ahead = PngRequest(a, 1, 40).drawing;
+  PagePictures pictures(options);
+  pictures.Prepare(a);
+  // Prepared while the first file's pages wait: it is not drawn ahead.
+  pictures.Prepare(b);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pictures.drawnAheadCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_GT(pictures.drawnAheadCount(), 0u);
+
+  // The last page still waits its turn: asked for, it is drawn before the others.
+  auto last = pictures.Draw(PngRequest(a, 60, 40));
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ((*last)->width, 40);
+  EXPECT_LT(pictures.drawnAheadCount(), 60u);
+
+  // Every page drawn once, whether asked for while waiting, while drawn or after.
+  for (int page = 1; page <= 60; ++page) ASSERT_TRUE(pictures.Draw(PngRequest(a, page, 40)).ok());
+  EXPECT_EQ(pictures.drawnCount(), 60u);
+  EXPECT_EQ(pictures.drawnAheadCount(), 60u);
+  ASSERT_TRUE(pictures.Draw(PngRequest(b, 1, 40)).ok());
+  EXPECT_EQ(pictures.drawnCount(), 61u);
+}
+
 TEST_F(PagePicturesTest, FinishedPicturesComeFromTheCacheInMemoryAndInALaterRun) {
   std::string pdf = dir.File("cached.pdf");
   WriteFixturePdf(pdf, {halfBlue()});

@@ -16,6 +16,26 @@ export interface PageGridHandlers {
   placePage(page: PageRef): void;
 }
 
+// A card's least width, the gap between cards and a one-file card's height
+// (working_area.css).
+const CARD_MIN_WIDTH = 72;
+const CARD_GAP = 5;
+const CARD_HEIGHT = 104;
+
+/** How many cards a grid of this size shows at its top, from its size alone. */
+export function cardsInView(width: number, height: number): number {
+  if (width <= 0 || height <= 0) return 0;
+  const columns = Math.max(1, Math.floor((width + CARD_GAP) / (CARD_MIN_WIDTH + CARD_GAP)));
+  return columns * Math.ceil(height / (CARD_HEIGHT + CARD_GAP));
+}
+
+function firstScreenCards(grid: HTMLElement): number {
+  const style = getComputedStyle(grid);
+  const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+  return cardsInView(grid.clientWidth - (across || 0), grid.clientHeight - (down || 0));
+}
+
 export class PageGrid {
   private painter: ThumbnailPainter;
   private band: { x0: number; y0: number; el: HTMLElement | null } | null = null;
@@ -44,6 +64,7 @@ export class PageGrid {
       );
       return;
     }
+    const inView = firstScreenCards(grid);
     grid.classList.remove("empty");
     const multiFile = new Set(state.pages.map((p) => normalizePath(p.filePath))).size > 1;
     const frag = document.createDocumentFragment();
@@ -56,7 +77,7 @@ export class PageGrid {
     grid.appendChild(frag);
     // The card is watched, not its image: a card away from the view is not
     // laid out (content-visibility), and its image has no box to be seen by.
-    for (const [img, page, card] of images) this.painter.add(img, page, card);
+    images.forEach(([img, page, card], i) => this.painter.add(img, page, card, i < inView));
     this.renderSelection();
   }
 

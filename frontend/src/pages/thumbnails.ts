@@ -107,15 +107,17 @@ export class ThumbnailPainter {
 
   /**
    * Shows a card's thumbnail: at once from the cache, else when `watched`
-   * (the image, or the card that holds it) comes near the view.
+   * (the image, or the card that holds it) comes near the view. A card known
+   * to be in view (`inView`) is asked for now: the observer's first report
+   * on a new grid comes only after the grid has been laid out and painted.
    */
-  add(img: HTMLImageElement, page: PageRef, watched: Element = img): void {
+  add(img: HTMLImageElement, page: PageRef, watched: Element = img, inView = false): void {
     const job: Job = { img, watched, page, generation: this.generation };
     if (asServed(renderCache.get(thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH)))) {
       void this.draw(job);
       return;
     }
-    if (!this.observer) {
+    if (!this.observer || inView) {
       this.enqueue(job);
       return;
     }

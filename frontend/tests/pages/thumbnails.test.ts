@@ -19,6 +19,7 @@ vi.mock("../../src/pages/page_pictures", () => ({
 
 import { renderCache } from "../../src/pages/render_cache";
 import { ThumbnailPainter } from "../../src/pages/thumbnails";
+import { cardsInView } from "../../src/pages/page_grid";
 import { pageRefs, settle } from "../support/fixtures";
 
 let grid: HTMLElement;
@@ -69,5 +70,42 @@ describe("thumbnail requests", () => {
     expect(grid.querySelectorAll('canvas[data-thumb="failed"]')).toHaveLength(1);
     expect(grid.children[2].tagName).toBe("CANVAS");
     expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3, 4, 5, 6, 7]);
+  });
+});
+
+describe("a new grid's first screen", () => {
+  // An observer that has not reported yet, as on a grid not laid out.
+  class SilentObserver {
+    observe(): void {}
+    unobserve(): void {}
+    disconnect(): void {}
+  }
+
+  it("asks for the cards known to be in view at once and leaves the rest to the observer", async () => {
+    vi.stubGlobal("IntersectionObserver", SilentObserver);
+    try {
+      const painter = new ThumbnailPainter(grid);
+      painter.reset();
+      pageRefs(10, { filePath: "/d/first-screen.pdf" }).forEach((page, i) => {
+        const img = document.createElement("img");
+        grid.append(img);
+        painter.add(img, page, img, i < 3);
+      });
+      await settle();
+      expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it.each([
+    // width, height: columns of 72 px cards 5 px apart, rows of 104 px cards
+    [72, 104, 1],
+    [148, 104, 1],
+    [149, 104, 2],
+    [400, 500, 25],
+    [400, 0, 0],
+  ])("a grid %i x %i px shows %i cards at its top", (width, height, cards) => {
+    expect(cardsInView(width, height)).toBe(cards);
   });
 });
