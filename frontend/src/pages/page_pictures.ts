@@ -19,11 +19,11 @@ export function pictureWidth(width: number): number {
   return Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.round(width)));
 }
 
-/** A served picture kept by the render cache: an object address of its bytes. */
+/** A served picture kept by the render cache as the address an image loaded it from. */
 export interface ServedPicture {
   kind: "served";
   url: string;
-  /** Encoded size in bytes. */
+  /** Bytes held by the render cache itself: none, the browser keeps the image. */
   bytes: number;
   width: number;
   height: number;

@@ -1,11 +1,14 @@
-// Thumbnails of the page list, drawn by the backend: an <img> per card,
-// loaded as its card comes into view. An IntersectionObserver on the page
-// grid queues the visible cards, a few pictures are fetched at once, and a
-// card that scrolls away before its turn is never asked for. Fetched
-// pictures go to the render cache, so a redrawn grid shows them at once.
+// Thumbnails of the page list, drawn by the backend: an <img> per card whose
+// address is the page's picture, loaded as its card comes into view. An
+// IntersectionObserver on the page grid queues the visible cards, a few
+// pictures are asked for at once, and a card that scrolls away before its
+// turn is never asked for. The image loads its picture itself: fetching the
+// bytes in script and showing them through an object address cost the page
+// about a fifth of its time while scrolling, most of it the browser's
+// synchronous registration of each address.
 
 import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
-import { fetchPicture, loadImage, type ServedPicture } from "./page_pictures";
+import { loadImage, pictureAddress, type ServedPicture } from "./page_pictures";
 import type { PageRef } from "../model/types";
 
 export const THUMB_WIDTH = 120;
@@ -19,18 +22,24 @@ interface Job {
   generation: number;
 }
 
-/** Fetches one page 120 px wide (with its own rotation) for the page list. */
-export async function fetchThumbnail(page: PageRef): Promise<ServedPicture> {
-  const blob = await fetchPicture(page.filePath, page.pageNo, THUMB_WIDTH, 0);
-  return { kind: "served", url: URL.createObjectURL(blob), bytes: blob.size, width: THUMB_WIDTH, height: 0 };
+/**
+ * The address of a page's thumbnail: 120 px wide with its own rotation. It
+ * carries the file's picture version, so that pictures dropped from the
+ * render cache (file removed, everything cleared) are asked for anew rather
+ * than shown again from the browser's images.
+ */
+export function thumbnailAddress(page: PageRef): string {
+  const version = renderCache.version(page.filePath);
+  return `${pictureAddress(page.filePath, page.pageNo, THUMB_WIDTH, 0)}&v=${version}`;
 }
 
-/** Shows a served picture in a card's image at the picture's own size. */
-export async function showPicture(img: HTMLImageElement, pic: ServedPicture): Promise<void> {
-  const size = await loadImage(img, pic.url);
+/** Shows a picture in a card's image at the picture's own size. */
+export async function showPicture(img: HTMLImageElement, url: string): Promise<ServedPicture> {
+  const size = await loadImage(img, url);
   img.width = size.width;
   img.height = size.height;
   img.dataset.thumb = "drawn";
+  return { kind: "served", url, bytes: 0, width: size.width, height: size.height };
 }
 
 /** The grey placeholder of a page that could not be drawn, in place of its image. */
@@ -53,32 +62,8 @@ export function showPlaceholder(img: HTMLImageElement, pageNo: number): void {
   img.replaceWith(canvas);
 }
 
-const inflight = new Map<string, Promise<ServedPicture>>();
-
 function asServed(pic: CachedPicture | undefined): ServedPicture | undefined {
   return pic && "kind" in pic && pic.kind === "served" ? pic : undefined;
-}
-
-/** The cached thumbnail, or one fetch shared by everyone who asks meanwhile. */
-function thumbnailPicture(page: PageRef, key: string): Promise<ServedPicture> {
-  const cached = asServed(renderCache.get(key));
-  if (cached) return Promise.resolve(cached);
-  let p = inflight.get(key);
-  if (!p) {
-    p = fetchThumbnail(page).then(
-      (pic) => {
-        inflight.delete(key);
-        renderCache.set(key, pic);
-        return pic;
-      },
-      (err: unknown) => {
-        inflight.delete(key);
-        throw err;
-      },
-    );
-    inflight.set(key, p);
-  }
-  return p;
 }
 
 export class ThumbnailPainter {
@@ -146,34 +131,22 @@ export class ThumbnailPainter {
       this.jobs.delete(job.watched);
       this.observer?.unobserve(job.watched);
       this.running++;
-      // The slot is free once the picture has arrived: the next request
-      // goes out while this one's image is still being loaded.
-      let released = false;
-      const release = () => {
-        if (released) return;
-        released = true;
+      void this.draw(job).finally(() => {
         this.running--;
         this.pump();
-      };
-      void this.draw(job, release).finally(release);
+      });
     }
   }
 
-  private async draw(job: Job, fetched: () => void = () => {}): Promise<void> {
+  /** Shows the picture the render cache names, else asks for it and keeps its address there. */
+  private async draw(job: Job): Promise<void> {
     const { img, page } = job;
     const key = thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH);
     const current = () => job.generation === this.generation && img.isConnected;
-    let pic: ServedPicture;
+    const url = asServed(renderCache.get(key))?.url ?? thumbnailAddress(page);
     try {
-      pic = await thumbnailPicture(page, key);
-    } catch {
-      fetched();
-      if (current()) showPlaceholder(img, page.pageNo);
-      return;
-    }
-    fetched();
-    try {
-      if (current()) await showPicture(img, pic);
+      const pic = await showPicture(img, url);
+      renderCache.set(key, pic);
     } catch {
       if (current()) showPlaceholder(img, page.pageNo);
     }

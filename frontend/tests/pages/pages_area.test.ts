@@ -10,6 +10,7 @@ vi.mock("../../src/pages/pdf_service", () => ({
 // Nor are the backend's page pictures.
 vi.mock("../../src/pages/page_pictures", () => ({
   fetchPicture: () => Promise.reject(new Error("no host")),
+  pictureAddress: () => "page-image",
   loadImage: () => Promise.reject(new Error("no host")),
 }));
 

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { pagesPayload, parseDragPayload } from "../../src/model/drag_payload";
 import { fileNameOf, pageKey, sizeText } from "../../src/model/page_identity";
 import { RenderCache, type CachedPicture } from "../../src/pages/render_cache";
@@ -125,20 +125,16 @@ describe("render cache", () => {
     expect([c.size, c.usedBytes]).toEqual([0, 0]);
   });
 
-  it("counts served pictures by their encoded bytes and lets go of their addresses when dropped", () => {
-    const revoked: string[] = [];
-    const revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation((u: string) => void revoked.push(u));
-    const served = (url: string, bytes: number): CachedPicture => ({ kind: "served", url, bytes, width: 120, height: 170 });
-    const c = new RenderCache(10000);
-    c.set("/a.pdf#1#w120", served("blob:1", 4000));
-    c.set("/a.pdf#2#w120", served("blob:2", 4000));
-    expect(c.usedBytes).toBe(8000);
-    c.set("/b.pdf#1#w120", served("blob:3", 4000)); // over the budget: the oldest goes
-    expect(revoked).toEqual(["blob:1"]);
+  it("gives a file's pictures a new version when they are dropped, by removing the file or clearing all", () => {
+    const c = new RenderCache();
+    const a0 = c.version("/a.pdf");
+    const b0 = c.version("/b.pdf");
     c.removeFile("/a.pdf");
+    const a1 = c.version("/a.pdf");
+    expect(a1).not.toBe(a0);
+    expect(c.version("/b.pdf")).toBe(b0);
     c.clear();
-    expect(revoked).toEqual(["blob:1", "blob:2", "blob:3"]);
-    revoke.mockRestore();
+    expect([c.version("/a.pdf"), c.version("/b.pdf")].filter((v) => v === a1 || v === b0)).toEqual([]);
   });
 });
 

@@ -1,20 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-// The backend's pictures, scripted per test: each fetch waits until the test
-// answers it.
-const fetches: { pageNo: number; answer: (ok: boolean) => void }[] = [];
-const loads: string[] = [];
+// The backend's pictures, scripted per test: each image's load waits until
+// the test answers it.
+const loads: { url: string; answer: (ok: boolean) => void }[] = [];
 vi.mock("../../src/pages/page_pictures", () => ({
-  fetchPicture: (_path: string, pageNo: number) =>
-    new Promise<Blob>((resolve, reject) =>
-      fetches.push({ pageNo, answer: (ok) => (ok ? resolve(new Blob(["jpeg"])) : reject(new Error("500"))) }),
+  pictureAddress: (path: string, pageNo: number, width: number) => `page-image?path=${path}&page=${pageNo}&w=${width}`,
+  loadImage: (_img: HTMLImageElement, url: string) =>
+    new Promise<{ width: number; height: number }>((resolve, reject) =>
+      loads.push({ url, answer: (ok) => (ok ? resolve({ width: 120, height: 170 }) : reject(new Error("422"))) }),
     ),
-  // An image that never finishes loading, as a slow decode would.
-  loadImage: (_img: HTMLImageElement, url: string) => {
-    loads.push(url);
-    return new Promise(() => {});
-  },
 }));
 
 import { renderCache } from "../../src/pages/render_cache";
@@ -25,20 +20,20 @@ import { pageRefs, settle } from "../support/fixtures";
 let grid: HTMLElement;
 
 beforeEach(() => {
-  fetches.length = 0;
   loads.length = 0;
   renderCache.clear();
-  URL.createObjectURL = vi.fn(() => `blob:${loads.length}`);
-  URL.revokeObjectURL = vi.fn();
   document.body.innerHTML = `<div id="pageList"></div>`;
   grid = document.getElementById("pageList")!;
 });
 
 afterEach(() => renderCache.clear());
 
-// Each test its own file: requests a test leaves unanswered stay shared.
+const pageOf = (url: string) => Number(new URLSearchParams(url.split("?")[1]).get("page"));
+
+// Each test its own file: loads a test leaves unanswered stay shared.
 function addCards(painter: ThumbnailPainter, n: number, filePath: string): HTMLImageElement[] {
   painter.reset();
+  grid.textContent = "";
   return pageRefs(n, { filePath }).map((page) => {
     const img = document.createElement("img");
     grid.append(img);
@@ -48,28 +43,49 @@ function addCards(painter: ThumbnailPainter, n: number, filePath: string): HTMLI
 }
 
 describe("thumbnail requests", () => {
-  it("keeps six requests out at once and sends the next as soon as a picture arrives, not when its image has loaded", async () => {
+  it("keeps six pictures out at once and asks for the next as soon as one arrives", async () => {
     const painter = new ThumbnailPainter(grid);
-    addCards(painter, 10, "/d/slow.pdf");
+    const imgs = addCards(painter, 10, "/d/slow.pdf");
     await settle();
-    expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3, 4, 5, 6]);
-    fetches[0].answer(true);
-    fetches[1].answer(true);
+    expect(loads.map((l) => pageOf(l.url))).toEqual([1, 2, 3, 4, 5, 6]);
+    loads[0].answer(true);
+    loads[1].answer(true);
     await settle();
-    // Two pictures arrived; their images are still loading, and two more requests went out.
-    expect(loads).toHaveLength(2);
-    expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
+    expect(loads.map((l) => pageOf(l.url))).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
+    expect(imgs[0].dataset.thumb).toBe("drawn");
+    expect([imgs[0].width, imgs[0].height]).toEqual([120, 170]);
   });
 
   it("shows the grey placeholder for a picture the backend could not draw, and goes on with the rest", async () => {
     const painter = new ThumbnailPainter(grid);
     addCards(painter, 7, "/d/failing.pdf");
     await settle();
-    fetches[2].answer(false);
+    loads[2].answer(false);
     await settle();
     expect(grid.querySelectorAll('canvas[data-thumb="failed"]')).toHaveLength(1);
     expect(grid.children[2].tagName).toBe("CANVAS");
-    expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    expect(loads.map((l) => pageOf(l.url))).toEqual([1, 2, 3, 4, 5, 6, 7]);
+  });
+
+  it("shows a redrawn grid's pictures from their first addresses, and asks anew once the file's pictures are dropped", async () => {
+    const painter = new ThumbnailPainter(grid);
+    addCards(painter, 2, "/d/again.pdf");
+    await settle();
+    const first = loads.map((l) => l.url);
+    loads.forEach((l) => l.answer(true));
+    await settle();
+
+    loads.length = 0;
+    addCards(painter, 2, "/d/again.pdf");
+    await settle();
+    expect(loads.map((l) => l.url)).toEqual(first);
+
+    loads.length = 0;
+    renderCache.removeFile("/d/again.pdf");
+    addCards(painter, 2, "/d/again.pdf");
+    await settle();
+    expect(loads).toHaveLength(2);
+    expect(loads.map((l) => l.url).filter((u) => first.includes(u))).toEqual([]);
   });
 });
 
@@ -92,7 +108,7 @@ describe("a new grid's first screen", () => {
         painter.add(img, page, img, i < 3);
       });
       await settle();
-      expect(fetches.map((f) => f.pageNo)).toEqual([1, 2, 3]);
+      expect(loads.map((l) => pageOf(l.url))).toEqual([1, 2, 3]);
     } finally {
       vi.unstubAllGlobals();
     }
