@@ -61,15 +61,52 @@ class BlockMeans : public Pipeline {
       rowsSeen_ = height_;
       return;
     }
-    for (int x = 0; x < width_; ++x) {
-      uint32_t* sum = &sums_[static_cast<size_t>(x / factor_) * components_];
-      const unsigned char* s = samples + static_cast<size_t>(x) * components_;
-      for (int c = 0; c < components_; ++c) sum[c] += s[c];
+    switch (components_) {
+      case 1:
+        addRow<1>(samples);
+        break;
+      case 3:
+        addRow<3>(samples);
+        break;
+      default:
+        addRow<4>(samples);
+        break;
     }
     if (png_) std::copy(samples, samples + rowBytes_, previous_.begin());
     ++rowsSeen_;
     ++rowsInBlock_;
     if (rowsInBlock_ == factor_ || rowsSeen_ == height_) emitRow();
+  }
+
+  // Adds a row's samples into the sums of its blocks: a whole block at a
+  // time, with the number of components known to the compiler (this is most
+  // of the work of a reduced picture after inflating).
+  template <int C>
+  void addRow(const unsigned char* s) {
+    uint32_t* sum = sums_.data();
+    int x = 0;
+    for (; x + factor_ <= width_; x += factor_, sum += C) {
+      // In registers, one per component (C is 1, 3 or 4).
+      uint32_t a = 0, b = 0, c = 0, d = 0;
+      for (int k = 0; k < factor_; ++k, s += C) {
+        a += s[0];
+        if constexpr (C >= 3) {
+          b += s[1];
+          c += s[2];
+        }
+        if constexpr (C == 4) d += s[3];
+      }
+      sum[0] += a;
+      if constexpr (C >= 3) {
+        sum[1] += b;
+        sum[2] += c;
+      }
+      if constexpr (C == 4) sum[3] += d;
+    }
+    // The narrower block at the right edge.
+    for (; x < width_; ++x, s += C) {
+      for (int c = 0; c < C; ++c) sum[c] += s[c];
+    }
   }
 
   // Undoes one row's PNG filter in place, against the row above.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "render/flate_reduction.h"
@@ -249,6 +250,39 @@ TEST(FlateReduction, EachSampleIsTheMeanOfItsBlockWithShorterBlocksAtTheEdges) {
   EXPECT_FALSE(InflateReduced("not deflated", 5, 3, 1, false, 2).ok());
   EXPECT_FALSE(InflateReduced(DeflateSamples(std::string(18, '\x07'), 5, 1, false), 5, 3, 1, true, 2).ok())
       << "an unknown PNG filter type";
+}
+
+TEST(FlateReduction, ColourPicturesAreAveragedPerComponentForEveryFactor) {
+  // Random samples against block means taken the slow way, sample by sample.
+  std::mt19937 random(7);
+  for (int components : {1, 3, 4}) {
+    for (int factor : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(components) + " components, factor " + std::to_string(factor));
+      const int width = 19, height = 11;
+      std::string samples(static_cast<size_t>(width) * height * components, '\0');
+      for (char& c : samples) c = static_cast<char>(random() & 0xff);
+      const int outW = (width + factor - 1) / factor, outH = (height + factor - 1) / factor;
+      std::string expected;
+      for (int oy = 0; oy < outH; ++oy) {
+        for (int ox = 0; ox < outW; ++ox) {
+          for (int c = 0; c < components; ++c) {
+            unsigned sum = 0, count = 0;
+            for (int y = oy * factor; y < std::min(height, (oy + 1) * factor); ++y) {
+              for (int x = ox * factor; x < std::min(width, (ox + 1) * factor); ++x) {
+                sum += static_cast<unsigned char>(samples[(static_cast<size_t>(y) * width + x) * components + c]);
+                ++count;
+              }
+            }
+            expected += static_cast<char>((sum + count / 2) / count);
+          }
+        }
+      }
+      auto r = InflateReduced(DeflateSamples(samples, width, components, true), width, height, components, true,
+                              factor);
+      ASSERT_TRUE(r.ok()) << r.error().message();
+      EXPECT_EQ(r->samples, expected);
+    }
+  }
 }
 
 }  // namespace
