@@ -1,11 +1,13 @@
 #include "render/flate_reduction.h"
 
 #include <qpdf/Pipeline.hh>
+#include <libdeflate.h>
 #include <qpdf/Pl_Flate.hh>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/format.h"
@@ -14,8 +16,15 @@ namespace quarvel {
 
 namespace {
 
+// Adds a row's samples into their column sums: the bulk of a reduced
+// picture's work after inflating, a plain loop the compiler turns into
+// vector instructions (this file is built with vectorizing on).
+void addColumns(uint32_t* __restrict columns, const unsigned char* __restrict samples, size_t n) {
+  for (size_t i = 0; i < n; ++i) columns[i] += samples[i];
+}
+
 // The end of the inflating chain: gathers rows, undoes their PNG predictor,
-// adds them into block sums and writes a reduced row every `factor` rows.
+// adds them into column sums and writes a reduced row every `factor` rows.
 class BlockMeans : public Pipeline {
  public:
   BlockMeans(int width, int height, int components, bool png, int factor, ReducedPicture& out)
@@ -28,7 +37,7 @@ class BlockMeans : public Pipeline {
         rowBytes_(static_cast<size_t>(width) * components),
         row_(rowBytes_ + (png ? 1 : 0)),
         previous_(rowBytes_, 0),
-        sums_(static_cast<size_t>((width + factor - 1) / factor) * components, 0),
+        columns_(rowBytes_, 0),
         out_(out) {
     out_.width = (width + factor - 1) / factor;
     out_.height = (height + factor - 1) / factor;
@@ -45,74 +54,44 @@ class BlockMeans : public Pipeline {
       len -= take;
       if (filled_ == row_.size()) {
         filled_ = 0;
-        takeRow();
+        takeRow(row_.data(), previous_.data());
+        if (png_) std::copy(row_.begin() + 1, row_.end(), previous_.begin());
       }
     }
   }
   void finish() override {}
 
+  // Takes every row of a whole inflated picture where it lies, undoing PNG
+  // filters in place against the row above: nothing is copied.
+  void takeWhole(unsigned char* data, size_t len) {
+    const unsigned char* up = previous_.data();
+    for (size_t at = 0; at + row_.size() <= len && rowsSeen_ < height_; at += row_.size()) {
+      takeRow(data + at, up);
+      up = data + at + (png_ ? 1 : 0);
+    }
+  }
+
   bool complete() const { return rowsSeen_ == height_ && good_; }
 
  private:
-  void takeRow() {
-    unsigned char* samples = row_.data() + (png_ ? 1 : 0);
-    if (png_ && !unfilter(row_[0], samples)) {
+  // One row as stored (with its filter byte when PNG), `up` the samples of
+  // the row above, already unfiltered.
+  void takeRow(unsigned char* row, const unsigned char* up) {
+    unsigned char* samples = row + (png_ ? 1 : 0);
+    if (png_ && !unfilter(row[0], samples, up)) {
       good_ = false;
       rowsSeen_ = height_;
       return;
     }
-    switch (components_) {
-      case 1:
-        addRow<1>(samples);
-        break;
-      case 3:
-        addRow<3>(samples);
-        break;
-      default:
-        addRow<4>(samples);
-        break;
-    }
-    if (png_) std::copy(samples, samples + rowBytes_, previous_.begin());
+    addColumns(columns_.data(), samples, rowBytes_);
     ++rowsSeen_;
     ++rowsInBlock_;
     if (rowsInBlock_ == factor_ || rowsSeen_ == height_) emitRow();
   }
 
-  // Adds a row's samples into the sums of its blocks: a whole block at a
-  // time, with the number of components known to the compiler (this is most
-  // of the work of a reduced picture after inflating).
-  template <int C>
-  void addRow(const unsigned char* s) {
-    uint32_t* sum = sums_.data();
-    int x = 0;
-    for (; x + factor_ <= width_; x += factor_, sum += C) {
-      // In registers, one per component (C is 1, 3 or 4).
-      uint32_t a = 0, b = 0, c = 0, d = 0;
-      for (int k = 0; k < factor_; ++k, s += C) {
-        a += s[0];
-        if constexpr (C >= 3) {
-          b += s[1];
-          c += s[2];
-        }
-        if constexpr (C == 4) d += s[3];
-      }
-      sum[0] += a;
-      if constexpr (C >= 3) {
-        sum[1] += b;
-        sum[2] += c;
-      }
-      if constexpr (C == 4) sum[3] += d;
-    }
-    // The narrower block at the right edge.
-    for (; x < width_; ++x, s += C) {
-      for (int c = 0; c < C; ++c) sum[c] += s[c];
-    }
-  }
-
   // Undoes one row's PNG filter in place, against the row above.
-  bool unfilter(unsigned char type, unsigned char* s) {
+  bool unfilter(unsigned char type, unsigned char* s, const unsigned char* up) {
     const int bpp = components_;
-    const unsigned char* up = previous_.data();
     switch (type) {
       case 0:
         return true;
@@ -144,16 +123,20 @@ class BlockMeans : public Pipeline {
     }
   }
 
+  // Writes a reduced row: each block's column sums added up and averaged.
   void emitRow() {
+    const uint32_t* column = columns_.data();
     for (int ox = 0; ox < out_.width; ++ox) {
-      const int columns = std::min(factor_, width_ - ox * factor_);
-      const uint32_t count = static_cast<uint32_t>(columns * rowsInBlock_);
-      uint32_t* sum = &sums_[static_cast<size_t>(ox) * components_];
+      const int across = std::min(factor_, width_ - ox * factor_);
+      const uint32_t count = static_cast<uint32_t>(across * rowsInBlock_);
       for (int c = 0; c < components_; ++c) {
-        out_.samples.push_back(static_cast<char>((sum[c] + count / 2) / count));
-        sum[c] = 0;
+        uint32_t sum = 0;
+        for (int k = 0; k < across; ++k) sum += column[k * components_ + c];
+        out_.samples.push_back(static_cast<char>((sum + count / 2) / count));
       }
+      column += static_cast<size_t>(across) * components_;
     }
+    std::fill(columns_.begin(), columns_.end(), 0);
     rowsInBlock_ = 0;
   }
 
@@ -162,13 +145,57 @@ class BlockMeans : public Pipeline {
   const size_t rowBytes_;
   std::vector<unsigned char> row_;
   std::vector<unsigned char> previous_;
-  std::vector<uint32_t> sums_;
+  std::vector<uint32_t> columns_;  // each sample column's sum over the rows of the block
   size_t filled_ = 0;
   int rowsSeen_ = 0;
   int rowsInBlock_ = 0;
   bool good_ = true;
   ReducedPicture& out_;
 };
+
+// Pictures up to this size are inflated whole by libdeflate, two to three
+// times faster than zlib's streaming; larger ones stream, so that a huge
+// picture is never held at its full size. A worker keeps its buffer for the
+// next picture when it is no larger than kKeptBuffer.
+constexpr size_t kWholeInflate = 64u << 20;
+constexpr size_t kKeptBuffer = 16u << 20;
+
+struct Inflater {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  std::unique_ptr<unsigned char[]> buffer;
+  size_t size = 0;
+  ~Inflater() { libdeflate_free_decompressor(decompressor); }
+};
+
+// Inflates the whole picture at once into `means`. False, with nothing
+// written, when the data is not exactly the picture's rows (short, longer,
+// damaged) or too large: the streaming inflate then decides, as it always did.
+bool inflateWhole(const std::string& compressed, int width, int height, int components, bool png,
+                  BlockMeans& means) {
+  const size_t rowBytes = static_cast<size_t>(width) * components + (png ? 1 : 0);
+  if (rowBytes > kWholeInflate / static_cast<size_t>(height)) return false;
+  const size_t whole = rowBytes * static_cast<size_t>(height);
+  thread_local Inflater inflater;
+  if (!inflater.decompressor) return false;
+  std::unique_ptr<unsigned char[]> once;
+  unsigned char* out = nullptr;
+  if (whole <= kKeptBuffer) {
+    if (inflater.size < whole) {
+      inflater.buffer.reset(new unsigned char[whole]);
+      inflater.size = whole;
+    }
+    out = inflater.buffer.get();
+  } else {
+    once.reset(new unsigned char[whole]);
+    out = once.get();
+  }
+  if (libdeflate_zlib_decompress(inflater.decompressor, compressed.data(), compressed.size(), out, whole,
+                                 nullptr) != LIBDEFLATE_SUCCESS) {
+    return false;
+  }
+  means.takeWhole(out, whole);
+  return true;
+}
 
 }  // namespace
 
@@ -179,12 +206,14 @@ Result<ReducedPicture> InflateReduced(const std::string& compressed, int width, 
   }
   ReducedPicture out;
   BlockMeans means(width, height, components, pngPredictor, factor, out);
-  try {
-    Pl_Flate inflate("inflate", &means, Pl_Flate::a_inflate);
-    inflate.write(reinterpret_cast<const unsigned char*>(compressed.data()), compressed.size());
-    inflate.finish();
-  } catch (const std::exception& e) {
-    return Errorf("압축된 그림을 풀 수 없습니다: %s", {e.what()});
+  if (!inflateWhole(compressed, width, height, components, pngPredictor, means)) {
+    try {
+      Pl_Flate inflate("inflate", &means, Pl_Flate::a_inflate);
+      inflate.write(reinterpret_cast<const unsigned char*>(compressed.data()), compressed.size());
+      inflate.finish();
+    } catch (const std::exception& e) {
+      return Errorf("압축된 그림을 풀 수 없습니다: %s", {e.what()});
+    }
   }
   if (!means.complete()) return Error("압축된 그림의 데이터가 모자랍니다");
   return out;

@@ -247,6 +247,9 @@ TEST(FlateReduction, EachSampleIsTheMeanOfItsBlockWithShorterBlocksAtTheEdges) {
   const std::string compressed = DeflateSamples(samples, 5, 1, false);
   EXPECT_FALSE(InflateReduced(compressed.substr(0, compressed.size() / 2), 5, 3, 1, false, 2).ok()) << "cut short";
   EXPECT_FALSE(InflateReduced(compressed, 5, 4, 1, false, 2).ok()) << "fewer rows than the dictionary says";
+  auto longer = InflateReduced(compressed, 5, 2, 1, false, 2);
+  ASSERT_TRUE(longer.ok()) << "rows past those the dictionary says are left out";
+  EXPECT_EQ(longer->samples, std::string({30, 50, 65}));
   EXPECT_FALSE(InflateReduced("not deflated", 5, 3, 1, false, 2).ok());
   EXPECT_FALSE(InflateReduced(DeflateSamples(std::string(18, '\x07'), 5, 1, false), 5, 3, 1, true, 2).ok())
       << "an unknown PNG filter type";
