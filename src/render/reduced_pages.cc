@@ -75,24 +75,33 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
   if (!stream) return nullptr;
   Result<FileIdentity> identity = IdentifyOpenFile(stream->get());
   if (!identity) return nullptr;
+  // Listed before it is read, in the same hold of the list's lock as the
+  // search, and read under its own lock: a second asker meanwhile finds it
+  // and waits for this reading (at the file's lock) instead of reading the
+  // file again.
+  auto file = std::make_shared<File>();
+  std::unique_lock<std::mutex> reading;
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = files_.begin(); it != files_.end();) {
       if ((*it)->path != path) {
         ++it;
       } else if ((*it)->identity == *identity) {
-        auto file = *it;
+        auto found = *it;
         files_.erase(it);
-        files_.push_front(file);
-        return file;
+        files_.push_front(found);
+        return found;
       } else {
         it = files_.erase(it);  // the file changed on disk
       }
     }
+    file->path = path;
+    file->identity = *identity;
+    reading = std::unique_lock<std::mutex>(file->mu);
+    ++opened_;
+    files_.push_front(file);
+    while (files_.size() > maxFiles_) files_.pop_back();
   }
-  auto file = std::make_shared<File>();
-  file->path = path;
-  file->identity = *identity;
   try {
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
@@ -108,10 +117,6 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
   } catch (...) {
     file->pdf.reset();
   }
-  std::lock_guard<std::mutex> lock(mu_);
-  ++opened_;
-  files_.push_front(file);
-  while (files_.size() > maxFiles_) files_.pop_back();
   return file;
 }
 

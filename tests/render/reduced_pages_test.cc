@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
 #include "render/page_pictures.h"
+#include "render/reduced_pages.h"
 #include "support/picture_pdfs.h"
 #include "support/png_pixels.h"
 #include "support/temp_dir.h"
@@ -202,6 +206,33 @@ TEST_F(ReducedPagesTest, AFileReplacedOnDiskIsReadAnew) {
   Pixels a(**second), b(**theirs), old(**first);
   EXPECT_LT(MeanDifference(a, b), 2.0);
   EXPECT_GT(MeanDifference(a, old), 20.0);
+}
+
+TEST_F(ReducedPagesTest, AFileAskedForByManyWorkersAtOnceIsReadOnce) {
+  const std::string pdf = dir.File("many.pdf");
+  PicturePage small;
+  small.data = MakeQuadrantJpeg(80, 100, 3);
+  small.width = 80;
+  small.height = 100;
+  WritePicturePdf(pdf, std::vector<PicturePage>(300, small));
+  ReducedPages pages;
+  std::latch start(8);
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 8; ++t) {
+    askers.emplace_back([&, t] {
+      start.arrive_and_wait();
+      if (t == 0) {
+        pages.Open(pdf);
+      } else {
+        PageDrawing drawing;
+        drawing.pageNo = t;
+        drawing.width = 20;
+        (void)pages.Reduce(pdf, drawing);
+      }
+    });
+  }
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(pages.openedCount(), 1u);
 }
 
 TEST(JpegReduction, DecodesAtTheSmallestEighthWithEnoughPixels) {
