@@ -153,11 +153,12 @@ class BlockMeans : public Pipeline {
   ReducedPicture& out_;
 };
 
-// Pictures up to this size are inflated whole by libdeflate, two to three
-// times faster than zlib's streaming; larger ones stream, so that a huge
-// picture is never held at its full size. A worker keeps its buffer for the
-// next picture when it is no larger than kKeptBuffer.
-constexpr size_t kWholeInflate = 64u << 20;
+// Pictures up to this size (an A4 page of CMYK at 300 dpi) are inflated
+// whole by libdeflate, two to three times faster than zlib's streaming;
+// larger ones stream, so that a huge picture is never held at its full size
+// and each worker holds at most this much at once. A worker keeps its buffer
+// for the next picture when it is no larger than kKeptBuffer.
+constexpr size_t kWholeInflate = 40u << 20;
 constexpr size_t kKeptBuffer = 16u << 20;
 
 struct Inflater {
