@@ -1,7 +1,7 @@
 #include "render/flate_reduction.h"
 
-#include <qpdf/Pipeline.hh>
 #include <libdeflate.h>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
 
 #include <algorithm>
