@@ -60,21 +60,26 @@ TEST(ServedFilesGrant, OnlyASuccessfulGetPageInfoAllowsItsFile) {
 }
 
 // Its pictures come next: the file is opened for them ahead.
-TEST(ServedFilesGrant, GetPageInfoReadiesTheFilesPictures) {
+TEST(ServedFilesGrant, GetPageInfoReadiesTheFileAndDrawsTheFirstThumbnailsAhead) {
   testing::TempDirOverride tmp;
   testing::ScratchDir dir;
   const std::string pdf = dir.File("book.pdf");
-  testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
+  testing::WriteFixturePdf(pdf, {testing::FixturePage{}, testing::FixturePage{}});
   App app(AppOptions{dir.File("quarvel.cfg")});
   auto* pictures = dynamic_cast<PagePictures*>(&app.pagePictures());
   ASSERT_NE(pictures, nullptr);
   ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (pictures->documents().openedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (pictures->drawnAheadCount() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
-  EXPECT_EQ(pictures->documents().openedCount(), 1u);
-  EXPECT_EQ(pictures->drawnCount(), 0u);
+  EXPECT_EQ(pictures->drawnAheadCount(), 2u);
+  // The page list's thumbnails (120 px wide JPEG) are the pictures drawn ahead.
+  for (int page : {1, 2}) {
+    PictureRequest thumbnail{pdf, PageDrawing{.pageNo = page, .width = 120}};
+    ASSERT_TRUE(pictures->Draw(thumbnail).ok());
+  }
+  EXPECT_EQ(pictures->drawnCount(), 2u);
 }
 
 TEST_F(ServedFilesTest, GivesTheAskedBytesClippedToTheFile) {
