@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "core/format.h"
@@ -163,8 +162,7 @@ constexpr size_t kKeptBuffer = 16u << 20;
 
 struct Inflater {
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  std::unique_ptr<unsigned char[]> buffer;
-  size_t size = 0;
+  std::vector<unsigned char> buffer;
   ~Inflater() { libdeflate_free_decompressor(decompressor); }
 };
 
@@ -178,24 +176,13 @@ bool inflateWhole(const std::string& compressed, int width, int height, int comp
   const size_t whole = rowBytes * static_cast<size_t>(height);
   thread_local Inflater inflater;
   if (!inflater.decompressor) return false;
-  std::unique_ptr<unsigned char[]> once;
-  unsigned char* out = nullptr;
-  if (whole <= kKeptBuffer) {
-    if (inflater.size < whole) {
-      inflater.buffer.reset(new unsigned char[whole]);
-      inflater.size = whole;
-    }
-    out = inflater.buffer.get();
-  } else {
-    once.reset(new unsigned char[whole]);
-    out = once.get();
-  }
-  if (libdeflate_zlib_decompress(inflater.decompressor, compressed.data(), compressed.size(), out, whole,
-                                 nullptr) != LIBDEFLATE_SUCCESS) {
-    return false;
-  }
-  means.takeWhole(out, whole);
-  return true;
+  std::vector<unsigned char>& out = inflater.buffer;
+  if (out.size() < whole) out.resize(whole);
+  const bool inflated = libdeflate_zlib_decompress(inflater.decompressor, compressed.data(), compressed.size(),
+                                                   out.data(), whole, nullptr) == LIBDEFLATE_SUCCESS;
+  if (inflated) means.takeWhole(out.data(), whole);
+  if (out.size() > kKeptBuffer) std::vector<unsigned char>().swap(out);
+  return inflated;
 }
 
 }  // namespace

@@ -99,8 +99,15 @@ std::shared_ptr<PagePictures::Job> PagePictures::joinAhead(const std::string& ke
   return job;
 }
 
+// The first file's pages are shown first: a file readied while another's
+// pages wait to be drawn ahead is not drawn ahead.
+bool PagePictures::aheadTaken() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return stopping_ || !ahead_.empty();
+}
+
 void PagePictures::queueAhead(const std::string& path, const DocumentPool::Lease& lease) {
-  if (options_.aheadPages <= 0) return;
+  if (options_.aheadPages <= 0 || aheadTaken()) return;
   int pages = std::min(poppler_document_get_n_pages(lease.document()), options_.aheadPages);
   std::vector<std::shared_ptr<Job>> jobs;
   for (int n = 1; n <= pages; ++n) {
@@ -117,8 +124,7 @@ void PagePictures::queueAhead(const std::string& path, const DocumentPool::Lease
   }
   {
     std::lock_guard<std::mutex> lock(mu_);
-    // The first file's pages are shown first: a later file waits its turn.
-    if (stopping_ || !ahead_.empty()) return;
+    if (stopping_ || !ahead_.empty()) return;  // taken meanwhile
     for (std::shared_ptr<Job>& job : jobs) {
       if (!aheadByKey_.emplace(job->key, job).second) continue;
       ahead_.push_back(std::move(job));

@@ -94,6 +94,7 @@ class PagePictures : public PagePictureSource {
   void work();
   void run(Job& job);
   void enqueue(std::shared_ptr<Job> job);
+  bool aheadTaken();
   void queueAhead(const std::string& path, const DocumentPool::Lease& lease);
   std::shared_ptr<Job> joinAhead(const std::string& key);
   bool drawReduced(Job& job);

@@ -79,7 +79,7 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
   // search, and read under its own lock: a second asker meanwhile finds it
   // and waits for this reading (at the file's lock) instead of reading the
   // file again.
-  auto file = std::make_shared<File>();
+  std::shared_ptr<File> file;
   std::unique_lock<std::mutex> reading;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -95,6 +95,7 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
         it = files_.erase(it);  // the file changed on disk
       }
     }
+    file = std::make_shared<File>();
     file->path = path;
     file->identity = *identity;
     reading = std::unique_lock<std::mutex>(file->mu);
