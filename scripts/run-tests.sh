@@ -22,21 +22,30 @@ suite() {
   fi
 }
 
+# A suite whose script is missing fails: a checkout that lost a suite must not
+# pass by running fewer tests.
+need() {
+  [ -f "$1" ] && return 0
+  echo "missing test script: $1" >&2
+  failed=$((failed + 1))
+  failedNames+=("$2 (missing $1)")
+  return 1
+}
+
 suite "C++ tests (CTest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-if [ -f frontend/package.json ]; then
+if need frontend/package.json "frontend unit tests"; then
+  # The tests and browser tests are type-checked too, not only the sources.
+  suite "frontend type check (tsc)" bash -c 'cd frontend && npm run --silent typecheck'
   suite "frontend unit tests (Vitest)" bash -c 'cd frontend && npm run --silent test'
-  if [ -f frontend/scripts/e2e.sh ]; then
-    suite "browser tests (Playwright)" bash frontend/scripts/e2e.sh "$root/$build"
-  fi
 fi
-if [ -f tests/abuse/browser_host_abuse.mjs ]; then
-  # timeout ends its whole process group: the hosts end with it.
+need frontend/scripts/e2e.sh "browser tests" &&
+  suite "browser tests (Playwright)" bash frontend/scripts/e2e.sh "$root/$build"
+# timeout ends its whole process group: the hosts end with it.
+need tests/abuse/browser_host_abuse.mjs "browser host load and abuse test" &&
   suite "browser host load and abuse test" \
     timeout --kill-after=10 600 node tests/abuse/browser_host_abuse.mjs "$root/$build"
-fi
-if [ -f scripts/desktop-smoke.sh ]; then
+need scripts/desktop-smoke.sh "desktop window smoke test" &&
   suite "desktop window smoke test" bash scripts/desktop-smoke.sh "$root/$build"
-fi
 
 [ "$failed" -eq 0 ] || echo "failed suites: ${failedNames[*]}"
 echo "suites: $passed passed, $failed failed"
