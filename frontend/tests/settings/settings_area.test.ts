@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Saving, loading and "전체 초기화" on the real page markup with the real
 // pages, sets and output areas; the backend is faked.
-import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/pages/pdf_service", () => ({
   forgetDocument: () => undefined,
@@ -38,6 +38,7 @@ const el = () => outputElements();
 const fileNames = () => [...document.querySelectorAll("#fileList .file-name")].map((n) => n.textContent ?? "");
 
 beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   mountPageMarkup();
   localStorage.clear();
   HTMLCanvasElement.prototype.getContext = (() => null) as never;
@@ -84,10 +85,12 @@ beforeEach(() => {
   documents = initSettingsDocuments({ call, sets, pages, output, now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)) });
 });
 
-// The sets area refits its cards 120 and 500 ms after it starts; the last
-// test's timers must fire while the page still exists, not after the test
-// environment is gone.
-afterAll(() => new Promise<void>((resolve) => setTimeout(resolve, 600)));
+// The sets area refits its cards 120 and 500 ms after it starts: its timers
+// are fake and run out while each test's page still exists.
+afterEach(() => {
+  vi.runOnlyPendingTimers();
+  vi.useRealTimers();
+});
 
 /** The working state of a job: fields, toolbar defaults, three sets, files in the list. */
 async function makeJob(): Promise<SetRecord[]> {

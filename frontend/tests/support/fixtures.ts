@@ -2,6 +2,7 @@
 // records, front texts, the real page markup, toasts and promise helpers.
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+import { vi } from "vitest";
 import { freshSet, type FreshSetSeed } from "../../src/model/records";
 import type { FrontText, PageRef, SetRecord } from "../../src/model/types";
 
@@ -49,7 +50,11 @@ export function toasts(): [string, string][] {
 }
 
 /** Lets pending promise reactions and zero-delay timers run. */
-export function settle(): Promise<void> {
+export async function settle(): Promise<void> {
+  if (vi.isFakeTimers()) {
+    await vi.advanceTimersByTimeAsync(0);
+    return;
+  }
   return new Promise((r) => setTimeout(r, 0));
 }
 
