@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/paths.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 #include "companions/combiner_request.h"
 #include "core/format.h"
 #include "core/log.h"

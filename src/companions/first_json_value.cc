@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 
 namespace quarvel {
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/version.h"
-#include "app/web_site.h"
+#include "core/version.h"
+#include "core/web_site.h"
 #include "companions/first_json_value.h"
 #include "companions/update_http.h"
 #include "companions/update_rules.h"

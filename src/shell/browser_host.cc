@@ -1,8 +1,8 @@
 // The browser host: the same interface and backend on 127.0.0.1 for any
-// browser, over the host gateway (app/host_gateway.h). Calls are POST
+// browser, over the host gateway (hosts/host_gateway.h). Calls are POST
 // /rpc/NAME with the JSON argument array; events stream over Server-Sent
 // Events from /events; files dropped on the page arrive as POST /upload.
-// Every request must pass the checks of app/host_requests.h (the run's token,
+// Every request must pass the checks of net/host_requests.h (the run's token,
 // a loopback Host header, no foreign Origin, one byte range at most, a body
 // within the limits); anything else is refused and nothing is done.
 #include "shell/hosts.h"
@@ -21,8 +21,8 @@
 #include <optional>
 
 #include "app/app.h"
-#include "app/host_gateway.h"
-#include "app/host_requests.h"
+#include "hosts/host_gateway.h"
+#include "net/host_requests.h"
 #include "core/log.h"
 #include "core/process_setup.h"
 #include "platform/open_connections.h"
@@ -30,7 +30,7 @@
 #include "platform/script_dialogs.h"
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
-#include "app/upload_folder.h"
+#include "hosts/upload_folder.h"
 
 namespace quarvel {
 

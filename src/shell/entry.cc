@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
-#include "app/version.h"
+#include "core/version.h"
 #include "core/files_registry.h"
 #include "core/process_setup.h"
 #include "platform/stop_signals.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/host_options.h"
+#include "hosts/host_options.h"
 #include "core/error.h"
 
 namespace quarvel {

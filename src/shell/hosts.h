@@ -3,7 +3,7 @@
 // the process exit code.
 #pragma once
 
-#include "app/host_options.h"
+#include "hosts/host_options.h"
 #include "core/error.h"
 
 namespace quarvel {

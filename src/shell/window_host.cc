@@ -1,6 +1,6 @@
 // The desktop window: a GTK window with a header bar and one WebKit web view
 // that shows the embedded interface from app://quarvel/, over the host gateway
-// (app/host_gateway.h). The page calls the backend through the script message
+// (hosts/host_gateway.h). The page calls the backend through the script message
 // handler "quarvel"; every call runs on a thread of its own and its answer is
 // evaluated back into the page on the main thread. The app:// scheme serves
 // the gateway's files.
@@ -27,10 +27,10 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/host_gateway.h"
-#include "app/host_requests.h"
-#include "app/opened_files.h"
-#include "app/version.h"
+#include "hosts/host_gateway.h"
+#include "net/host_requests.h"
+#include "hosts/opened_files.h"
+#include "core/version.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/log.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 #include "fuzz/targets/fuzz_targets.h"
 
 namespace quarvel::fuzz {

@@ -1,5 +1,5 @@
 // Files handed to the window from outside, as the page receives them.
-#include "app/opened_files.h"
+#include "hosts/opened_files.h"
 
 #include <gtest/gtest.h>
 

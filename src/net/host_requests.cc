@@ -1,4 +1,4 @@
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 
 #include "core/format.h"
 

@@ -1,4 +1,4 @@
-#include "app/host_options.h"
+#include "hosts/host_options.h"
 
 #include <cstdlib>
 

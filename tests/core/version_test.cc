@@ -1,6 +1,6 @@
-// The version is defined once (src/app/version.h); what shows it elsewhere
+// The version is defined once (src/core/version.h); what shows it elsewhere
 // must follow it.
-#include "app/version.h"
+#include "core/version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The one dispatch both hosts share: calls, events and file routes.
-#include "app/host_gateway.h"
+#include "hosts/host_gateway.h"
 
 #include <gtest/gtest.h>
 

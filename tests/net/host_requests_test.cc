@@ -1,5 +1,5 @@
 // What the hosts accept from a page before anything is done with it.
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 
 #include <gtest/gtest.h>
 

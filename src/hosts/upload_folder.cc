@@ -1,4 +1,4 @@
-#include "app/upload_folder.h"
+#include "hosts/upload_folder.h"
 
 #include <cerrno>
 #include <cstdio>

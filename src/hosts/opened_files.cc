@@ -1,4 +1,4 @@
-#include "app/opened_files.h"
+#include "hosts/opened_files.h"
 
 #include <cctype>
 

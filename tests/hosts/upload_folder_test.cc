@@ -1,5 +1,5 @@
 // Files dropped on the browser host's page, kept in a private folder per run.
-#include "app/upload_folder.h"
+#include "hosts/upload_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

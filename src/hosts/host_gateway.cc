@@ -1,9 +1,9 @@
-#include "app/host_gateway.h"
+#include "hosts/host_gateway.h"
 
 #include <thread>
 
 #include "app/app.h"
-#include "app/host_requests.h"
+#include "net/host_requests.h"
 #include "core/format.h"
 #include "render/page_pictures.h"
 
