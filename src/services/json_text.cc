@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/encoding.h"
+
 namespace quarvel {
 namespace {
 
@@ -189,7 +191,6 @@ void AppendIndentedJson(std::string& out, std::string_view value, int depth) {
 }
 
 std::string QuoteJsonString(std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -206,9 +207,7 @@ std::string QuoteJsonString(std::string_view s) {
       case '&': out += "\\u0026"; break;
       default:
         if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+          out += "\\u00" + HexEncode(std::string_view(reinterpret_cast<const char*>(&c), 1));
         } else if (c == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x80' &&
                    (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
           out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";

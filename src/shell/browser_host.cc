@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "core/encoding.h"
 #include "hosts/host_gateway.h"
 #include "net/host_requests.h"
 #include "core/log.h"
@@ -51,13 +52,7 @@ std::string randomToken() {
     std::fprintf(stderr, "Error: 임의 토큰을 만들 수 없습니다\n");
     std::abort();
   }
-  static const char* hex = "0123456789abcdef";
-  std::string token;
-  for (unsigned char b : bytes) {
-    token += hex[b >> 4];
-    token += hex[b & 15];
-  }
-  return token;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 RequestHead headOf(const httplib::Request& req) {

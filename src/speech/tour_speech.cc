@@ -1,7 +1,6 @@
 #include "speech/tour_speech.h"
 
-#include <openssl/evp.h>
-
+#include "core/encoding.h"
 #include "core/strings.h"
 #include "speech/speech_settings.h"
 #include "speech/ssml.h"
@@ -45,12 +44,7 @@ Result<std::string> TourSpeech::SynthesizeTourSpeech(const std::string& text) {
 }
 
 std::string Mp3DataUrl(const std::string& bytes) {
-  std::string b64(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
-  b64.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return "data:audio/mpeg;base64," + b64;
+  return "data:audio/mpeg;base64," + Base64Encode(bytes);
 }
 
 }  // namespace quarvel
