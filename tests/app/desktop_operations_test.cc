@@ -10,55 +10,35 @@
 #include "app/webview2_runtime.h"
 #include "core/files.h"
 #include "platform/desktop_open.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
-
-class FakeShell : public Shell {
- public:
-  void Emit(const std::string&, const nlohmann::json&) override {}
-  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options,
-                                                  bool multiple) override {
-    seen = options;
-    seenMultiple = multiple;
-    if (fail) return Error("대화 상자 오류");
-    return answer;
-  }
-  Result<std::string> SaveFileDialog(const DialogOptions&) override { return std::string(); }
-  void ShowWindow() override {}
-  void Quit() override {}
-  void LogWarning(const std::string&) override {}
-
-  std::vector<std::string> answer;
-  bool fail = false;
-  DialogOptions seen;
-  bool seenMultiple = false;
-};
 
 class DesktopOperations : public ::testing::Test {
  protected:
   testing::TempDirOverride tmp;
   testing::ScratchDir dir;
   App app{AppOptions{dir.File("quarvel.cfg")}};
-  FakeShell shell;
+  testing::FakeShell shell;
 };
 
 TEST_F(DesktopOperations, SelectPdfFilesAsksForSeveralPdfs) {
   app.startup(&shell);
-  shell.answer = {"/b/두번째.pdf", "/a/first & more.pdf"};
+  shell.openAnswer = {"/b/두번째.pdf", "/a/first & more.pdf"};
   auto r = app.Call("SelectPdfFiles", Json::array());
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(r.value(), Json({"/b/두번째.pdf", "/a/first & more.pdf"})) << "dialog order kept";
-  EXPECT_TRUE(shell.seenMultiple);
-  EXPECT_EQ(shell.seen.title, "원고 PDF 파일 선택");
-  ASSERT_EQ(shell.seen.filters.size(), 1u);
-  EXPECT_EQ(shell.seen.filters[0].displayName, "PDF 파일 (*.pdf)");
+  EXPECT_EQ(shell.lastDialogMultiple, true);
+  EXPECT_EQ(shell.lastDialog.title, "원고 PDF 파일 선택");
+  ASSERT_EQ(shell.lastDialog.filters.size(), 1u);
+  EXPECT_EQ(shell.lastDialog.filters[0].displayName, "PDF 파일 (*.pdf)");
   // Patterns are case-sensitive: both spellings, and the MIME type for any other.
-  EXPECT_EQ(shell.seen.filters[0].patterns, (std::vector<std::string>{"*.pdf", "*.PDF"}));
-  EXPECT_EQ(shell.seen.filters[0].mimeTypes, std::vector<std::string>{"application/pdf"});
-  EXPECT_TRUE(shell.seen.defaultDirectory.empty());
-  EXPECT_TRUE(shell.seen.defaultFilename.empty());
+  EXPECT_EQ(shell.lastDialog.filters[0].patterns, (std::vector<std::string>{"*.pdf", "*.PDF"}));
+  EXPECT_EQ(shell.lastDialog.filters[0].mimeTypes, std::vector<std::string>{"application/pdf"});
+  EXPECT_TRUE(shell.lastDialog.defaultDirectory.empty());
+  EXPECT_TRUE(shell.lastDialog.defaultFilename.empty());
 }
 
 TEST_F(DesktopOperations, SelectPdfFilesCancelAndFailure) {
@@ -67,7 +47,7 @@ TEST_F(DesktopOperations, SelectPdfFilesCancelAndFailure) {
   ASSERT_TRUE(cancelled.ok());
   EXPECT_EQ(cancelled.value(), Json::array()) << "cancel gives an empty list";
 
-  shell.fail = true;
+  shell.failDialogs = true;
   auto failed = app.Call("SelectPdfFiles", Json::array());
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "대화 상자 오류") << "the dialog's own error";

@@ -12,39 +12,11 @@
 
 #include "app/app.h"
 #include "core/files.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
-
-class DialogShell : public Shell {
- public:
-  void Emit(const std::string&, const nlohmann::json&) override {}
-  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options,
-                                                  bool multiple) override {
-    ++dialogs;
-    seen = options;
-    seenMultiple = multiple;
-    if (fail) return Error("대화 상자 오류");
-    if (openAnswer.empty()) return std::vector<std::string>{};
-    return std::vector<std::string>{openAnswer};
-  }
-  Result<std::string> SaveFileDialog(const DialogOptions& options) override {
-    ++dialogs;
-    seen = options;
-    if (fail) return Error("대화 상자 오류");
-    return saveAnswer;
-  }
-  void ShowWindow() override {}
-  void Quit() override {}
-  void LogWarning(const std::string&) override {}
-
-  std::string saveAnswer, openAnswer;
-  bool fail = false;
-  int dialogs = 0;
-  DialogOptions seen;
-  bool seenMultiple = true;
-};
 
 const char kDocument[] =
     R"({"kind":"quarvel-settings","version":1,"savedAt":"2026-12-15T01:02:03.456Z",)"
@@ -90,7 +62,7 @@ class SettingsOperations : public ::testing::Test {
   testing::ScratchDir dir;
   std::string docs = dir.File("문서");
   App app{AppOptions{dir.File("quarvel.cfg")}};
-  DialogShell shell;
+  testing::FakeShell shell;
 
   void SetUpDocs() { ASSERT_TRUE(MakeDirAll(docs, 0755).ok()); }
 };
@@ -107,12 +79,12 @@ TEST_F(SettingsOperations, SaveWritesTheFileFormThroughTheSaveDialog) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_TRUE(st.st_mode & S_IWUSR) << "not read-only";
 
-  EXPECT_EQ(shell.seen.title, "Ostrel Quarvel 설정 저장");
-  EXPECT_EQ(shell.seen.defaultFilename, "Quarvel-설정.qrvx");
-  EXPECT_TRUE(shell.seen.defaultDirectory.empty());
-  ASSERT_EQ(shell.seen.filters.size(), 1u);
-  EXPECT_EQ(shell.seen.filters[0].displayName, "Ostrel Quarvel 문서 (*.qrvx)");
-  EXPECT_EQ(shell.seen.filters[0].patterns.front(), "*.qrvx");
+  EXPECT_EQ(shell.lastDialog.title, "Ostrel Quarvel 설정 저장");
+  EXPECT_EQ(shell.lastDialog.defaultFilename, "Quarvel-설정.qrvx");
+  EXPECT_TRUE(shell.lastDialog.defaultDirectory.empty());
+  ASSERT_EQ(shell.lastDialog.filters.size(), 1u);
+  EXPECT_EQ(shell.lastDialog.filters[0].displayName, "Ostrel Quarvel 문서 (*.qrvx)");
+  EXPECT_EQ(shell.lastDialog.filters[0].patterns.front(), "*.qrvx");
 }
 
 TEST_F(SettingsOperations, SaveAppendsTheExtensionUnlessTheNameHasIt) {
@@ -162,7 +134,7 @@ TEST_F(SettingsOperations, SaveRefusalsCancelAndDialogFailure) {
   ASSERT_TRUE(cancelled.ok());
   EXPECT_EQ(cancelled.value(), "");
 
-  shell.fail = true;
+  shell.failDialogs = true;
   auto failed = Save(kDocument);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "대화 상자 오류") << "the dialog's own error";
@@ -221,21 +193,21 @@ TEST_F(SettingsOperations, LoadGivesTheFileByteForByte) {
       "{ \"kind\" : \"quarvel-settings\", \"version\": 7, \"unknown\": {\"<\": \"&\"},\n"
       "  \"ui\": {\"bleed\": 1.50}, \"sets\": [] }\n\n";
   ASSERT_TRUE(WriteFileWhole(docs + "/a.QRVX", text).ok());
-  shell.openAnswer = docs + "/a.QRVX";
+  shell.openAnswer = {docs + "/a.QRVX"};
   auto r = Load();
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(r.value(), text);
-  EXPECT_EQ(shell.seen.title, "Ostrel Quarvel 설정 불러오기");
-  EXPECT_TRUE(shell.seen.defaultFilename.empty());
-  EXPECT_TRUE(shell.seen.defaultDirectory.empty());
-  EXPECT_FALSE(shell.seenMultiple);
-  ASSERT_EQ(shell.seen.filters.size(), 1u);
-  EXPECT_EQ(shell.seen.filters[0].displayName, "Ostrel Quarvel 문서 (*.qrvx)");
+  EXPECT_EQ(shell.lastDialog.title, "Ostrel Quarvel 설정 불러오기");
+  EXPECT_TRUE(shell.lastDialog.defaultFilename.empty());
+  EXPECT_TRUE(shell.lastDialog.defaultDirectory.empty());
+  EXPECT_EQ(shell.lastDialogMultiple, false);
+  ASSERT_EQ(shell.lastDialog.filters.size(), 1u);
+  EXPECT_EQ(shell.lastDialog.filters[0].displayName, "Ostrel Quarvel 문서 (*.qrvx)");
 
   // Without a kind, or with an empty one, a document is ours too.
   for (const std::string& other : {std::string(R"({"ui":{}})"), std::string(R"({"kind":""})")}) {
     ASSERT_TRUE(WriteFileWhole(docs + "/b.qrvx", other).ok());
-    shell.openAnswer = docs + "/b.qrvx";
+    shell.openAnswer = {docs + "/b.qrvx"};
     auto ok = Load();
     ASSERT_TRUE(ok.ok()) << other;
     EXPECT_EQ(ok.value(), other);
@@ -265,7 +237,7 @@ TEST_F(SettingsOperations, LoadRefusals) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileWhole(docs + "/" + c.file, c.content).ok());
-    shell.openAnswer = docs + "/" + c.file;
+    shell.openAnswer = {docs + "/" + c.file};
     auto r = Load();
     ASSERT_FALSE(r.ok()) << c.name;
     if (c.exact) {
@@ -276,23 +248,23 @@ TEST_F(SettingsOperations, LoadRefusals) {
     }
   }
 
-  shell.openAnswer = docs + "/missing.qrvx";
+  shell.openAnswer = {docs + "/missing.qrvx"};
   auto missing = Load();
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message().rfind("설정 파일 읽기 실패: ", 0), 0u);
 
   ASSERT_TRUE(MakeDirAll(docs + "/dir.qrvx", 0755).ok());
-  shell.openAnswer = docs + "/dir.qrvx";
+  shell.openAnswer = {docs + "/dir.qrvx"};
   auto folder = Load();
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().message().rfind("설정 파일 읽기 실패: ", 0), 0u);
 
-  shell.openAnswer = "";
+  shell.openAnswer = {};
   auto cancelled = Load();
   ASSERT_TRUE(cancelled.ok());
   EXPECT_EQ(cancelled.value(), "");
 
-  shell.fail = true;
+  shell.failDialogs = true;
   auto failed = Load();
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "대화 상자 오류");
@@ -303,7 +275,7 @@ TEST_F(SettingsOperations, SavedDocumentLoadsBackAndArgumentsAreChecked) {
   shell.saveAnswer = docs + "/round";
   auto saved = Save(R"({"ui":{"t":"<&>"},"sets":[{"rotate":[0,90,180]}]})");
   ASSERT_TRUE(saved.ok()) << saved.error().message();
-  shell.openAnswer = saved.value().get<std::string>();
+  shell.openAnswer = {saved.value().get<std::string>()};
   auto loaded = Load();
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
   Json doc = Json::parse(loaded.value().get<std::string>());
