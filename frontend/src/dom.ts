@@ -55,6 +55,7 @@ export function frameElements() {
     btnLoadUISettings: byId<HTMLButtonElement>("btnLoadUISettings"),
     btnOpenPDFCombiner: byId<HTMLButtonElement>("btnOpenPDFCombiner"),
     btnPrintCover: byId<HTMLButtonElement>("btnPrintCover"),
+    btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
     btnRotateAllFaces: byId<HTMLButtonElement>("btnRotateAllFaces"),
     btnRotateAllSpines: byId<HTMLButtonElement>("btnRotateAllSpines"),
     // dialogs (overlays)
@@ -69,11 +70,6 @@ export function frameElements() {
   };
 }
 export type FrameElements = ReturnType<typeof frameElements>;
-
-// The make-cover button is made by the output area; the guard waits for it.
-export function makeCoverButton(): HTMLButtonElement | null {
-  return maybeById<HTMLButtonElement>("btnMakeCover");
-}
 
 // ---- cards 1 and 2: source files and page list (frontend/src/pages) ----
 export function pagesElements() {
