@@ -2,12 +2,13 @@
 // shortcuts, splitters, dialogs and Escape, toasts, title bar colours, and
 // the host's refusal of requests without the token or with a foreign Host.
 import { request as httpRequest } from "node:http";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { launchChromium, startHost, waitForExit, type Host } from "./harness";
+import type { BrowserContext, Page } from "playwright-core";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { waitForExit, type Host } from "./harness";
+import { useBrowserSession } from "./session";
 
+const session = useBrowserSession();
 let host: Host;
-let browser: Browser;
 let context: BrowserContext;
 let page: Page;
 const titleBarCalls: unknown[][] = [];
@@ -25,15 +26,9 @@ async function openPage(): Promise<Page> {
 
 beforeAll(async () => {
   // The second dialog answer names a file that does not exist: adding it fails.
-  host = await startHost({ dialogs: [["/nonexistent/없는 원고.pdf"]] });
-  browser = await launchChromium();
-  context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
+  host = await session.fileHost({ dialogs: [["/nonexistent/없는 원고.pdf"]] });
+  context = await session.fileContext({ viewport: { width: 1200, height: 860 } });
   page = await openPage();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
 });
 
 beforeEach(async () => {

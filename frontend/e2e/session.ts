@@ -5,7 +5,7 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll } from "vitest";
 import { launchChromium, startHost, type Host, type HostSetup } from "./harness";
 
@@ -20,6 +20,10 @@ export interface Session {
   openInterface(host: Host): Promise<Page>;
   /** A new folder, removed after the file's tests. */
   tempDir(prefix: string): string;
+  /** A browser host for all of the file's tests, stopped after the last. */
+  fileHost(setup?: HostSetup): Promise<Host>;
+  /** A browser context for all of the file's tests (its pages share local storage), closed after the last. */
+  fileContext(options?: BrowserContextOptions): Promise<BrowserContext>;
 }
 
 /** Registers the session's set-up and clean-up hooks; call once at a test file's top level. */
@@ -28,6 +32,8 @@ export function useBrowserSession(): Session {
   const hosts: Host[] = [];
   const pages: Page[] = [];
   const dirs: string[] = [];
+  const fileHosts: Host[] = [];
+  const fileContexts: BrowserContext[] = [];
 
   beforeAll(async () => {
     browser = await launchChromium();
@@ -37,6 +43,8 @@ export function useBrowserSession(): Session {
     for (const h of hosts.splice(0)) await h.stop();
   });
   afterAll(async () => {
+    for (const c of fileContexts.splice(0)) await c.close();
+    for (const h of fileHosts.splice(0)) await h.stop();
     await browser?.close();
     for (const d of dirs.splice(0)) rmSync(d, { recursive: true, force: true });
   });
@@ -66,6 +74,16 @@ export function useBrowserSession(): Session {
       const dir = mkdtempSync(join(tmpdir(), prefix));
       dirs.push(dir);
       return dir;
+    },
+    async fileHost(setup = {}) {
+      const host = await startHost(setup);
+      fileHosts.push(host);
+      return host;
+    },
+    async fileContext(options = {}) {
+      const context = await session.browser.newContext(options);
+      fileContexts.push(context);
+      return context;
     },
   };
   return session;

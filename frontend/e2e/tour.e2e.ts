@@ -5,31 +5,16 @@
 // The narration requests are held (answered only when the step is left), so
 // that a step waits for its narration and never moves on by itself while a
 // test looks at it.
-import type { Browser, Page, Route } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page, Route } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useBrowserSession } from "./session";
 
-let browser: Browser;
-const hosts: Host[] = [];
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
-
-afterEach(async () => {
-  while (hosts.length) await hosts.pop()!.stop();
-});
+const session = useBrowserSession();
 
 /** Opens the page; narration requests are held until the next one arrives. */
 async function open(setup: { firstLaunch?: boolean; narration?: "0" | "1" } = {}): Promise<{ page: Page; speech: string[] }> {
-  const host = await startHost({ firstLaunch: setup.firstLaunch });
-  hosts.push(host);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
-  const page = await context.newPage();
+  const host = await session.host({ firstLaunch: setup.firstLaunch });
+  const page = await session.page({ width: 1280, height: 860 });
   if (setup.narration) {
     await page.addInitScript((v) => window.localStorage.setItem("quarvel_usage_tour_tts", v), setup.narration);
   }
