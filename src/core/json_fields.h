@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,6 +101,16 @@ class JsonRecordReader {
     return *this;
   }
 
+  // A list of plain values (texts, numbers, booleans).
+  template <class T>
+  JsonRecordReader& List(const char* key, std::vector<T>& out) {
+    const std::string what = what_, name = key;
+    return List(key, out, [what, name](const Json& item, T& v) -> Status {
+      if (!DecodeValue(item, v)) return Errorf("%s: \"%s\" 값의 형식이 잘못되었습니다", {what, name});
+      return Status::Ok();
+    });
+  }
+
   bool ok() const { return fail_.ok(); }
   Status status() const { return fail_; }
 
@@ -107,5 +119,70 @@ class JsonRecordReader {
   std::string what_;
   Status fail_;
 };
+
+// One field list per record, walked by both decoding and encoding:
+//
+//   template <class R, class F> void Fields(R& rec, F&& field) {
+//     field("pageLabel", rec.PageLabel);
+//     field("coverPages", rec.CoverPages);   // a list of values or of records
+//   }
+//   Status DecodeJson(const Json& j, Rec& r) { return DecodeRecord(j, "Rec", r, RecFields); }
+//   Json EncodeJson(const Rec& r) { return EncodeRecord(r, RecFields); }
+//
+// Records inside a record (or in its lists) are decoded and encoded with
+// their own DecodeJson and EncodeJson, found by argument-dependent lookup.
+namespace json_record_detail {
+
+template <class T>
+constexpr bool kPlainValue = std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
+                             std::is_same_v<T, double> || std::is_same_v<T, int> ||
+                             std::is_same_v<T, int64_t>;
+
+template <class T>
+void Read(JsonRecordReader& r, const char* key, T& member) {
+  r.Field(key, member);
+}
+template <class T>
+void Read(JsonRecordReader& r, const char* key, std::vector<T>& member) {
+  if constexpr (kPlainValue<T>) {
+    r.List(key, member);
+  } else {
+    r.List(key, member, [](const Json& item, T& v) { return DecodeJson(item, v); });
+  }
+}
+
+template <class T>
+Json Write(const T& member) {
+  if constexpr (kPlainValue<T>) {
+    return Json(member);
+  } else {
+    return EncodeJson(member);
+  }
+}
+template <class T>
+Json Write(const std::vector<T>& member) {
+  Json list = Json::array();
+  for (const T& item : member) list.push_back(Write(item));
+  return list;
+}
+
+}  // namespace json_record_detail
+
+// Decodes `rec` from `j` through its field list; `rec` starts from its defaults.
+template <class R, class FieldsFn>
+Status DecodeRecord(const Json& j, std::string_view what, R& rec, FieldsFn fields) {
+  rec = R{};
+  JsonRecordReader reader(j, what);
+  fields(rec, [&](const char* key, auto& member) { json_record_detail::Read(reader, key, member); });
+  return reader.status();
+}
+
+// Encodes every field of `rec` through its field list.
+template <class R, class FieldsFn>
+Json EncodeRecord(const R& rec, FieldsFn fields) {
+  Json out = Json::object();
+  fields(rec, [&](const char* key, const auto& member) { out[key] = json_record_detail::Write(member); });
+  return out;
+}
 
 }  // namespace quarvel

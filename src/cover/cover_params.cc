@@ -35,98 +35,69 @@ void CoverPageItem::UsePage(std::string path, int pageNo) {
   PageLabel = std::to_string(pageNo);
 }
 
+// The JSON form of each record: one list of keys and members, walked by both
+// decoding and encoding.
+namespace {
+
+constexpr auto kCoverPageItemFields = [](auto& p, auto&& field) {
+  field("pageLabel", p.PageLabel);
+  field("pageNo", p.PageNo);
+  field("widthMM", p.WidthMM);
+  field("heightMM", p.HeightMM);
+  field("rotate", p.Rotate);
+  field("filePath", p.FilePath);
+  field("autoTitle", p.AutoTitle);
+  field("autoSubtitle", p.AutoSubtitle);
+  field("autoDate", p.AutoDate);
+  field("autoOrganization", p.AutoOrganization);
+};
+
+constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
+  field("coverPages", c.CoverPages);
+  field("paperWidth", c.PaperWidth);
+  field("paperHeight", c.PaperHeight);
+  field("topMargin", c.TopMargin);
+  field("rightMargin", c.RightMargin);
+  field("bleed", c.Bleed);
+  field("thickness", c.Thickness);
+  field("thicknesses", c.Thicknesses);
+  field("cropWidth", c.CropWidth);
+  field("cropHeight", c.CropHeight);
+  field("spineOffsetX", c.SpineOffsetX);
+  field("spineOffsetY", c.SpineOffsetY);
+  field("cropGap", c.CropGap);
+  field("usePaperSize", c.UsePaperSize);
+  field("useCropMark", c.UseCropMark);
+  field("usePageCrop", c.UsePageCrop);
+  field("rotate1", c.Rotate1);
+  field("rotate2", c.Rotate2);
+  field("rotate3", c.Rotate3);
+  field("cropMarkWidth", c.CropMarkWidth);
+  field("cropMarkLen", c.CropMarkLen);
+  field("cropMarkGap", c.CropMarkGap);
+  field("uploadMode", c.UploadMode);
+  field("uploadFilePerSet", c.UploadFilePerSet);
+};
+
+constexpr auto kPageInfoFields = [](auto& p, auto&& field) {
+  field("pageNo", p.PageNo);
+  field("widthMM", p.WidthMM);
+  field("heightMM", p.HeightMM);
+  field("rotate", p.Rotate);
+  field("filePath", p.FilePath);
+  field("label", p.Label);
+};
+
+}  // namespace
+
 Status DecodeJson(const Json& j, CoverPageItem& p) {
-  p = CoverPageItem{};
-  return JsonRecordReader(j, "CoverPageItem")
-      .Field("pageLabel", p.PageLabel)
-      .Field("pageNo", p.PageNo)
-      .Field("widthMM", p.WidthMM)
-      .Field("heightMM", p.HeightMM)
-      .Field("rotate", p.Rotate)
-      .Field("filePath", p.FilePath)
-      .Field("autoTitle", p.AutoTitle)
-      .Field("autoSubtitle", p.AutoSubtitle)
-      .Field("autoDate", p.AutoDate)
-      .Field("autoOrganization", p.AutoOrganization)
-      .status();
+  return DecodeRecord(j, "CoverPageItem", p, kCoverPageItemFields);
 }
+Status DecodeJson(const Json& j, CoverParams& c) { return DecodeRecord(j, "CoverParams", c, kCoverParamsFields); }
+Status DecodeJson(const Json& j, PageInfo& p) { return DecodeRecord(j, "PageInfo", p, kPageInfoFields); }
 
-Status DecodeJson(const Json& j, CoverParams& c) {
-  c = CoverParams{};
-  auto item = [](const Json& v, CoverPageItem& out) { return DecodeJson(v, out); };
-  auto real = [](const Json& v, double& out) -> Status {
-    if (!DecodeValue(v, out)) return Error("CoverParams: \"thicknesses\" 값의 형식이 잘못되었습니다");
-    return Status::Ok();
-  };
-  return JsonRecordReader(j, "CoverParams")
-      .List("coverPages", c.CoverPages, item)
-      .Field("paperWidth", c.PaperWidth)
-      .Field("paperHeight", c.PaperHeight)
-      .Field("topMargin", c.TopMargin)
-      .Field("rightMargin", c.RightMargin)
-      .Field("bleed", c.Bleed)
-      .Field("thickness", c.Thickness)
-      .List("thicknesses", c.Thicknesses, real)
-      .Field("cropWidth", c.CropWidth)
-      .Field("cropHeight", c.CropHeight)
-      .Field("spineOffsetX", c.SpineOffsetX)
-      .Field("spineOffsetY", c.SpineOffsetY)
-      .Field("cropGap", c.CropGap)
-      .Field("usePaperSize", c.UsePaperSize)
-      .Field("useCropMark", c.UseCropMark)
-      .Field("usePageCrop", c.UsePageCrop)
-      .Field("rotate1", c.Rotate1)
-      .Field("rotate2", c.Rotate2)
-      .Field("rotate3", c.Rotate3)
-      .Field("cropMarkWidth", c.CropMarkWidth)
-      .Field("cropMarkLen", c.CropMarkLen)
-      .Field("cropMarkGap", c.CropMarkGap)
-      .Field("uploadMode", c.UploadMode)
-      .Field("uploadFilePerSet", c.UploadFilePerSet)
-      .status();
-}
-
-Status DecodeJson(const Json& j, PageInfo& p) {
-  p = PageInfo{};
-  return JsonRecordReader(j, "PageInfo")
-      .Field("pageNo", p.PageNo)
-      .Field("widthMM", p.WidthMM)
-      .Field("heightMM", p.HeightMM)
-      .Field("rotate", p.Rotate)
-      .Field("filePath", p.FilePath)
-      .Field("label", p.Label)
-      .status();
-}
-
-Json EncodeJson(const CoverPageItem& p) {
-  return Json{{"pageLabel", p.PageLabel},   {"pageNo", p.PageNo},
-              {"widthMM", p.WidthMM},
-              {"heightMM", p.HeightMM},     {"rotate", p.Rotate},
-              {"filePath", p.FilePath},     {"autoTitle", p.AutoTitle},
-              {"autoSubtitle", p.AutoSubtitle}, {"autoDate", p.AutoDate},
-              {"autoOrganization", p.AutoOrganization}};
-}
-
-Json EncodeJson(const CoverParams& c) {
-  Json pages = Json::array();
-  for (const auto& p : c.CoverPages) pages.push_back(EncodeJson(p));
-  return Json{{"coverPages", pages},          {"paperWidth", c.PaperWidth},
-              {"paperHeight", c.PaperHeight}, {"topMargin", c.TopMargin},
-              {"rightMargin", c.RightMargin}, {"bleed", c.Bleed},
-              {"thickness", c.Thickness},     {"thicknesses", c.Thicknesses},
-              {"cropWidth", c.CropWidth},     {"cropHeight", c.CropHeight},
-              {"spineOffsetX", c.SpineOffsetX}, {"spineOffsetY", c.SpineOffsetY},
-              {"cropGap", c.CropGap},         {"usePaperSize", c.UsePaperSize},
-              {"useCropMark", c.UseCropMark}, {"usePageCrop", c.UsePageCrop},
-              {"rotate1", c.Rotate1},         {"rotate2", c.Rotate2},
-              {"rotate3", c.Rotate3},         {"cropMarkWidth", c.CropMarkWidth},
-              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap},
-              {"uploadMode", c.UploadMode},   {"uploadFilePerSet", c.UploadFilePerSet}};
-}
-
-Json EncodeJson(const PageInfo& p) {
-  return Json{{"pageNo", p.PageNo},     {"widthMM", p.WidthMM}, {"heightMM", p.HeightMM},
-              {"rotate", p.Rotate},     {"filePath", p.FilePath}, {"label", p.Label}};
-}
+Json EncodeJson(const CoverPageItem& p) { return EncodeRecord(p, kCoverPageItemFields); }
+Json EncodeJson(const CoverParams& c) { return EncodeRecord(c, kCoverParamsFields); }
+Json EncodeJson(const PageInfo& p) { return EncodeRecord(p, kPageInfoFields); }
 
 }  // namespace quarvel

@@ -2,24 +2,26 @@
 
 namespace quarvel {
 
+namespace {
+
+// The JSON form: one list of keys and members, walked by decoding and encoding.
+constexpr auto kSpineTextRequestFields = [](auto& s, auto&& field) {
+  field("title", s.Title);
+  field("subtitle", s.Subtitle);
+  field("date", s.Date);
+  field("organization", s.Organization);
+  field("widthMM", s.WidthMM);
+  field("heightMM", s.HeightMM);
+  field("bleedMM", s.BleedMM);
+  field("marginMM", s.MarginMM);
+};
+
+}  // namespace
+
 Status DecodeJson(const Json& j, SpineTextRequest& s) {
-  s = SpineTextRequest{};
-  return JsonRecordReader(j, "SpineTextRequest")
-      .Field("title", s.Title)
-      .Field("subtitle", s.Subtitle)
-      .Field("date", s.Date)
-      .Field("organization", s.Organization)
-      .Field("widthMM", s.WidthMM)
-      .Field("heightMM", s.HeightMM)
-      .Field("bleedMM", s.BleedMM)
-      .Field("marginMM", s.MarginMM)
-      .status();
+  return DecodeRecord(j, "SpineTextRequest", s, kSpineTextRequestFields);
 }
 
-Json EncodeJson(const SpineTextRequest& s) {
-  return Json{{"title", s.Title},         {"subtitle", s.Subtitle}, {"date", s.Date},
-              {"organization", s.Organization}, {"widthMM", s.WidthMM},
-              {"heightMM", s.HeightMM},   {"bleedMM", s.BleedMM},   {"marginMM", s.MarginMM}};
-}
+Json EncodeJson(const SpineTextRequest& s) { return EncodeRecord(s, kSpineTextRequestFields); }
 
 }  // namespace quarvel
