@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/files.h"
 #include "core/format.h"
@@ -30,6 +31,44 @@ std::string DirName(const std::string& path) {
 std::string BaseName(const std::string& path) {
   auto pos = path.find_last_of('/');
   return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string LexicallyNormal(const std::string& path) {
+  const bool rooted = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (rooted) continue;  // "/.." is "/"
+    }
+    parts.push_back(std::move(part));
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return LexicallyNormal(path);
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return "";
+  return LexicallyNormal(JoinPath(buf, path));
+}
+
+std::string RunningExecutable() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  return std::string(buf, static_cast<size_t>(n));
 }
 
 Result<std::string> UserTempDir() {
@@ -65,10 +104,7 @@ void SetProgramPath(std::string path) { handingProgram() = std::move(path); }
 
 std::string ProgramPath() {
   if (!handingProgram().empty()) return handingProgram();
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  return std::string(buf, static_cast<size_t>(n));
+  return RunningExecutable();
 }
 
 std::string ExecutableDir() {
@@ -89,9 +125,15 @@ namespace {
 std::string XdgDesktopFromUserDirs(const std::string& home) {
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
   std::string base = (cfg && *cfg) ? cfg : JoinPath(home, ".config");
-  std::ifstream in(JoinPath(base, "user-dirs.dirs"));
-  std::string line;
-  while (std::getline(in, line)) {
+  // A settings file of a few lines; anything far larger is not one.
+  Result<std::string> text = ReadFileBounded(JoinPath(base, "user-dirs.dirs"), 1 << 20);
+  if (!text) return "";
+  size_t at = 0;
+  while (at < text->size()) {
+    size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    const std::string line = text->substr(at, end - at);
+    at = end + 1;
     const std::string key = "XDG_DESKTOP_DIR=";
     if (line.rfind(key, 0) != 0) continue;
     std::string v = line.substr(key.size());

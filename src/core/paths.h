@@ -35,6 +35,18 @@ std::string DesktopDir();
 // Joins two path pieces with exactly one "/".
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// A path with "." elements, repeated slashes and "name/.." pairs taken out,
+// without looking at the disk (as std::filesystem's lexically_normal, less
+// any trailing slash): "/a/./b/../c" -> "/a/c", "a/../.." -> "..", "" -> ".".
+std::string LexicallyNormal(const std::string& path);
+
+// `path` made absolute against the working folder (when relative) and
+// lexically normal; "" when the working folder cannot be read.
+std::string AbsolutePath(const std::string& path);
+
+// The running executable itself (/proc/self/exe), or "".
+std::string RunningExecutable();
+
 // The folder part of a path ("." when it has none) and the last element.
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);

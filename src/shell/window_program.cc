@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "shell/hosts.h"
 
 namespace quarvel {
@@ -29,11 +29,11 @@ bool DisplayNamed() {
 }
 
 // The window program beside this one, else in ../lib/quarvel; "" if neither.
-std::string FindWindowProgram(const std::filesystem::path& self) {
-  const std::filesystem::path dir = self.parent_path();
-  for (const std::filesystem::path& candidate :
-       {dir / kWindowProgram, dir / ".." / "lib" / "quarvel" / kWindowProgram}) {
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+std::string FindWindowProgram(const std::string& self) {
+  const std::string dir = DirName(self);
+  for (const std::string& candidate :
+       {JoinPath(dir, kWindowProgram), JoinPath(dir, std::string("../lib/quarvel/") + kWindowProgram)}) {
+    if (access(candidate.c_str(), X_OK) == 0) return LexicallyNormal(candidate);
   }
   return "";
 }
@@ -42,9 +42,8 @@ std::string FindWindowProgram(const std::filesystem::path& self) {
 
 Result<int> StartWindowProgram(const HostOptions& /*options*/, char** argv) {
   if (!DisplayNamed()) return Error("화면(디스플레이)이 없어 창을 열 수 없습니다");
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string program = ec ? "" : FindWindowProgram(self);
+  const std::string self = RunningExecutable();
+  const std::string program = self.empty() ? "" : FindWindowProgram(self);
   if (program.empty()) {
     return Error("창 프로그램(" + std::string(kWindowProgram) + ")이 없어 창을 열 수 없습니다");
   }
