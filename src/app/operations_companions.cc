@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "app/app.h"
@@ -18,7 +20,8 @@ namespace {
 
 // The running program as the installer needs it: the updater is started from
 // an argument vector, and the program quits 400 ms later through its window
-// (or ends at once when no window was ever started).
+// (or ends at once when no window was ever started). The download's progress
+// goes to the page as "update:progress" {bytes, total}.
 UpdateHost runningProgram(App& app) {
   UpdateHost host;
   host.executablePath = ProgramPath();
@@ -38,6 +41,9 @@ UpdateHost runningProgram(App& app) {
       }
     }).detach();
   };
+  host.progress = [&app](int64_t bytes, int64_t total) {
+    if (Shell* shell = app.ctx.load()) shell->Emit("update:progress", Json{{"bytes", bytes}, {"total", total}});
+  };
   return host;
 }
 
@@ -53,8 +59,15 @@ void RegisterCompanionOperations(App& app, OperationTable& ops) {
   ops.Add("OpenPDFCombiner", [] { return OpenPDFCombiner(); });
   ops.Add("CheckForUpdate", [] { return CheckForUpdate(UpdateSettingsFromEnvironment()); });
   ops.Add("GetUpdateServerURL", [] { return GetUpdateServerURL(UpdateSettingsFromEnvironment()); });
-  ops.Add("DownloadAndStartUpdate",
-          [&app] { return DownloadAndStartUpdate(UpdateSettingsFromEnvironment(), runningProgram(app)); });
+  // One installation at a time; after a started updater the program is
+  // quitting and starts no other.
+  auto installing = std::make_shared<std::atomic<bool>>(false);
+  ops.Add("DownloadAndStartUpdate", [&app, installing]() -> Status {
+    if (installing->exchange(true)) return Error("업데이트를 이미 진행하고 있습니다");
+    Status done = DownloadAndStartUpdate(UpdateSettingsFromEnvironment(), runningProgram(app));
+    if (!done) installing->store(false);
+    return done;
+  });
 }
 
 }  // namespace quarvel

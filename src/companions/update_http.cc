@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/format.h"
+#include "platform/http_download.h"
 
 namespace quarvel {
 
@@ -21,11 +22,22 @@ struct Sink {
   std::string* text = nullptr;
   size_t maxBody = 0;
   bool capped = false;
-  // File: written for a 200 answer only.
+  // File: written for a 200 answer only, at most maxFile bytes (0: any).
   const std::function<Result<int>()>* openFile = nullptr;
+  int64_t maxFile = 0;
+  const std::function<void(int64_t, int64_t)>* onWritten = nullptr;
   int fd = -1;
+  int64_t written = 0;
+  bool tooLarge = false;
   std::string fileError;
 };
+
+// The announced length of the answer being read, 0 when none.
+int64_t announcedLength(CURL* curl) {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return 0;
+  return static_cast<int64_t>(length);
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   Sink& sink = *static_cast<Sink*>(user);
@@ -44,6 +56,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
   }
   if (status != 200) return n;
+  const int64_t announced = announcedLength(sink.curl);
+  // Stopped before the first byte when the announced length is already too
+  // large, else as soon as the body grows past the limit.
+  if (sink.maxFile > 0 && (announced > sink.maxFile || sink.written + static_cast<int64_t>(n) > sink.maxFile)) {
+    sink.tooLarge = true;
+    return 0;
+  }
   if (sink.fd < 0) {
     Result<int> fd = (*sink.openFile)();
     if (!fd) {
@@ -62,6 +81,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
     done += static_cast<size_t>(w);
   }
+  sink.written += static_cast<int64_t>(n);
+  if (sink.onWritten && *sink.onWritten) (*sink.onWritten)(sink.written, announced);
   return n;
 }
 
@@ -79,7 +100,7 @@ Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
     if (!curl) return Error("curl을 초기화하지 못했습니다");
     sink.curl = curl.get();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return Error("Timeout was reached");
+    if (left.count() <= 0) return HttpTransportError(CURLE_OPERATION_TIMEDOUT, "");
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
     CURL* c = curl.get();
@@ -105,13 +126,15 @@ Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
     UpdateHttpReply reply;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (!sink.fileError.empty()) return Error(sink.fileError);
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.capped)) {
-      return Error(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    if (sink.tooLarge) {
+      reply.tooLarge = true;
+      return reply;
     }
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.capped)) return HttpTransportError(rc, errbuf);
     char* location = nullptr;
     curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     if (reply.status >= 300 && reply.status < 400 && location && *location) {
-      if (hop >= kMaxRedirects) return Error("리디렉션이 너무 많습니다");
+      if (hop >= kMaxRedirects) return HttpTransportError(CURLE_TOO_MANY_REDIRECTS, "");
       std::string next = location;
       if (request.checkRedirect) {
         if (Status ok = request.checkRedirect(next); !ok) {
@@ -143,8 +166,10 @@ Result<UpdateHttpReply> UpdateHttpToFile(const UpdateHttpRequest& request,
                                          const std::function<Result<int>()>& openFile) {
   Sink sink;
   sink.openFile = &openFile;
+  sink.maxFile = request.maxFileBytes;
+  sink.onWritten = &request.onWritten;
   Result<UpdateHttpReply> reply = exchange(request, sink);
-  if (reply && reply->status == 200 && sink.fd < 0) {
+  if (reply && reply->status == 200 && !reply->tooLarge && sink.fd < 0) {
     Result<int> fd = openFile();  // an empty archive is still the answer
     if (!fd) return fd.error();
     sink.fd = *fd;

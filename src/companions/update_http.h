@@ -22,6 +22,13 @@ struct UpdateHttpRequest {
   // Applied to every redirect target before it is followed; null: any
   // http(s) address.
   std::function<Status(const std::string& url)> checkRedirect;
+  // File answers only: the most bytes the body may have (0: no limit). A
+  // larger announced length or body stops the transfer (the reply's
+  // tooLarge).
+  int64_t maxFileBytes = 0;
+  // File answers only: bytes written so far and the announced length (0
+  // when none), after every piece written.
+  std::function<void(int64_t written, int64_t announced)> onWritten;
 };
 
 struct UpdateHttpReply {
@@ -30,11 +37,14 @@ struct UpdateHttpReply {
   // The check's error when a redirect was refused (then nothing was fetched
   // from the target).
   std::optional<Error> refusal;
+  // The body was longer than maxFileBytes (then the file holds a part).
+  bool tooLarge = false;
 };
 
 // The exchange with the body kept in memory, at most `maxBody` bytes (the
-// rest is not read). Transport failures (also the time limit) are errors with
-// curl's reason; a refused redirect is a reply with its refusal.
+// rest is not read). Transport failures (also the time limit) are Korean
+// errors with curl's reason as their cause; a refused redirect is a reply
+// with its refusal.
 Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t maxBody);
 
 // The exchange with the body of a 200 answer written to `fd` (created on

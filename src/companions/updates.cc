@@ -16,6 +16,7 @@
 #include "core/version.h"
 #include "core/web_site.h"
 #include "companions/first_json_value.h"
+#include "companions/update_download.h"
 #include "companions/update_http.h"
 #include "companions/update_rules.h"
 #include "core/files.h"
@@ -72,6 +73,14 @@ Status readFileSize(const Json& data, int64_t& out) {
 }
 
 std::string checkURLFailure(const Status& rule) { return "업데이트 URL 검증 실패: " + rule.error().message(); }
+
+// Where a source sends a check must pass the URL rule, whichever source it is.
+std::function<Status(const std::string&)> checkedRedirects(const UpdateSettings& s) {
+  return [&s](const std::string& url) -> Status {
+    if (Status rule = validateUpdateURL(url, s.allowedHosts); !rule) return Error(checkURLFailure(rule));
+    return Status::Ok();
+  };
+}
 
 }  // namespace
 
@@ -133,11 +142,7 @@ UpdateCheckResult checkUpdateViaHomepage(const UpdateSettings& s) {
     r.Message = checkURLFailure(rule);
     return r;
   }
-  // Where the web site sends the check must pass the same rule.
-  request.checkRedirect = [&s](const std::string& url) -> Status {
-    if (Status rule = validateUpdateURL(url, s.allowedHosts); !rule) return Error(checkURLFailure(rule));
-    return Status::Ok();
-  };
+  request.checkRedirect = checkedRedirects(s);
   Result<Json> answer = askSource(request, s.webSite);
   if (!answer) {
     r.Message = answer.error().message();
@@ -199,6 +204,9 @@ UpdateCheckResult checkUpdateViaDirect(const UpdateSettings& s, const std::strin
   request.contentType = "application/json";
   request.body = Json{{"currentVersion", s.currentVersion}}.dump();
   request.timeLimit = s.checkLimit;
+  // The address itself may be the user's own ($QUARVEL_UPDATE_URL); where it
+  // sends the check is not.
+  request.checkRedirect = checkedRedirects(s);
   Result<Json> answer = askSource(request, base);
   if (!answer) {
     r.Message = answer.error().message();
@@ -315,38 +323,6 @@ Result<std::string> resolveUpdaterChecksum(const std::string& computed, const st
   return expected;
 }
 
-Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const std::string& path) {
-  UpdateHttpRequest request;
-  request.url = url;
-  request.timeLimit = s.downloadLimit;
-  request.checkRedirect = [&s](const std::string& next) -> Status {
-    if (Status rule = validateUpdateURL(next, s.allowedHosts); !rule) {
-      return Errorf("업데이트 URL 검증 실패: %w", {rule.error()});
-    }
-    return Status::Ok();
-  };
-  UniqueFd file;
-  // The temporary folder may be shared: a link planted under the archive's
-  // name is not followed.
-  auto open = [&]() -> Result<int> {
-    file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0) return Error(std::strerror(errno));
-    return file.get();
-  };
-  Result<UpdateHttpReply> reply = UpdateHttpToFile(request, open);
-  Status result;
-  if (!reply) {
-    result = reply.error();
-  } else if (reply->refusal) {
-    result = *reply->refusal;
-  } else if (reply->status != 200) {
-    result = Errorf("HTTP %d", {static_cast<long>(reply->status)});
-  }
-  if (file.get() >= 0 && ::close(file.Release()) != 0 && result.ok()) result = Error(std::strerror(errno));
-  if (!result) return Errorf("다운로드 실패: %w", {result.error()});
-  return Status::Ok();
-}
-
 Status DownloadAndStartUpdate(const UpdateSettings& s, const UpdateHost& host) {
   UpdateCheckResult check = CheckForUpdate(s);
   if (!check.Success) return Error(check.Message);
@@ -375,7 +351,7 @@ Status DownloadAndStartUpdate(const UpdateSettings& s, const UpdateHost& host) {
   if (Status rule = validateUpdateURL(url, s.allowedHosts); !rule) {
     return Errorf("업데이트 URL 검증 실패: %w", {rule.error()});
   }
-  if (Status got = downloadUpdateFile(s, url, absolute); !got) return got;
+  if (Status got = downloadUpdateFile(s, url, absolute, check.FileSize, host.progress); !got) return got;
 
   Result<std::string> digest = fileSHA256Hex(absolute);
   if (!digest) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/update_download.h"
 #include "core/error.h"
 #include "core/json_fields.h"
 
@@ -69,8 +70,6 @@ Result<std::string> fileSHA256Hex(const std::string& path);
 // The checksum handed to the updater: the trimmed reported one, when the
 // computed digest equals it ignoring letter case.
 Result<std::string> resolveUpdaterChecksum(const std::string& computed, const std::string& reported);
-// GET `url` into `path` (created or truncated for a 200 answer only).
-Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const std::string& path);
 
 // What installing needs from the running program.
 struct UpdateHost {
@@ -83,6 +82,8 @@ struct UpdateHost {
       start;
   // Asks the program to quit (run ~400 ms after a started update).
   std::function<void()> quitSoon;
+  // The download's progress; may be empty.
+  UpdateProgress progress;
 };
 
 Status DownloadAndStartUpdate(const UpdateSettings& s, const UpdateHost& host);

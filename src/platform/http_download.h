@@ -1,4 +1,5 @@
-// Downloads over HTTP(S) with libcurl.
+// Downloads over HTTP(S) with libcurl, and the Korean words for what can go
+// wrong on the way (the one place that turns curl's failures into messages).
 #pragma once
 
 #include <string>
@@ -14,7 +15,16 @@ struct HttpResponse {
 };
 
 // GET `url`, following redirects, at most `timeoutSeconds` overall. Any status
-// is a response; a transport failure is an error with curl's message.
+// is a response; a transport failure is an HttpTransportError.
 Result<HttpResponse> HttpGet(const std::string& url, long timeoutSeconds);
+
+// A transport failure in Korean (time limit, refused connection, unknown
+// host, TLS, broken connection ...) for a curl result code; curl's own text
+// `detail` is kept as the cause.
+Error HttpTransportError(int curlCode, const std::string& detail);
+
+// An answer with an unwanted HTTP status in Korean; the cause reads
+// "HTTP <status>".
+Error HttpStatusError(long status);
 
 }  // namespace quarvel

@@ -2,7 +2,11 @@
 // a web site and a direct update server on loopback.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -27,7 +31,7 @@ using namespace std::chrono_literals;
 // A loopback server whose answers the test sets per path; it counts requests.
 class TestServer {
  public:
-  TestServer() {
+  explicit TestServer(const char* address = "127.0.0.1") {
     // Requests are noted before they are answered: the client may look at
     // once it has its answer.
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
@@ -50,7 +54,7 @@ class TestServer {
     };
     server_.Get(".*", handle);
     server_.Post(".*", handle);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = server_.bind_to_any_port(address);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
   }
@@ -135,12 +139,15 @@ class UpdateTest : public ::testing::Test {
       return startResult;
     };
     h.quitSoon = [this] { ++quits; };
+    h.progress = [this](int64_t bytes, int64_t total) { progress.emplace_back(bytes, total); };
     return h;
   }
   std::string Archive(const std::string& version) { return tmp.File("Ostrel Quarvel-update-" + version + ".zip"); }
-  void SiteOffers(const std::string& version, const std::string& link, const std::string& checksum) {
+  void SiteOffers(const std::string& version, const std::string& link, const std::string& checksum,
+                  int64_t fileSize = 0) {
     site.Answer(kSitePath, {{"success", true},
-                          {"data", {{"version", version}, {"downloadUrl", link}, {"checksum", checksum}}}});
+                          {"data",
+                           {{"version", version}, {"downloadUrl", link}, {"checksum", checksum}, {"fileSize", fileSize}}}});
   }
 
   testing::ScratchDir tmp;
@@ -151,6 +158,31 @@ class UpdateTest : public ::testing::Test {
   std::vector<std::string> startedArgs;
   Status startResult;
   int quits = 0;
+  std::vector<std::pair<int64_t, int64_t>> progress;
+};
+
+// A port that takes connections into its backlog and never answers: a
+// request to it can only end by the time limit.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      ADD_FAILURE() << "no silent port";
+    }
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 // ---- rules ----
@@ -323,28 +355,70 @@ TEST_F(UpdateTest, ThePreferredDirectServerIsTheOnlySource) {
   EXPECT_TRUE(site.seen().empty());
 }
 
-TEST_F(UpdateTest, UnreachableSourcesAndRefusedAddressesAreMessages) {
+TEST_F(UpdateTest, UnreachableSourcesAreKoreanMessages) {
   std::string closed;
   {
     TestServer gone;
     closed = gone.base();
   }
-  s.directServer = closed;
+  SilentPort silent;
   s.preferDirect = true;
-  UpdateCheckResult r = CheckForUpdate(s);
-  EXPECT_FALSE(r.Success);
-  EXPECT_EQ(r.Message.rfind("업데이트 서버에 연결할 수 없습니다.\n" + closed + "\n(", 0), 0u) << r.Message;
+  s.checkLimit = 300ms;
+  struct Case {
+    std::string base;
+    std::string reason;
+  } cases[] = {
+      {closed, "서버가 연결을 거부했습니다"},
+      {silent.base(), "서버가 제한 시간 안에 응답하지 않았습니다"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    s.directServer = c.base;
+    UpdateCheckResult r = CheckForUpdate(s);
+    EXPECT_FALSE(r.Success);
+    EXPECT_EQ(r.Message, "업데이트 서버에 연결할 수 없습니다.\n" + c.base + "\n(" + c.reason + ")");
+  }
 
+  // A download keeps curl's own words as the cause of the Korean one.
+  SiteOffers("2.1.0", closed + "/q.zip", sha256Of("zip"));
   s.preferDirect = false;
+  Status st = DownloadAndStartUpdate(s, Host());
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message(), "다운로드 실패: 서버가 연결을 거부했습니다");
+  ASSERT_NE(st.error().cause(), nullptr);
+  ASSERT_NE(st.error().cause()->cause(), nullptr);
+  EXPECT_NE(st.error().cause()->cause()->message().find("127.0.0.1"), std::string::npos)
+      << st.error().cause()->cause()->message();
+}
+
+TEST_F(UpdateTest, ChecksAreNotSentOnOutsideTheAllowedAddresses) {
   s.webSite = "http://10.0.0.7:8";
   UpdateCheckResult refused = checkUpdateViaHomepage(s);
   EXPECT_EQ(refused.Message, "업데이트 URL 검증 실패: 차단된 사설 IP: 10.0.0.7");
-
-  // A web site that sends the check on to a private address is not followed.
   s.webSite = site.base();
+
+  // A server on another loopback address stands for a foreign host: it must
+  // never be asked, whichever source sends the check there.
+  TestServer foreign("127.0.0.2");
+  foreign.Answer(kSitePath, {{"success", true}, {"data", {{"version", "9.9.9"}}}});
+  foreign.Answer(kDirectPath, {{"success", true}, {"needsUpdate", true}, {"latestVersion", "9.9.9"}});
+  const std::string away = foreign.base("127.0.0.2");
+  site.Redirect(kSitePath, away + kSitePath);
+  direct.Redirect(kDirectPath, away + "/api/Ostrel%20Quarvel/check-update", 307);
+  const std::string refusal = "업데이트 URL 검증 실패: 허용되지 않는 업데이트 서버: 127.0.0.2";
+  EXPECT_EQ(checkUpdateViaHomepage(s).Message, refusal);
+  UpdateCheckResult viaDirect = checkUpdateViaDirect(s, s.directServer);
+  EXPECT_FALSE(viaDirect.Success);
+  EXPECT_EQ(viaDirect.Message, refusal);
+  EXPECT_FALSE(CheckForUpdate(s).NeedsUpdate);
+  EXPECT_TRUE(foreign.seen().empty());
+
   site.Redirect(kSitePath, "http://192.168.1.9/latest");
-  UpdateCheckResult sent = checkUpdateViaHomepage(s);
-  EXPECT_EQ(sent.Message, "업데이트 URL 검증 실패: 차단된 사설 IP: 192.168.1.9");
+  EXPECT_EQ(checkUpdateViaHomepage(s).Message, "업데이트 URL 검증 실패: 차단된 사설 IP: 192.168.1.9");
+  // Within the allowed hosts a redirect is followed.
+  direct.Redirect(kDirectPath, site.base("localhost") + "/moved", 307);
+  site.Answer("/moved", {{"success", true}, {"needsUpdate", false}, {"message", "옮겨 옴"}});
+  EXPECT_EQ(checkUpdateViaDirect(s, s.directServer).Message, "옮겨 옴");
 }
 
 // ---- installation ----
@@ -370,6 +444,60 @@ TEST_F(UpdateTest, AMatchingArchiveStartsTheUpdaterWithTheExactArguments) {
                                                     "--checksum", upper, "--log",
                                                     tmp.File("ostrel-updater.log")}));
   EXPECT_EQ(quits, 1);
+  // Without a reported size the progress counts up to the announced length.
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), std::make_pair(int64_t{0}, int64_t{0}));
+  EXPECT_EQ(progress.back(), std::make_pair(static_cast<int64_t>(zip.size()), static_cast<int64_t>(zip.size())));
+}
+
+TEST_F(UpdateTest, ProgressCountsTowardsTheReportedSize) {
+  const std::string zip(300000, 'z');
+  site.Route("/files/q.zip", [&zip](httplib::Response& res) {
+    res.set_chunked_content_provider("application/zip", [&zip](size_t offset, httplib::DataSink& sink) {
+      if (offset < zip.size()) return sink.write(zip.data() + offset, std::min<size_t>(30000, zip.size() - offset));
+      sink.done();
+      return true;
+    });
+  });
+  SiteOffers("2.1.0", "/files/q.zip", sha256Of(zip), static_cast<int64_t>(zip.size()));
+  ASSERT_TRUE(DownloadAndStartUpdate(s, Host()).ok());
+  ASSERT_GE(progress.size(), 3u) << "a piece at a time";
+  EXPECT_LE(progress.size(), 102u) << "at most each whole percent, the start and the end";
+  EXPECT_EQ(progress.front(), std::make_pair(int64_t{0}, int64_t{300000}));
+  EXPECT_EQ(progress.back(), std::make_pair(int64_t{300000}, int64_t{300000}));
+  for (size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i].first, progress[i - 1].first);
+    EXPECT_EQ(progress[i].second, 300000);
+  }
+}
+
+// The source reports a small archive and then sends far more, announced or
+// not: the download stops at the reported size and leaves nothing behind.
+TEST_F(UpdateTest, ADownloadLargerThanTheReportedSizeIsStoppedAndRemoved) {
+  std::atomic<int64_t> sent{0};
+  site.Bytes("/files/announced.zip", std::string(1 << 20, 'a'));
+  site.Route("/files/endless.zip", [&sent](httplib::Response& res) {
+    res.set_chunked_content_provider("application/zip", [&sent](size_t, httplib::DataSink& sink) {
+      static const std::string piece(64 * 1024, 'e');
+      if (!sink.write(piece.data(), piece.size())) return false;
+      sent += static_cast<int64_t>(piece.size());
+      return true;
+    });
+  });
+  for (const char* link : {"/files/announced.zip", "/files/endless.zip"}) {
+    SCOPED_TRACE(link);
+    SiteOffers("2.1.0", link, sha256Of("small"), 200000);
+    Status st = DownloadAndStartUpdate(s, Host());
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message(), "다운로드 실패: 받은 파일이 서버가 알린 크기(200000바이트)보다 큽니다");
+    EXPECT_FALSE(std::filesystem::exists(Archive("2.1.0")));
+    EXPECT_TRUE(startedArgs.empty());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LE(progress.back().first, 200000);
+  }
+  // What the server could push before the client hung up stays small
+  // (socket buffers), nowhere near an endless stream.
+  EXPECT_LT(sent.load(), int64_t{64} << 20);
 }
 
 TEST_F(UpdateTest, AnArchiveThatIsNotTheReportedOneIsDeletedAndNothingStarts) {
@@ -402,7 +530,7 @@ TEST_F(UpdateTest, RefusedOrFailedDownloadsInstallNothing) {
     std::string link;
     std::string error;
   } cases[] = {
-      {"404", "/files/missing.zip", "다운로드 실패: HTTP 404"},
+      {"404", "/files/missing.zip", "다운로드 실패: 서버에 요청한 파일이 없습니다 (HTTP 404)"},
       {"private address", "http://192.168.0.10/q.zip", "업데이트 URL 검증 실패: 차단된 사설 IP: 192.168.0.10"},
       {"redirect to ftp", "/dl/ftp", "다운로드 실패: 업데이트 URL 검증 실패: 허용되지 않는 스킴: ftp"},
       {"foreign host", "https://downloads.example/q.zip",
