@@ -6,7 +6,7 @@ import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
 import { call, connectBackend, hasOperation, hostKind, on, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements, updateDialogElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { initOutput, type OutputArea } from "./output/output_area";
@@ -124,8 +124,8 @@ async function startUp(): Promise<void> {
   const areas = initAreas();
   // Hand-overs of the combiner program (held while starting) and updates.
   const companions = initCompanions(
-    { menubar: frame.menubar, menubarRight: frame.menubarRight },
-    { call, on, isStarting, confirm: (text) => window.confirm(text), pages: areas.pages, sets: areas.sets },
+    { menubar: frame.menubar, menubarRight: frame.menubarRight, ...updateDialogElements() },
+    { call, on, isStarting, pages: areas.pages, sets: areas.sets },
   );
 
   // 2. Files dropped from the operating system go to the file list; the web

@@ -7,11 +7,11 @@ import "../styles/companions.css";
 import { registerAction } from "../actions";
 import { COMBINER_EVENT, initCombinerRequests, type CombinerServices } from "./combiner_requests";
 import { openCombiner } from "./combiner_program";
+import { initUpdateDialog, type UpdateDialogElements } from "./update_dialog";
 import { initUpdates, type UpdateElements } from "./updates";
 
 export interface CompanionServices extends CombinerServices {
   on(event: string, handler: (payload: unknown) => void): () => void;
-  confirm(text: string): boolean;
 }
 
 export interface Companions {
@@ -21,10 +21,13 @@ export interface Companions {
   silentCheck(): Promise<void>;
 }
 
-export function initCompanions(el: UpdateElements, services: CompanionServices): Companions {
+export function initCompanions(
+  el: UpdateElements & UpdateDialogElements,
+  services: CompanionServices,
+): Companions {
   const requests = initCombinerRequests(services);
   services.on(COMBINER_EVENT, (payload) => void requests.receive(payload));
-  const updates = initUpdates(el, services);
+  const updates = initUpdates(el, { call: services.call, on: services.on, confirm: initUpdateDialog(el) });
   registerAction("checkUpdate", () => updates.checkWithFeedback());
   registerAction("openCombiner", () => openCombiner((name) => services.call(name)));
   return { applyHeld: requests.applyHeld, silentCheck: updates.silentCheck };

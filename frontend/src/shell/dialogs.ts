@@ -6,6 +6,7 @@ import { bus } from "../bus";
 
 export const ESCAPE_ORDER = [
   "tour",
+  "modalUpdate",
   "modalPrintProgress",
   "modalPrintPreview",
   "modalHelp",

@@ -1,12 +1,17 @@
 // @vitest-environment jsdom
-// The update check's feedback, the update button and the download call.
+// The update check's feedback, the update button, the page's own question
+// and the download with its progress.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { initUpdates, type UpdateCheckResult } from "../../src/companions/updates";
+import { closeOneOnEscape } from "../../src/shell/dialogs";
+import { initUpdateDialog } from "../../src/companions/update_dialog";
+import { initUpdates, progressLabel, type UpdateCheckResult } from "../../src/companions/updates";
 
 let calls: string[];
 let answer: () => Promise<UpdateCheckResult | null>;
-let confirmed: string[];
-let confirmAnswer: boolean;
+let questions: string[];
+let reply: (yes: boolean) => void;
+let finishDownload: { ok: () => void; fail: (why: string) => void };
+let emit: (event: string, payload: unknown) => void;
 
 function setup(withRightArea = true) {
   document.body.innerHTML =
@@ -14,19 +19,25 @@ function setup(withRightArea = true) {
     (withRightArea ? '<div id="menubarRight"><span id="other"></span></div>' : "") +
     "</nav>";
   calls = [];
-  confirmed = [];
-  confirmAnswer = false;
+  questions = [];
+  const handlers = new Map<string, (payload: unknown) => void>();
+  emit = (event, payload) => handlers.get(event)?.(payload);
   return initUpdates(
     { menubar: document.getElementById("menubar")!, menubarRight: document.getElementById("menubarRight") },
     {
       call: vi.fn(async (name: string) => {
         calls.push(name);
         if (name === "CheckForUpdate") return answer();
-        return null;
+        // The download runs until the test ends it.
+        return new Promise((ok, fail) => (finishDownload = { ok: () => ok(null), fail }));
       }) as never,
+      on: (event, handler) => {
+        handlers.set(event, handler);
+        return () => handlers.delete(event);
+      },
       confirm: (text) => {
-        confirmed.push(text);
-        return confirmAnswer;
+        questions.push(text);
+        return new Promise<boolean>((resolve) => (reply = resolve));
       },
     },
   );
@@ -40,7 +51,12 @@ const result = (r: Partial<UpdateCheckResult>): UpdateCheckResult => ({
   ...r,
 });
 const toasts = () => [...document.querySelectorAll("#toastStack .toast")].map((t) => [t.className, t.textContent]);
-const button = () => document.getElementById("btnUpdateAvailable");
+const button = () => document.getElementById("btnUpdateAvailable") as HTMLButtonElement | null;
+const settle = () => new Promise<void>((ok) => queueMicrotask(ok)).then(() => Promise.resolve());
+async function flush(): Promise<void> {
+  for (let i = 0; i < 5; i++) await settle();
+}
+const question = "새 버전 2.1.0이 있습니다.\n업데이트하시겠습니까?";
 
 beforeEach(() => {
   // Toasts fade on timers: none may outlive the test environment.
@@ -51,6 +67,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.clearAllTimers();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("update checks", () => {
@@ -67,6 +84,7 @@ describe("update checks", () => {
     answer = () => Promise.reject("연결 실패");
     await u.silentCheck();
     expect(toasts()).toEqual([]);
+    expect(questions).toEqual([]);
     expect(calls).not.toContain("DownloadAndStartUpdate");
   });
 
@@ -75,21 +93,6 @@ describe("update checks", () => {
     answer = async () => result({ needsUpdate: true, latestVersion: "3.0.0" });
     await u.silentCheck();
     expect(document.getElementById("menubar")!.lastElementChild).toBe(button());
-  });
-
-  it("a check with feedback asks before downloading; declining keeps the button", async () => {
-    const u = setup();
-    answer = async () => result({ needsUpdate: true, latestVersion: "2.1.0" });
-    await u.checkWithFeedback();
-    expect(toasts()[0]).toEqual(["toast info", "업데이트 확인 중..."]);
-    expect(confirmed).toEqual(["새 버전 2.1.0이 있습니다.\n업데이트하시겠습니까?"]);
-    expect(calls).toEqual(["CheckForUpdate"]);
-    expect(button()).not.toBeNull();
-
-    confirmAnswer = true;
-    await u.checkWithFeedback();
-    expect(calls).toEqual(["CheckForUpdate", "CheckForUpdate", "DownloadAndStartUpdate"]);
-    expect(toasts()).toContainEqual(["toast info", "업데이트 다운로드 중..."]);
   });
 
   it("reports each outcome of a check with feedback", async () => {
@@ -112,18 +115,140 @@ describe("update checks", () => {
       ]);
     }
     expect(button()).toBeNull();
+    expect(questions).toEqual([]);
+  });
+});
+
+describe("installing", () => {
+  // Both ways in, the menu's check and the button, ask before anything is
+  // downloaded; declining downloads nothing and keeps the button.
+  it.each([
+    ["the menu check", (u: ReturnType<typeof setup>) => void u.checkWithFeedback()],
+    ["the button", () => button()!.click()],
+  ])("%s asks first", async (_, start) => {
+    const u = setup();
+    answer = async () => result({ needsUpdate: true, latestVersion: "2.1.0" });
+    await u.silentCheck();
+    start(u);
+    await flush();
+    expect(questions).toEqual([question]);
+    expect(calls).not.toContain("DownloadAndStartUpdate");
+    reply(false);
+    await flush();
+    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(button()!.disabled).toBe(false);
+    expect(button()!.textContent).toBe("⬆ v2.1.0 업데이트");
+
+    start(u);
+    await flush();
+    expect(questions).toEqual([question, question]);
+    reply(true);
+    await flush();
+    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(toasts()).toContainEqual(["toast info", "업데이트 다운로드 중..."]);
   });
 
-  it("a failed installation is an error toast", async () => {
-    setup();
-    const failing = initUpdates(
-      { menubar: document.getElementById("menubar")!, menubarRight: null },
-      { call: (async () => Promise.reject("파일 검증 실패 (checksum mismatch)")) as never, confirm: () => true },
-    );
-    await failing.downloadAndStart();
-    expect(toasts()).toEqual([
-      ["toast info", "업데이트 다운로드 중..."],
-      ["toast error", "업데이트 실패: 파일 검증 실패 (checksum mismatch)"],
-    ]);
+  it("runs one download at a time, with the button disabled and showing the progress", async () => {
+    const u = setup();
+    answer = async () => result({ needsUpdate: true, latestVersion: "2.1.0" });
+    await u.silentCheck();
+    button()!.click();
+    button()!.click(); // a second click while the question is open asks nothing more
+    await flush();
+    expect(questions).toHaveLength(1);
+    reply(true);
+    await flush();
+    expect(button()!.disabled).toBe(true);
+
+    // More clicks, the menu and another offer during the download start nothing.
+    button()!.click();
+    await u.offerUpdate("2.1.0");
+    await u.checkWithFeedback();
+    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(calls.filter((c) => c === "CheckForUpdate")).toHaveLength(1);
+    expect(questions).toHaveLength(1);
+    expect(toasts()).toContainEqual(["toast info", "업데이트를 내려받고 있습니다. 잠시 기다려 주세요."]);
+
+    emit("update:progress", { bytes: 12 * 1048576, total: 27 * 1048576 });
+    expect(button()!.textContent).toBe("다운로드 중 44% (12.0 MB / 27.0 MB)");
+    expect(button()!.style.getPropertyValue("--update-share")).toBe("44.4%");
+    emit("update:progress", { bytes: "many" }); // not a progress: ignored
+    expect(button()!.textContent).toBe("다운로드 중 44% (12.0 MB / 27.0 MB)");
+
+    finishDownload.fail("다운로드 실패: 서버가 연결을 거부했습니다");
+    await flush();
+    expect(toasts()).toContainEqual(["toast error", "업데이트 실패: 다운로드 실패: 서버가 연결을 거부했습니다"]);
+    expect(button()!.disabled).toBe(false);
+    expect(button()!.textContent).toBe("⬆ v2.1.0 업데이트");
+    emit("update:progress", { bytes: 5, total: 10 }); // late: the label stays
+    expect(button()!.textContent).toBe("⬆ v2.1.0 업데이트");
+
+    // Once more, now to the end: the updater runs and the button stays off.
+    button()!.click();
+    await flush();
+    reply(true);
+    await flush();
+    finishDownload.ok();
+    await flush();
+    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(2);
+    expect(button()!.disabled).toBe(true);
+    expect(toasts()).toContainEqual(["toast success", "업데이터를 실행했습니다. 프로그램이 곧 종료됩니다."]);
+  });
+
+  it.each([
+    [{ bytes: 0, total: 27648 }, "다운로드 중 0% (0 KB / 27 KB)", 0],
+    [{ bytes: 27648, total: 27648 }, "다운로드 중 100% (27 KB / 27 KB)", 1],
+    [{ bytes: 3 * 1048576, total: 0 }, "다운로드 중 3.0 MB", null],
+    [{ bytes: 40960, total: 20480 }, "다운로드 중 100% (40 KB / 20 KB)", 1], // more than told: never past 100%
+  ])("progress %o reads %s", (p, text, share) => {
+    expect(progressLabel(p)).toEqual({ text, share });
+  });
+});
+
+describe("the page's update question", () => {
+  function dialog() {
+    document.body.innerHTML = `
+      <div class="modal-overlay modal-top hidden" id="modalUpdate">
+        <div class="modal"><button id="btnUpdateClose">×</button><p id="updateQuestion"></p>
+        <button id="btnUpdateCancel">취소</button><button id="btnUpdateConfirm">업데이트</button></div>
+      </div>`;
+    const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
+    return initUpdateDialog({
+      modalUpdate: byId("modalUpdate"),
+      updateQuestion: byId("updateQuestion"),
+      btnUpdateConfirm: byId("btnUpdateConfirm"),
+      btnUpdateCancel: byId("btnUpdateCancel"),
+      btnUpdateClose: byId("btnUpdateClose"),
+    });
+  }
+  const shown = () => !document.getElementById("modalUpdate")!.classList.contains("hidden");
+
+  it.each([
+    ["업데이트", () => document.getElementById("btnUpdateConfirm")!.click(), true],
+    ["취소", () => document.getElementById("btnUpdateCancel")!.click(), false],
+    ["×", () => document.getElementById("btnUpdateClose")!.click(), false],
+    ["Escape", () => closeOneOnEscape(), false],
+    ["the backdrop", () => document.getElementById("modalUpdate")!.click(), false],
+  ])("%s answers %s and closes it", async (_, act, want) => {
+    const webViewBox = vi.spyOn(window, "confirm");
+    const ask = dialog();
+    const asked = ask(question);
+    expect(shown()).toBe(true);
+    expect(document.getElementById("updateQuestion")!.textContent).toBe(question);
+    expect(document.activeElement?.id).toBe("btnUpdateConfirm");
+    act();
+    await expect(asked).resolves.toBe(want);
+    expect(shown()).toBe(false);
+    expect(webViewBox).not.toHaveBeenCalled();
+  });
+
+  it("a click inside the box is no answer", async () => {
+    const ask = dialog();
+    let answered = false;
+    void ask(question).then(() => (answered = true));
+    document.getElementById("updateQuestion")!.click();
+    await flush();
+    expect(answered).toBe(false);
+    expect(shown()).toBe(true);
   });
 });
