@@ -1,10 +1,13 @@
 // The update check in the page against a small update server in the test
 // (the direct server, chosen with QUARVEL_UPDATE_URL): the silent check shows
-// the update button, the menu check asks first, and an archive whose checksum
-// does not match is refused with the error toast and never handed over.
+// the update button, the menu check and the button ask in the page's own
+// dialog (never the web view's box), the download shows its progress on the
+// disabled button and runs once however often it is clicked, and an archive
+// whose checksum does not match is refused with the error toast and never
+// handed over.
 import { createHash } from "node:crypto";
 import { chmodSync, existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer, type Server } from "node:http";
+import { createServer, type ServerResponse, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -18,7 +21,11 @@ let host: Host;
 let page: Page;
 let dir: string;
 const requests: string[] = [];
-const archive = Buffer.from("PK\u0003\u0004 not the reported archive");
+const nativeDialogs: string[] = [];
+const archive = Buffer.alloc(200_000, "PK\u0003\u0004 not the reported archive ");
+// The download sends its first half and then waits for the test.
+let held: ServerResponse | null = null;
+const downloadPath = "/api/Ostrel%20Quarvel/download/version/9.9.9";
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "quarvel-update-"));
@@ -31,11 +38,16 @@ beforeAll(async () => {
           success: true,
           needsUpdate: true,
           latestVersion: "9.9.9",
-          updateInfo: { checksum: createHash("sha256").update("the real archive").digest("hex") },
+          updateInfo: {
+            checksum: createHash("sha256").update("the real archive").digest("hex"),
+            fileSize: archive.length,
+          },
         }),
       );
-    } else if (req.url === "/api/Ostrel%20Quarvel/download/version/9.9.9") {
-      res.end(archive);
+    } else if (req.url === downloadPath) {
+      res.setHeader("Content-Length", String(archive.length));
+      res.write(archive.subarray(0, archive.length / 2));
+      held = res;
     } else {
       res.statusCode = 404;
       res.end();
@@ -50,16 +62,24 @@ beforeAll(async () => {
   browser = await launchChromium();
   host = await startHost({ env: { QUARVEL_UPDATE_URL: `http://127.0.0.1:${port}/`, OSTREL_UPDATER: updater } });
   page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  page.on("dialog", (d) => {
+    nativeDialogs.push(d.message());
+    void d.dismiss();
+  });
   await page.goto(host.url);
   await page.waitForSelector("body:not(.starting)");
 });
 
 afterAll(async () => {
+  held?.destroy();
   await browser?.close();
   await host?.stop();
+  server?.closeAllConnections();
   await new Promise((ok) => server?.close(ok));
   rmSync(dir, { recursive: true, force: true });
 });
+
+const downloads = () => requests.filter((r) => r === `GET ${downloadPath}`).length;
 
 describe("update check", () => {
   it("shows the update button after the silent check, first at the right end of the menu bar", async () => {
@@ -68,27 +88,46 @@ describe("update check", () => {
     expect(await button.textContent()).toBe("⬆ v9.9.9 업데이트");
   });
 
-  it("asks before installing; declining keeps the button and downloads nothing", async () => {
-    const asked: string[] = [];
-    page.once("dialog", (d) => {
-      asked.push(d.message());
-      void d.dismiss();
-    });
+  it("asks in the page's dialog; declining keeps the button and downloads nothing", async () => {
     await page.keyboard.press("F5");
     await page.locator(".toast.info", { hasText: "업데이트 확인 중..." }).first().waitFor();
-    await expect.poll(() => asked).toEqual(["새 버전 9.9.9이 있습니다.\n업데이트하시겠습니까?"]);
+    const dialog = page.locator("#modalUpdate:not(.hidden)");
+    await dialog.waitFor();
+    expect(await page.locator("#updateQuestion").innerText()).toBe("새 버전 9.9.9이 있습니다.\n업데이트하시겠습니까?");
+    await page.click("#btnUpdateCancel");
+    await page.locator("#modalUpdate.hidden").waitFor({ state: "attached" });
+
+    // The button asks too, and Escape declines.
+    await page.click("#btnUpdateAvailable");
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator("#modalUpdate.hidden").waitFor({ state: "attached" });
     expect(await page.locator("#btnUpdateAvailable").count()).toBe(1);
-    expect(requests.some((r) => r.startsWith("GET /api/Ostrel%20Quarvel/download"))).toBe(false);
+    expect(downloads()).toBe(0);
+    expect(nativeDialogs).toEqual([]);
   });
 
-  it("refuses an archive whose checksum differs and starts nothing", async () => {
+  it("downloads once with its progress on the disabled button, then refuses a mismatching archive", async () => {
     await page.click("#btnUpdateAvailable");
+    await page.click("#modalUpdate:not(.hidden) #btnUpdateConfirm");
+    const button = page.locator("#btnUpdateAvailable");
+    await page.locator("#btnUpdateAvailable:disabled", { hasText: "다운로드 중 50%" }).waitFor();
+    await button.click({ force: true });
+    await page.keyboard.press("F5");
+    await page.locator(".toast.info", { hasText: "업데이트를 내려받고 있습니다." }).first().waitFor();
+    expect(downloads()).toBe(1);
+    expect(await page.locator("#modalUpdate.hidden").count()).toBe(1);
+
+    held!.end(archive.subarray(archive.length / 2));
+    held = null;
     await page
       .locator(".toast.error", { hasText: "업데이트 실패: 파일 검증 실패 (checksum mismatch)" })
       .first()
       .waitFor({ timeout: 20_000 });
-    expect(requests).toContain("GET /api/Ostrel%20Quarvel/download/version/9.9.9");
+    await page.locator("#btnUpdateAvailable:enabled", { hasText: "⬆ v9.9.9 업데이트" }).waitFor();
+    expect(downloads()).toBe(1);
     expect(existsSync(join(dir, "updater-ran"))).toBe(false);
     expect(existsSync(join(host.dir, "Ostrel Quarvel-update-9.9.9.zip"))).toBe(false);
+    expect(nativeDialogs).toEqual([]);
   });
 });
