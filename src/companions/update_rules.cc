@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/encoding.h"
 #include "core/format.h"
 #include "core/strings.h"
 
@@ -154,22 +155,7 @@ int compareVersions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::string EscapePathSegment(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      (c != 0 && std::strchr("-_.~$&+:=@", c) != nullptr);
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EscapePathSegment(const std::string& text) { return PercentEncode(text, "$&+:=@"); }
 
 std::string TrimTrailingSlashes(std::string address) {
   while (!address.empty() && address.back() == '/') address.pop_back();

@@ -19,6 +19,7 @@
 #include "companions/update_download.h"
 #include "companions/update_http.h"
 #include "companions/update_rules.h"
+#include "core/encoding.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
@@ -299,13 +300,7 @@ Result<std::string> fileSHA256Hex(const std::string& path) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return Error("SHA-256을 계산할 수 없습니다");
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 Result<std::string> resolveUpdaterChecksum(const std::string& computed, const std::string& reported) {
