@@ -63,6 +63,7 @@ class TestServer {
     thread_.join();
   }
 
+  int port() const { return port_; }
   std::string base(const char* host = "127.0.0.1") const { return std::string("http://") + host + ":" + std::to_string(port_); }
   void Answer(const std::string& path, const quarvel::Json& body) {
     Route(path, [text = body.dump()](httplib::Response& res) { res.set_content(text, "application/json"); });
@@ -370,6 +371,8 @@ TEST_F(UpdateTest, UnreachableSourcesAreKoreanMessages) {
   } cases[] = {
       {closed, "서버가 연결을 거부했습니다"},
       {silent.base(), "서버가 제한 시간 안에 응답하지 않았습니다"},
+      // A plain HTTP server asked over https: the TLS handshake fails.
+      {"https://127.0.0.1:" + std::to_string(direct.port()), "보안 연결(TLS)을 맺지 못했습니다"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
