@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "core/version.h"
@@ -333,13 +332,12 @@ Status DownloadAndStartUpdate(const UpdateSettings& s, const UpdateHost& host) {
 
   Result<std::string> tmp = host.tempDir();
   if (!tmp) return tmp.error();
-  const std::string tempDir = std::filesystem::path(*tmp).lexically_normal().string();
+  const std::string tempDir = LexicallyNormal(*tmp);
   const std::string archive =
       JoinPath(*tmp, Format("%s-update-%s.zip", {s.appID, sanitizeVersion(check.LatestVersion)}));
-  std::error_code ec;
-  const std::string absolute = std::filesystem::absolute(archive, ec).lexically_normal().string();
-  std::string prefix = TrimTrailingSlashes(tempDir) + "/";
-  if (ec || absolute.rfind(prefix, 0) != 0) return Error("잘못된 다운로드 경로");
+  const std::string absolute = AbsolutePath(archive);
+  const std::string prefix = TrimTrailingSlashes(tempDir) + "/";
+  if (absolute.empty() || absolute.rfind(prefix, 0) != 0) return Error("잘못된 다운로드 경로");
 
   std::string url = TrimSpace(check.DownloadURL);
   if (url.empty()) url = DirectDownloadURL(s, s.directServer, check.LatestVersion);
