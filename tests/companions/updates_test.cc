@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,10 +18,12 @@
 #include <sstream>
 #include <thread>
 
+#include "app/app.h"
 #include "companions/update_rules.h"
 #include "companions/updates.h"
 #include "core/paths.h"
 #include "platform/processes.h"
+#include "support/fake_shell.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -630,6 +634,83 @@ TEST_F(UpdateTest, TheUpdaterIsStartedFromAnArgumentVector) {
   EXPECT_EQ(lines[2], "Ostrel Quarvel");
   EXPECT_EQ(lines[4], Archive("2.1.0"));
   EXPECT_EQ(lines[12], sha256Of(zip));
+}
+
+// The operation as the page calls it: while one installation downloads, a
+// second call is turned away; its progress reaches the page as
+// "update:progress" events; a failed one lets the next call through.
+TEST(UpdateOperationTest, OneInstallationAtATimeWithItsProgressAsEvents) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  TestServer server;
+  const std::string zip(100000, 'q');
+  std::mutex mu;
+  std::condition_variable cv;
+  bool released = false;
+  server.Answer(kDirectPath, {{"success", true},
+                              {"latestVersion", "9.0.0"},
+                              {"updateInfo", {{"checksum", sha256Of("another archive")}, {"fileSize", zip.size()}}}});
+  // The first half at once, the rest when the test releases it.
+  server.Route("/api/Ostrel Quarvel/download/version/9.0.0", [&](httplib::Response& res) {
+    res.set_content_provider(zip.size(), "application/zip", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      const size_t half = zip.size() / 2;
+      if (offset >= half) {
+        std::unique_lock<std::mutex> lock(mu);
+        if (!cv.wait_for(lock, 10s, [&] { return released; })) return false;
+      }
+      const size_t end = offset < half ? half : zip.size();
+      return sink.write(zip.data() + offset, end - offset);
+    });
+  });
+  std::ofstream(dir.File("updater")) << "";
+  testing::ScopedEnv url("QUARVEL_UPDATE_URL", server.base().c_str());
+  testing::ScopedEnv updater("OSTREL_UPDATER", dir.File("updater").c_str());
+  App app{AppOptions{dir.File("quarvel.cfg")}};
+  testing::FakeShell shell;
+  app.startup(&shell);
+  std::mutex seenMu;
+  std::condition_variable seenCv;
+  bool halfway = false;
+  shell.onEmit = [&](const std::string& event, const Json& payload) {
+    if (event != "update:progress" || payload.value("bytes", 0) < 50000) return;
+    std::lock_guard<std::mutex> lock(seenMu);
+    halfway = true;
+    seenCv.notify_all();
+  };
+  auto downloads = [&] {
+    auto seen = server.seen();
+    return std::count(seen.begin(), seen.end(), "GET /api/Ostrel Quarvel/download/version/9.0.0");
+  };
+
+  auto first = std::async(std::launch::async, [&] { return app.Call("DownloadAndStartUpdate", Json::array()); });
+  {
+    std::unique_lock<std::mutex> lock(seenMu);
+    ASSERT_TRUE(seenCv.wait_for(lock, 10s, [&] { return halfway; })) << "no progress half way";
+  }
+  auto second = app.Call("DownloadAndStartUpdate", Json::array());
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().message(), "업데이트를 이미 진행하고 있습니다");
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    released = true;
+  }
+  cv.notify_all();
+  auto done = first.get();
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message(), "파일 검증 실패 (checksum mismatch)");
+  EXPECT_EQ(downloads(), 1);
+  EXPECT_EQ(shell.quits, 0);
+
+  const std::vector<Json> progress = shell.Events("update:progress");
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), Json({{"bytes", 0}, {"total", 100000}}));
+  EXPECT_EQ(progress.back(), Json({{"bytes", 100000}, {"total", 100000}}));
+
+  // The failed installation is over: the next call downloads again.
+  auto third = app.Call("DownloadAndStartUpdate", Json::array());
+  ASSERT_FALSE(third.ok());
+  EXPECT_EQ(third.error().message(), "파일 검증 실패 (checksum mismatch)");
+  EXPECT_EQ(downloads(), 2);
 }
 
 }  // namespace
