@@ -130,6 +130,25 @@ export function call<T = unknown>(name: string, ...args: unknown[]): Promise<T> 
   );
 }
 
+// Whether events reach the page now: at once in the window (its host calls
+// into the page), in a browser once the event stream is open (again after
+// it reopens). Events sent while they do not reach the page are lost.
+let connected = false;
+const connectedHandlers = new Set<() => void>();
+
+function setConnected(now: boolean): void {
+  const was = connected;
+  connected = now;
+  if (now && !was) for (const h of [...connectedHandlers]) h();
+}
+
+/** Runs `handler` now when events reach the page, and each time they reach it again. */
+export function onConnected(handler: () => void): () => void {
+  connectedHandlers.add(handler);
+  if (connected) handler();
+  return () => connectedHandlers.delete(handler);
+}
+
 export function on(event: string, handler: EventHandler): () => void {
   let set = handlers.get(event);
   if (!set) handlers.set(event, (set = new Set()));
@@ -260,8 +279,11 @@ export function connectBackend(): void {
     emit: dispatch,
   };
   if (hostKind() === "browser") void loadBrowserOperations();
+  if (hostKind() === "window") setConnected(true);
   if (hostKind() === "browser" && typeof EventSource !== "undefined") {
     const source = new EventSource(`events?token=${encodeURIComponent(browserToken())}`);
+    source.onopen = () => setConnected(true);
+    source.onerror = () => setConnected(false);
     source.onmessage = (m: MessageEvent<string>) => {
       try {
         const { event, payload } = JSON.parse(m.data) as { event: string; payload: unknown };

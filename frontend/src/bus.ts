@@ -16,6 +16,10 @@ export interface BusEvents {
   "layout:changed": void;
   // A dialog was opened or closed.
   "dialog:changed": { id: string; open: boolean };
+  // Work from outside (a combiner hand-over) is about to replace the files and
+  // sets: whatever edits or shows them (bulk dialog, tour, pre-print check)
+  // ends now without applying anything. `reason` names what arrived.
+  "app:end-open": { reason: string };
 }
 
 type Handler<T> = (payload: T) => void;

@@ -5,7 +5,7 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, hasOperation, hostKind, on, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
+import { call, connectBackend, hasOperation, hostKind, on, onConnected, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
 import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements, updateDialogElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
@@ -42,7 +42,7 @@ interface Areas {
  */
 function initAreas(): Areas {
   const areas = {} as Areas;
-  const preflight = initPreflight(preflightElements(), call);
+  const preflight = initPreflight(preflightElements(), call, bus);
   areas.pages = initPagesArea(pagesElements(), {
     call,
     upload: uploadFile,
@@ -87,7 +87,7 @@ function initAreas(): Areas {
     },
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
-  });
+  }, bus);
   areas.settings = initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
   initTour(tourElements(), bus, {
     call,
@@ -125,7 +125,7 @@ async function startUp(): Promise<void> {
   // Hand-overs of the combiner program (held while starting) and updates.
   const companions = initCompanions(
     { menubar: frame.menubar, menubarRight: frame.menubarRight, ...updateDialogElements() },
-    { call, on, isStarting, pages: areas.pages, sets: areas.sets },
+    { call, on, onConnected, isStarting, pages: areas.pages, sets: areas.sets, bus },
   );
 
   // 2. Files dropped from the operating system go to the file list; the web

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/app.h"
@@ -49,12 +50,18 @@ UpdateHost runningProgram(App& app) {
 
 }  // namespace
 
-// The companion programs: CompletePDFCombinerApply (the page's answer to a
-// hand-over of the combiner bridge), OpenPDFCombiner, and the update check
+// The companion programs: TakePDFCombinerRequest and CompletePDFCombinerApply
+// (the page's side of a hand-over of the combiner bridge), OpenPDFCombiner, and the update check
 // and installation.
 void RegisterCompanionOperations(App& app, OperationTable& ops) {
   ops.Add("CompletePDFCombinerApply", [&app](std::string requestId, bool success, std::string message) {
     return app.combinerWaiters.Complete(requestId, success, message);
+  });
+  // The page takes hand-overs itself once it listens (and again on each
+  // "pdf-combiner:apply"): null when none waits. Each is given to one page only.
+  ops.Add("TakePDFCombinerRequest", [&app]() -> Json {
+    std::optional<PdfCombinerApplyRequest> request = app.combinerWaiters.Take();
+    return request ? EncodeJson(*request) : Json(nullptr);
   });
   ops.Add("OpenPDFCombiner", [] { return OpenPDFCombiner(); });
   ops.Add("CheckForUpdate", [] { return CheckForUpdate(UpdateSettingsFromEnvironment()); });

@@ -142,8 +142,9 @@ void CombinerBridge::Impl::apply(const httplib::Request& req, httplib::Response&
     answering.insert(&req);
   }
   auto slot = std::make_shared<CombinerResultSlot>();
-  PdfCombinerApplyRequest request = check.request;
-  request.RequestID = waiters.Enter(slot);
+  // Held for the page to take: the event only tells pages already listening
+  // that a request waits.
+  PdfCombinerApplyRequest request = waiters.EnterHeld(slot, check.request);
   if (Shell* s = shell ? shell() : nullptr) {
     s->Emit("pdf-combiner:apply", EncodeJson(request));
     s->ShowWindow();

@@ -1,6 +1,7 @@
 // The combiner bridge: a small HTTP receiver on the loopback interface that
-// takes a saved PDF from the sibling combiner program, hands it to the page
-// as the event "pdf-combiner:apply", and holds the request open until the
+// takes a saved PDF from the sibling combiner program, holds it for the page
+// to take (TakePDFCombinerRequest; the event "pdf-combiner:apply" tells a
+// listening page that one waits), and holds the HTTP request open until the
 // page reports through CompletePDFCombinerApply (see CombinerWaiters).
 //
 // The protocol stays as the combiner speaks it (loopback, no authentication),

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "companions/first_json_value.h"
+#include "core/files.h"
 #include "core/strings.h"
 
 namespace quarvel {
@@ -66,7 +67,10 @@ CombinerRequestCheck CheckCombinerRequest(std::string_view body, const std::stri
   // device would leave the page waiting on something that is no PDF.
   struct stat st;
   if (::stat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse(kCombinerMissingFile);
-  r.FilePath = absolute;
+  // The page compares paths exactly: the file is named by its real path
+  // (links resolved), as the file dialogs name it.
+  Result<std::string> real = ResolvePath(absolute);
+  r.FilePath = real ? *real : absolute;
   return check;
 }
 

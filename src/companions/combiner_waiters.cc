@@ -20,10 +20,9 @@ std::optional<Status> CombinerResultSlot::WaitFor(std::chrono::milliseconds limi
   return result_;
 }
 
-std::string CombinerWaiters::Enter(std::shared_ptr<CombinerResultSlot> slot) {
+std::string CombinerWaiters::enterLocked(std::shared_ptr<CombinerResultSlot> slot) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  std::lock_guard<std::mutex> lock(combinerApplyMu);
   std::string id;
   do {
     id = "merge-" + std::to_string(nanos++);
@@ -32,9 +31,32 @@ std::string CombinerWaiters::Enter(std::shared_ptr<CombinerResultSlot> slot) {
   return id;
 }
 
+std::string CombinerWaiters::Enter(std::shared_ptr<CombinerResultSlot> slot) {
+  std::lock_guard<std::mutex> lock(combinerApplyMu);
+  return enterLocked(std::move(slot));
+}
+
+PdfCombinerApplyRequest CombinerWaiters::EnterHeld(std::shared_ptr<CombinerResultSlot> slot,
+                                                   PdfCombinerApplyRequest request) {
+  std::lock_guard<std::mutex> lock(combinerApplyMu);
+  request.RequestID = enterLocked(std::move(slot));
+  untaken_.push_back(request);
+  return request;
+}
+
+std::optional<PdfCombinerApplyRequest> CombinerWaiters::Take() {
+  std::lock_guard<std::mutex> lock(combinerApplyMu);
+  if (untaken_.empty()) return std::nullopt;
+  PdfCombinerApplyRequest request = std::move(untaken_.front());
+  untaken_.pop_front();
+  return request;
+}
+
 void CombinerWaiters::Remove(const std::string& requestId) {
   std::lock_guard<std::mutex> lock(combinerApplyMu);
   combinerWaiters.erase(requestId);
+  // A request answered (or timed out) before any page took it is no longer offered.
+  std::erase_if(untaken_, [&](const PdfCombinerApplyRequest& r) { return r.RequestID == requestId; });
 }
 
 Status CombinerWaiters::Complete(const std::string& requestId, bool success,

@@ -1,16 +1,23 @@
 // The hand-overs of the PDF combiner that are waiting for the interface's
 // answer: request identifier -> a one-slot queue of the outcome. An entry
 // exists exactly while the HTTP request that made it is being answered.
+//
+// A hand-over is also held until a page takes it (TakePDFCombinerRequest):
+// the event that announces it reaches only pages already listening, so a
+// page that starts later takes it when it is ready, and of several pages
+// only the first to take it applies it.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "companions/combiner_request.h"
 #include "core/error.h"
 
 namespace quarvel {
@@ -36,6 +43,12 @@ class CombinerWaiters {
   // since 1970 (the next free number when two requests share a nanosecond);
   // gives the identifier.
   std::string Enter(std::shared_ptr<CombinerResultSlot> slot);
+  // Enters `slot` as Enter does and holds `request` under the new identifier
+  // for a page to take; gives the request with that identifier.
+  PdfCombinerApplyRequest EnterHeld(std::shared_ptr<CombinerResultSlot> slot, PdfCombinerApplyRequest request);
+  // The oldest held request no page has taken yet, now taken; nothing when
+  // none waits.
+  std::optional<PdfCombinerApplyRequest> Take();
   void Remove(const std::string& requestId);
 
   // CompletePDFCombinerApply: hands the interface's outcome to the waiting
@@ -51,6 +64,10 @@ class CombinerWaiters {
  private:
   std::mutex combinerApplyMu;  // guards combinerWaiters; never held while waiting
   std::map<std::string, std::shared_ptr<CombinerResultSlot>> combinerWaiters;
+  // Held requests not taken yet, oldest first (also guarded by combinerApplyMu).
+  std::deque<PdfCombinerApplyRequest> untaken_;
+
+  std::string enterLocked(std::shared_ptr<CombinerResultSlot> slot);
 };
 
 }  // namespace quarvel

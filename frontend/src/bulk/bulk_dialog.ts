@@ -4,6 +4,7 @@
 
 import "../styles/bulk.css";
 import { registerAction } from "../actions";
+import type { Bus } from "../bus";
 import type { BulkElements } from "../dom";
 import { paperLabel, printSideLabel } from "../model/paper";
 import type { PaperDefaults } from "../model/records";
@@ -317,11 +318,24 @@ function bindDialogControls(el: BulkElements, c: BulkDialogController): void {
   el.btnApplySettingsBulk.addEventListener("click", () => c.applyToMarked());
 }
 
-export function initBulkDialog(el: BulkElements, services: BulkServices): BulkDialog {
+/**
+ * Work from outside ends the dialog as "취소" does, saying so when the user's
+ * own edits are dropped; shown for the tour, the tour itself closes it.
+ */
+function endWhenOutsideWorkArrives(bus: Bus, c: BulkDialogController): void {
+  bus.on("app:end-open", ({ reason }) => {
+    if (!c.state() || c.isDisplayOnly()) return;
+    c.cancel();
+    showToast(`${reason}으로 세트 일괄 설정 창을 닫았습니다. 확인하지 않은 변경은 적용되지 않았습니다.`, "info");
+  });
+}
+
+export function initBulkDialog(el: BulkElements, services: BulkServices, bus?: Bus): BulkDialog {
   fillPaperSelect(el.selSettingsBulkPaper);
   fillPrintSideSelect(el.selSettingsBulkPrintSide);
   const controller = new BulkDialogController(el, services);
   bindDialogControls(el, controller);
+  if (bus) endWhenOutsideWorkArrives(bus, controller);
   return {
     open: () => controller.open(),
     isOpen: () => controller.state() !== null,

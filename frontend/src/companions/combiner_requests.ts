@@ -5,6 +5,16 @@
 // when it is invalid, replaced while the interface starts, or fails; a
 // failure puts back the file list and sets it found. Requests are applied
 // one after the other in arrival order.
+//
+// The backend holds each hand-over until a page takes it
+// (TakePDFCombinerRequest): the page takes what waits once it listens for
+// events, and again on every "pdf-combiner:apply", which only says that
+// one waits. So a hand-over sent before the page was listening is not lost,
+// and with two pages open only one applies it.
+//
+// Before a request changes the files and sets, whatever else is editing or
+// showing them ends (the bulk dialog, the tour, the pre-print check), so that
+// their own 확인 or close cannot undo the hand-over afterwards.
 
 import { fileNameOf, samePath } from "../model/page_identity";
 import type { SetRecord } from "../model/types";
@@ -23,6 +33,8 @@ export interface CombinerRequest {
 export interface CombinerServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   isStarting(): boolean;
+  /** Ends the dialogs and the tour that edit or show the sets, without applying them. */
+  endOpenWork(): void;
   pages: {
     readonly state: PagesState;
     /** Draws the file list (with its row marks) and the page list. */
@@ -39,7 +51,9 @@ export interface CombinerServices {
 }
 
 export interface CombinerRequests {
-  /** The event's handler. */
+  /** Takes every request the backend holds and receives each, in order. */
+  takeWaiting(): Promise<void>;
+  /** Checks and applies (or, while starting, holds) one request. */
   receive(payload: unknown): Promise<void>;
   /** Applies the request held during start-up, if any (once the interface is ready). */
   applyHeld(): Promise<void>;
@@ -72,6 +86,7 @@ export function initCombinerRequests(services: CombinerServices): CombinerReques
     services.call("CompletePDFCombinerApply", id, success, message);
 
   async function apply(req: CombinerRequest): Promise<void> {
+    services.endOpenWork();
     const saved = {
       files: pages.state.files.map((f) => ({ ...f })),
       current: pages.state.current,
@@ -140,5 +155,33 @@ export function initCombinerRequests(services: CombinerServices): CombinerReques
     if (req) await enqueue(req);
   }
 
-  return { receive, applyHeld };
+  // One taking at a time; a call meanwhile makes it look once more, so that
+  // a request announced while taking is not left behind. Resolves when what
+  // it took has been applied.
+  let taking = false;
+  let again = false;
+  async function takeWaiting(): Promise<void> {
+    if (taking) {
+      again = true;
+      return;
+    }
+    taking = true;
+    const received: Promise<void>[] = [];
+    try {
+      do {
+        again = false;
+        for (;;) {
+          const payload = await services.call("TakePDFCombinerRequest").catch(() => null);
+          if (payload === null || payload === undefined) break;
+          // Received at once, in order; applying waits its turn in the queue.
+          received.push(receive(payload));
+        }
+      } while (again);
+    } finally {
+      taking = false;
+    }
+    await Promise.all(received);
+  }
+
+  return { takeWaiting, receive, applyHeld };
 }

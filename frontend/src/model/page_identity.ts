@@ -3,18 +3,18 @@
 
 import type { PageRef } from "./types";
 
-/** Path compared the way pages are compared: slashes unified, case ignored. */
-export function normalizePath(path: string): string {
-  return path.replace(/\//g, "\\").toLowerCase();
-}
-
+/**
+ * Paths are compared exactly: on Linux "BOOK.pdf" and "book.pdf" are two
+ * files, and a backslash is a letter of a name, not a separator. The backend names
+ * a file by its real path, so one file has one path here.
+ */
 export function samePath(a: string, b: string): boolean {
-  return normalizePath(a) === normalizePath(b);
+  return a === b;
 }
 
-/** Identity of a page: normalised path, "#", page number. */
+/** Identity of a page: path, "#", page number. */
 export function pageKey(p: Pick<PageRef, "filePath" | "pageNo">): string {
-  return `${normalizePath(p.filePath)}#${p.pageNo}`;
+  return `${p.filePath}#${p.pageNo}`;
 }
 
 /** The part of a path after its last "/" or "\". */

@@ -2,7 +2,7 @@
 // Ctrl/Shift-click and rubber band, dragging pages out, double-click.
 
 import { DRAG_MIME, pagesPayload } from "../model/drag_payload";
-import { fileNameOf, normalizePath, sizeText } from "../model/page_identity";
+import { fileNameOf, sizeText } from "../model/page_identity";
 import { bandBox, bandSelection, clickSelection, type Box } from "./selection";
 import { selectedPages, type PagesState } from "./state";
 import { ThumbnailPainter } from "./thumbnails";
@@ -66,7 +66,7 @@ export class PageGrid {
     }
     const inView = firstScreenCards(grid);
     grid.classList.remove("empty");
-    const multiFile = new Set(state.pages.map((p) => normalizePath(p.filePath))).size > 1;
+    const multiFile = new Set(state.pages.map((p) => p.filePath)).size > 1;
     const frag = document.createDocumentFragment();
     const images: [HTMLImageElement, PageRef, HTMLElement][] = [];
     state.pages.forEach((page, i) => {

@@ -1,7 +1,11 @@
 // Page pictures drawn by the backend. Both hosts serve page N of a file the
 // backend has read (GetPageInfo answered for it) drawn W pixels wide and
 // turned R degrees clockwise on top of the page's own rotation:
-// "page-image?path=P&page=N&w=W&rot=R" gives a JPEG.
+// "page-image?path=P&page=N&w=W&rot=R" gives a JPEG. The address also
+// carries the file's version ("&v=", see file_versions.ts): the hosts ignore
+// it, the browser keeps images by address.
+
+import { fileVersion } from "./file_versions";
 
 /** The hosts draw at most this wide. */
 export const MAX_PICTURE_WIDTH = 4096;
@@ -59,6 +63,8 @@ export function pictureAddress(
     q.set("bx", String(band.x));
     q.set("bw", String(band.width));
   }
+  const version = fileVersion(path);
+  if (version) q.set("v", version);
   return `page-image?${q.toString()}`;
 }
 

@@ -6,6 +6,7 @@ import { registerAction } from "../actions";
 import { fileNameOf, pageKey, samePath } from "../model/page_identity";
 import type { PageRef } from "../model/types";
 import { showToast } from "../toast";
+import { forgetFileVersion, forgetFileVersions, noteFileVersion } from "./file_versions";
 import { renderFileList, renderFileMarks } from "./file_list_view";
 import { PageGrid } from "./page_grid";
 import { forgetAllPdfDocuments, forgetPdfDocument } from "./pdfjs_loader";
@@ -69,6 +70,13 @@ function pagesOfAnswer(infos: unknown, filePath: string): PageRef[] {
     rotate: p.rotate ?? 0,
     label: p.label ?? "",
   }));
+}
+
+/** The file version GetPageInfo gives with its pages ("" when it gave none). */
+function versionOfAnswer(infos: unknown): string {
+  const first: unknown = Array.isArray(infos) ? infos[0] : undefined;
+  const v = first && typeof first === "object" ? (first as { fileVersion?: unknown }).fileVersion : undefined;
+  return typeof v === "string" ? v : "";
 }
 
 export function initPagesArea(el: PagesElements, services: PagesServices): PagesArea {
@@ -159,11 +167,18 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     }
     if (generation !== state.generation) return false;
     const pages = pagesOfAnswer(infos, file.filePath);
+    // Saved again since it was last read: its kept pictures show the old pages.
+    const changed = noteFileVersion(file.filePath, versionOfAnswer(infos));
+    if (changed) {
+      renderCache.removeFile(file.filePath);
+      forgetPdfDocument(file.filePath);
+    }
     if (append) {
       const before = state.pages.length;
       appendPages(file.name, pages);
       if (state.pages.length === before) {
         renderMarks();
+        if (changed) services.drawSets();
         return true;
       }
     } else {
@@ -172,6 +187,7 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     }
     renderPages();
     renderMarks();
+    if (changed) services.drawSets();
     return true;
   }
 
@@ -182,6 +198,7 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     state.files.splice(index, 1);
     renderCache.removeFile(file.filePath);
     forgetPdfDocument(file.filePath);
+    forgetFileVersion(file.filePath);
     if (!state.files.length) state.current = -1;
     else if (index === state.current) state.current = Math.min(index, state.files.length - 1);
     else if (index < state.current) state.current--;
@@ -219,6 +236,7 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     Object.assign(state, { files: [], pages: [], selection: [], current: -1, generation: state.generation + 1 });
     renderCache.clear();
     forgetAllPdfDocuments();
+    forgetFileVersions();
     renderFiles();
     renderPages();
   }

@@ -23,14 +23,14 @@ interface Job {
 }
 
 /**
- * The address of a page's thumbnail: 120 px wide with its own rotation. It
- * carries the file's picture version, so that pictures dropped from the
- * render cache (file removed, everything cleared) are asked for anew rather
- * than shown again from the browser's images.
+ * The address of a page's thumbnail: 120 px wide with its own rotation. Besides
+ * the file's version it carries the render cache's, so that pictures dropped
+ * from the render cache (file removed, everything cleared) are asked for anew
+ * rather than shown again from the browser's images.
  */
 export function thumbnailAddress(page: PageRef): string {
-  const version = renderCache.version(page.filePath);
-  return `${pictureAddress(page.filePath, page.pageNo, THUMB_WIDTH, 0)}&v=${version}`;
+  const dropped = renderCache.version(page.filePath);
+  return `${pictureAddress(page.filePath, page.pageNo, THUMB_WIDTH, 0)}&c=${dropped}`;
 }
 
 /** Shows a picture in a card's image at the picture's own size. */

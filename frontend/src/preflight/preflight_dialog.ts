@@ -3,6 +3,7 @@
 // with "계속" and "취소". Nothing is shown when there is nothing to say.
 
 import "../styles/preflight.css";
+import type { Bus } from "../bus";
 import type { PreflightElements } from "../dom";
 import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
 
@@ -45,8 +46,11 @@ function isFinding(v: unknown): v is PreflightFinding {
   return typeof v === "object" && v !== null && typeof (v as PreflightFinding).message === "string";
 }
 
-export function initPreflight(el: PreflightElements, call: Call): Preflight {
+export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Preflight {
   let answer: ((go: boolean) => void) | null = null;
+  // Counts the times work from outside ended a check: a check begun before
+  // that is cancelled, also while its findings are still being made.
+  let ended = 0;
   const finish = (go: boolean) => {
     closeDialog("modalPreflight");
     const a = answer;
@@ -57,6 +61,10 @@ export function initPreflight(el: PreflightElements, call: Call): Preflight {
   el.btnPreflightContinue.addEventListener("click", () => finish(true));
   el.btnPreflightCancel.addEventListener("click", () => finish(false));
   el.btnPreflightClose.addEventListener("click", () => finish(false));
+  bus?.on("app:end-open", () => {
+    ended++;
+    if (answer) finish(false);
+  });
 
   const show = (findings: PreflightFinding[]): Promise<boolean> => {
     // A dialog still waiting from an earlier click counts as cancelled.
@@ -86,13 +94,16 @@ export function initPreflight(el: PreflightElements, call: Call): Preflight {
 
   return {
     async confirm(request) {
+      const begun = ended;
       let findings: unknown;
       try {
         findings = await call("Preflight", request);
       } catch (err) {
+        if (begun !== ended) return false;
         console.warn("[preflight] not run:", err);
         return true;
       }
+      if (begun !== ended) return false;
       const list = Array.isArray(findings) ? findings.filter(isFinding) : [];
       if (list.length === 0) return true;
       return show(list);

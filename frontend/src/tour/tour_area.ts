@@ -98,6 +98,10 @@ export function initTour(el: TourElements, bus: Bus, services: TourServices): To
   // The full dim closes the tour; it is shown only while nothing is highlighted.
   parts.dim.addEventListener("click", () => tour.close());
   startOnFirstLaunch(bus, tour, services.call);
+  // Work from outside closes the tour first, which puts the user's own sets back.
+  bus.on("app:end-open", () => {
+    if (tour.isShown()) tour.close();
+  });
 
   return { start: () => tour.start(), close: () => tour.close(), isShown: () => tour.isShown() };
 }

@@ -2,6 +2,7 @@
 // The bulk settings dialog on the real page markup.
 import { describe, expect, it, vi } from "vitest";
 import { runAction } from "../../src/actions";
+import { Bus } from "../../src/bus";
 import { initBulkDialog, type BulkServices } from "../../src/bulk/bulk_dialog";
 import { bulkElements } from "../../src/dom";
 import { freshSet } from "../../src/model/records";
@@ -11,7 +12,7 @@ import { mountPageMarkup, toasts } from "../support/fixtures";
 
 const defaults = { paperKey: "m80", printSide: "double" as const };
 
-function start(sets: SetRecord[], made = 0) {
+function start(sets: SetRecord[], made = 0, bus = new Bus()) {
   mountPageMarkup();
   const committed: { sets?: SetRecord[]; selected?: number; defaultThickness?: number } = {};
   const deps: BulkServices = {
@@ -26,8 +27,8 @@ function start(sets: SetRecord[], made = 0) {
     runSpinePass: vi.fn(async () => made),
   };
   const el = bulkElements();
-  const dialog = initBulkDialog(el, deps);
-  return { el, dialog, deps, committed };
+  const dialog = initBulkDialog(el, deps, bus);
+  return { el, dialog, deps, committed, bus };
 }
 
 const rows = () => [...document.querySelectorAll<HTMLElement>("#setPaperRows .bulk-row")];
@@ -163,5 +164,29 @@ describe("set bulk settings dialog", () => {
     }
     expect(committed.sets).toBeUndefined();
     expect(sets[0].pageCount).toBe(0);
+  });
+
+  it("ends with a notice when work from outside arrives; its 확인 can no longer apply the dropped edits", () => {
+    const sets = [freshSet({ ...defaults, defaultThickness: 10 })];
+    const { el, committed, bus, dialog } = start(sets);
+    el.btnOpenSettings.click();
+    type(field(0, "페이지 수"), "300");
+    bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+    expect(el.modalSettings.classList.contains("hidden")).toBe(true);
+    expect(dialog.isOpen()).toBe(false);
+    expect(toasts()).toContainEqual([
+      "info",
+      "Ostrel PDF 적용 요청으로 세트 일괄 설정 창을 닫았습니다. 확인하지 않은 변경은 적용되지 않았습니다.",
+    ]);
+    el.btnConfirmSettings.click();
+    expect(committed.sets).toBeUndefined();
+    expect(sets[0].pageCount).toBe(0);
+
+    // Closed already, or shown only for the tour (which closes it itself): no notice.
+    bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+    dialog.openDisplayOnly();
+    bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+    expect(dialog.isDisplayOnly()).toBe(true);
+    expect(toasts().filter(([, t]) => t.includes("세트 일괄 설정 창을 닫았습니다"))).toHaveLength(1);
   });
 });

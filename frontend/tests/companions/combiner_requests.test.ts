@@ -18,12 +18,24 @@ interface Fake {
   /** Pages the next loads give per path (none: the load fails). */
   pagesOf: Map<string, number>;
   loads: string[];
+  /** Requests the backend holds for TakePDFCombinerRequest, oldest first. */
+  held: unknown[];
+  /** What ending the open work does (the tour putting the user's sets back). */
+  endOpenWork: () => void;
 }
 
 function fake(): Fake {
   const pagesState = createPagesState();
   const setsState = createSetsState();
-  const f: Fake = { answers: [], starting: false, pagesOf: new Map(), loads: [], services: null as never };
+  const f: Fake = {
+    answers: [],
+    starting: false,
+    pagesOf: new Map(),
+    loads: [],
+    held: [],
+    endOpenWork: () => {},
+    services: null as never,
+  };
   const applyAll = (size: number) => {
     const sets: SetRecord[] = [];
     for (let i = 0; i < pagesState.pages.length; i += size) {
@@ -38,9 +50,14 @@ function fake(): Fake {
         f.answers.push(args as [string, boolean, string]);
         if (args[1] === false) throw String(args[2]);
       }
+      if (name === "TakePDFCombinerRequest") {
+        await Promise.resolve();
+        return f.held.shift() ?? null;
+      }
       return null;
     }) as CombinerServices["call"],
     isStarting: () => f.starting,
+    endOpenWork: () => f.endOpenWork(),
     pages: {
       state: pagesState,
       render: vi.fn(),
@@ -94,15 +111,27 @@ describe("combiner hand-overs", () => {
     expect(f.services.sets.applyAllTwoPages).toHaveBeenCalledTimes(1);
   });
 
-  it("reuses a listed file whose path differs only in letter case or slashes", async () => {
+  it("reuses only a listed file of exactly that path: BOOK.pdf beside book.pdf is a file of its own", async () => {
     const f = fake();
-    f.services.pages.state.files.push({ filePath: "/a/first.pdf", name: "first.pdf" });
-    f.services.pages.state.files.push({ filePath: "/Work/Merged.PDF", name: "Merged.PDF" });
-    f.pagesOf.set("/Work/Merged.PDF", 6);
-    await initCombinerRequests(f.services).receive({ filePath: "\\work\\merged.pdf", groupSize: 3, requestId: "m" });
-    expect(f.services.pages.state.files).toHaveLength(2);
-    expect(f.services.pages.state.current).toBe(1);
-    expect(f.answers).toEqual([["m", true, ""]]);
+    const { pages } = f.services;
+    pages.state.files.push({ filePath: "/work/book.pdf", name: "book.pdf" });
+    f.pagesOf.set("/work/book.pdf", 3);
+    f.pagesOf.set("/work/BOOK.pdf", 6);
+    const r = initCombinerRequests(f.services);
+    await r.receive({ filePath: "/work/BOOK.pdf", groupSize: 3, requestId: "upper" });
+    expect(pages.state.files.map((x) => x.filePath)).toEqual(["/work/book.pdf", "/work/BOOK.pdf"]);
+    expect(pages.state.current).toBe(1);
+    expect(pages.state.pages.every((p) => p.filePath === "/work/BOOK.pdf")).toBe(true);
+    expect(f.services.sets.state.sets).toHaveLength(2);
+
+    await r.receive({ filePath: "/work/book.pdf", groupSize: 3, requestId: "lower" });
+    expect(pages.state.files).toHaveLength(2);
+    expect(pages.state.current).toBe(0);
+    expect(f.loads).toEqual(["/work/BOOK.pdf", "/work/book.pdf"]);
+    expect(f.answers).toEqual([
+      ["upper", true, ""],
+      ["lower", true, ""],
+    ]);
   });
 
   it("refuses an invalid request, answering it when it has an identifier", async () => {
@@ -170,5 +199,42 @@ describe("combiner hand-overs", () => {
       ["merge-b", true, ""],
     ]);
     expect(f.services.sets.state.sets).toHaveLength(2);
+  });
+
+  it("takes what the backend holds, in order, and looks again when told meanwhile", async () => {
+    const f = fake();
+    f.pagesOf.set("/a.pdf", 3);
+    f.pagesOf.set("/b.pdf", 4);
+    f.pagesOf.set("/c.pdf", 6);
+    f.held.push({ filePath: "/a.pdf", groupSize: 3, requestId: "merge-a" });
+    f.held.push({ filePath: "/b.pdf", groupSize: 2, requestId: "merge-b" });
+    const r = initCombinerRequests(f.services);
+    const taking = r.takeWaiting();
+    // Announced while the first taking still runs: it is not left behind.
+    f.held.push({ filePath: "/c.pdf", groupSize: 3, requestId: "merge-c" });
+    const told = r.takeWaiting();
+    await Promise.all([taking, told]);
+    await vi.waitFor(() => expect(f.answers).toHaveLength(3));
+    expect(f.loads).toEqual(["/a.pdf", "/b.pdf", "/c.pdf"]);
+    expect(f.answers.map(([id, ok]) => [id, ok])).toEqual([
+      ["merge-a", true],
+      ["merge-b", true],
+      ["merge-c", true],
+    ]);
+    await r.takeWaiting();
+    expect(f.answers).toHaveLength(3);
+  });
+
+  it("ends the open work before remembering the sets, so a failure puts back the user's sets", async () => {
+    const f = fake();
+    const { sets } = f.services;
+    const own = { front: page("/a/book.pdf", 1), spine: null, back: null } as SetRecord;
+    const demo = { front: null, spine: null, back: null, pageCount: 200 } as unknown as SetRecord;
+    // The tour shows its demonstration sets; ending it puts the user's back.
+    sets.state.sets = [demo, demo, demo];
+    f.endOpenWork = () => (sets.state.sets = [own]);
+    await initCombinerRequests(f.services).receive({ filePath: "/gone.pdf", groupSize: 3, requestId: "merge-x" });
+    expect(sets.state.sets).toEqual([own]);
+    expect(f.answers).toEqual([["merge-x", false, "Ostrel PDF 저장 파일의 페이지를 불러오지 못했습니다."]]);
   });
 });

@@ -143,27 +143,55 @@ describe("loading pages", () => {
     expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/b.pdf", "/b.pdf"]);
   });
 
-  it("Shift appends only new pages, comparing paths without case or slash direction", async () => {
+  it("Shift appends only new pages, telling files apart by their exact path", async () => {
     pagesState.files = [
-      { filePath: "C:/W/a.pdf", name: "a.pdf" },
-      { filePath: "c:\\w\\A.PDF", name: "A.PDF" },
+      { filePath: "/w/a.pdf", name: "a.pdf" },
+      { filePath: "/w/A.PDF", name: "A.PDF" },
       { filePath: "/b.pdf", name: "b.pdf" },
     ];
     backend.call.mockImplementation(async (_n: string, path: string) => pages(path, path === "/b.pdf" ? 2 : 3));
     area.chooseFile(0, false);
     await flush();
-    area.chooseFile(1, true);
+    area.chooseFile(0, true);
     await flush();
     expect(pagesState.pages.length).toBe(3);
+    area.chooseFile(1, true);
+    await flush();
+    expect(pagesState.pages.length).toBe(6);
     area.chooseFile(2, true);
     await flush();
-    expect(pagesState.pages.length).toBe(5);
+    expect(pagesState.pages.length).toBe(8);
     expect(toasts()).toEqual([
-      "info: A.PDF 페이지는 이미 목록에 있습니다.",
+      "info: a.pdf 페이지는 이미 목록에 있습니다.",
+      "success: A.PDF 3페이지를 목록에 추가했습니다.",
       "success: b.pdf 2페이지를 목록에 추가했습니다.",
     ]);
-    // Two files in the list: every card names its file.
-    expect(document.querySelectorAll("#pageList .page-file").length).toBe(5);
+    // Several files in the list: every card names its file.
+    expect(document.querySelectorAll("#pageList .page-file").length).toBe(8);
+  });
+
+  it("a file saved again under its path drops its kept pictures, takes the new version and redraws the sets", async () => {
+    const { renderCache } = await import("../../src/pages/render_cache");
+    const { fileVersion } = await import("../../src/pages/file_versions");
+    pagesState.files = [{ filePath: "/w/merged.pdf", name: "merged.pdf" }];
+    let version = "1:2:100:5";
+    backend.call.mockImplementation(async (_n: string, path: string) =>
+      pages(path, 2).map((p) => ({ ...p, fileVersion: version })),
+    );
+    const kept = { kind: "served" as const, url: "old", bytes: 0, width: 1, height: 1 };
+    for (const [again, changed] of [
+      [false, false],
+      [true, false],
+      [true, true],
+    ] as const) {
+      if (changed) version = "1:2:180:9";
+      renderCache.set("/w/merged.pdf#1#w120", kept);
+      vi.mocked(services.drawSets).mockClear();
+      await area.loadPages(0, again);
+      expect(fileVersion("/w/merged.pdf")).toBe(version);
+      expect(renderCache.get("/w/merged.pdf#1#w120") === undefined).toBe(changed);
+      expect(vi.mocked(services.drawSets).mock.calls.length).toBe(changed ? 1 : 0);
+    }
   });
 
   it("a page without a path gets the path of the file it was read from", async () => {
@@ -175,6 +203,18 @@ describe("loading pages", () => {
 });
 
 describe("removing", () => {
+  it("removing book.pdf keeps the pages of BOOK.pdf beside it", () => {
+    pagesState.files = [
+      { filePath: "/w/book.pdf", name: "book.pdf" },
+      { filePath: "/w/BOOK.pdf", name: "BOOK.pdf" },
+    ];
+    pagesState.current = 0;
+    pagesState.pages = [...pages("/w/book.pdf", 2), ...pages("/w/BOOK.pdf", 3)];
+    area.removeFile(0);
+    expect(pagesState.files.map((f) => f.filePath)).toEqual(["/w/BOOK.pdf"]);
+    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/w/BOOK.pdf", "/w/BOOK.pdf", "/w/BOOK.pdf"]);
+  });
+
   it("removing the current file keeps other files' pages and reports emptied slots", async () => {
     const cleared: string[] = [];
     services.clearFileFromSets = (p) => (cleared.push(p), 2);
@@ -183,12 +223,12 @@ describe("removing", () => {
       { filePath: "/b.pdf", name: "b.pdf" },
     ];
     pagesState.current = 0;
-    pagesState.pages = [...pages("/a.pdf", 2), ...pages("/B.pdf", 1)];
+    pagesState.pages = [...pages("/a.pdf", 2), ...pages("/b.pdf", 1)];
     area.removeFile(0);
     expect(cleared).toEqual(["/a.pdf"]);
     expect(pagesState.files.map((f) => f.name)).toEqual(["b.pdf"]);
     expect(pagesState.current).toBe(0);
-    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/B.pdf"]);
+    expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/b.pdf"]);
     expect(backend.call).not.toHaveBeenCalled();
     expect(toasts()).toEqual(["success: a.pdf 파일을 목록에서 제거했습니다 · 표지 미리보기 2개 슬롯 정리"]);
 

@@ -2,14 +2,19 @@ import { describe, expect, it } from "vitest";
 import { pagesPayload, parseDragPayload } from "../../src/model/drag_payload";
 import { fileNameOf, pageKey, sizeText } from "../../src/model/page_identity";
 import { RenderCache, type CachedPicture } from "../../src/pages/render_cache";
+import { forgetFileVersion, noteFileVersion } from "../../src/pages/file_versions";
 import { MAX_PICTURE_WIDTH, pictureAddress } from "../../src/pages/page_pictures";
 import { bandBox, bandSelection, clickSelection } from "../../src/pages/selection";
 import { loadToolbarDefaults, storeToolbarDefaults, TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";
 
 describe("page identity", () => {
-  it("ignores letter case and slash direction of the path", () => {
-    expect(pageKey({ filePath: "C:/Work/Book.PDF", pageNo: 3 })).toBe(pageKey({ filePath: "c:\\work\\book.pdf", pageNo: 3 }));
-    expect(pageKey({ filePath: "c:/a.pdf", pageNo: 3 })).not.toBe(pageKey({ filePath: "c:/a.pdf", pageNo: 4 }));
+  it("tells pages apart by the exact path and the page number", () => {
+    const key = (filePath: string, pageNo = 3) => pageKey({ filePath, pageNo });
+    expect(key("/work/book.pdf")).toBe(key("/work/book.pdf"));
+    for (const other of ["/work/BOOK.pdf", "/work/book.PDF", "/Work/book.pdf", "\\work\\book.pdf"]) {
+      expect(key(other)).not.toBe(key("/work/book.pdf"));
+    }
+    expect(key("/a.pdf", 3)).not.toBe(key("/a.pdf", 4));
   });
 
   it("names files after the last slash of either kind and shows sizes as 210 x297", () => {
@@ -86,6 +91,23 @@ describe("page picture addresses", () => {
     expect(q(pictureAddress("C:\\x.pdf", 1, 586.6, 270)).w).toBe("587");
     expect(q(pictureAddress("/x.pdf", 1, 99999, 90)).w).toBe(String(MAX_PICTURE_WIDTH));
     expect(q(pictureAddress("/x.pdf", 1, 0.2, 90)).w).toBe("1");
+  });
+
+  it("carry the file's version: a file saved again gets new addresses, other files keep theirs", () => {
+    const q = (a: string) => Object.fromEntries(new URLSearchParams(a.slice(a.indexOf("?") + 1)));
+    const address = (path: string) => pictureAddress(path, 1, 120, 0, { x: 10, width: 20 });
+    expect(noteFileVersion("/w/merged.pdf", "801:1f:2000:5")).toBe(false);
+    expect(noteFileVersion("/w/other.pdf", "801:20:300:7")).toBe(false);
+    const first = address("/w/merged.pdf");
+    const other = address("/w/other.pdf");
+    expect(q(first)).toMatchObject({ path: "/w/merged.pdf", v: "801:1f:2000:5", bx: "10", bw: "20" });
+    expect(noteFileVersion("/w/merged.pdf", "801:1f:2000:5")).toBe(false);
+    expect(address("/w/merged.pdf")).toBe(first);
+    expect(noteFileVersion("/w/merged.pdf", "801:1f:2400:9")).toBe(true);
+    expect(address("/w/merged.pdf")).not.toBe(first);
+    expect(address("/w/other.pdf")).toBe(other);
+    forgetFileVersion("/w/merged.pdf");
+    expect(q(address("/w/merged.pdf")).v).toBeUndefined();
   });
 });
 

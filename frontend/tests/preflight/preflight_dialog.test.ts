@@ -17,7 +17,7 @@ const font: PreflightFinding = { set: 2, slot: "back", kind: "font", severity: "
 
 type Answers = Record<string, (...args: unknown[]) => unknown>;
 
-function start(answers: Answers) {
+function start(answers: Answers, bus = new Bus()) {
   mountPageMarkup();
   const call = vi.fn(async (name: string, ...args: unknown[]) => {
     const answer = answers[name];
@@ -25,7 +25,7 @@ function start(answers: Answers) {
     return answer(...args);
   });
   const el = preflightElements();
-  const preflight = initPreflight(el, call as never);
+  const preflight = initPreflight(el, call as never, bus);
   const output = initOutput(outputElements(), new Bus(), {
     call: call as never,
     sets: () => [freshSet(SEED)],
@@ -37,7 +37,7 @@ function start(answers: Answers) {
     preflight: (request) => preflight.confirm(request),
   });
   const names = () => call.mock.calls.map((c) => c[0]);
-  return { el, output, call, names };
+  return { el, output, call, names, bus };
 }
 
 const shown = (el: ReturnType<typeof preflightElements>) => !el.modalPreflight.classList.contains("hidden");
@@ -89,6 +89,26 @@ describe("preflight before 표지 만들기", () => {
       expect(names()).toEqual(["Preflight"]);
       expect(toasts()).toEqual([]);
     }
+  });
+
+  it("is cancelled by work from outside, shown or still being made: no cover", async () => {
+    const shownCheck = start({ Preflight: () => [spine], MakeCover: () => "/a/b.pdf" });
+    const making = shownCheck.output.makeCover();
+    await vi.waitFor(() => expect(shown(shownCheck.el)).toBe(true));
+    shownCheck.bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+    await making;
+    expect(shown(shownCheck.el)).toBe(false);
+    expect(shownCheck.names()).toEqual(["Preflight"]);
+
+    let findings: (list: PreflightFinding[]) => void = () => {};
+    const inFlight = start({ Preflight: () => new Promise((ok) => (findings = ok)), MakeCover: () => "/a/b.pdf" });
+    const makingToo = inFlight.output.makeCover();
+    await vi.waitFor(() => expect(inFlight.names()).toEqual(["Preflight"]));
+    inFlight.bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+    findings([spine]);
+    await makingToo;
+    expect(shown(inFlight.el)).toBe(false);
+    expect(inFlight.names()).toEqual(["Preflight"]);
   });
 
   it("goes on to the cover when the check itself fails, so that making it reports what is wrong", async () => {
