@@ -17,6 +17,7 @@
 #include "companions/combiner_bridge.h"
 #include "companions/combiner_request.h"
 #include "companions/open_combiner.h"
+#include "core/files.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -313,6 +314,98 @@ TEST_F(CombinerBridgeTest, ASecondReceiverOnATakenPortLogsAndRunsWithout) {
   EXPECT_EQ(Apply(Body(pdf, 3)).status, 200);
 }
 
+// Waits until a page could take a held hand-over; gives it (or nothing
+// after 10 s).
+std::optional<PdfCombinerApplyRequest> TakeWhenHeld(CombinerWaiters& waiters) {
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (auto request = waiters.Take()) return request;
+    std::this_thread::sleep_for(5ms);
+  }
+  return std::nullopt;
+}
+
+TEST_F(CombinerBridgeTest, AHandOverSentBeforeAnyPageListensWaitsForThePageToTakeIt) {
+  bridge->Stop();
+  // No page yet: the program has just started, its page still loads.
+  std::atomic<Shell*> page{nullptr};
+  CombinerBridgeOptions options;
+  options.port = 0;
+  bridge = std::make_unique<CombinerBridge>(waiters, [&] { return page.load(); }, options);
+  ASSERT_TRUE(bridge->Start().ok());
+  auto reply = std::async(std::launch::async, [&] { return Apply(Body(pdf, 3)); });
+
+  std::optional<PdfCombinerApplyRequest> taken = TakeWhenHeld(waiters);
+  ASSERT_TRUE(taken.has_value()) << "held for the page";
+  page.store(&shell);
+  EXPECT_EQ(taken->FilePath, pdf);
+  EXPECT_EQ(taken->GroupSize, 3);
+  EXPECT_TRUE(std::regex_match(taken->RequestID, std::regex("merge-[0-9]{19}")));
+  EXPECT_FALSE(waiters.Take().has_value()) << "taken once";
+  EXPECT_TRUE(waiters.Complete(taken->RequestID, true, "").ok());
+  EXPECT_EQ(reply.get().status, 200);
+}
+
+TEST_F(CombinerBridgeTest, OfTwoPagesOnlyOneTakesAHandOver) {
+  auto reply = std::async(std::launch::async, [&] { return Apply(Body(pdf, 2)); });
+  auto events = shell.WaitForEvents(1);
+  ASSERT_EQ(events.size(), 1u);
+  // Both pages hear the event and both ask.
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  auto ask = [&] {
+    start.wait();
+    return waiters.Take();
+  };
+  auto first = std::async(std::launch::async, ask);
+  auto second = std::async(std::launch::async, ask);
+  go.set_value();
+  std::optional<PdfCombinerApplyRequest> a = first.get(), b = second.get();
+  ASSERT_NE(a.has_value(), b.has_value()) << "exactly one page gets it";
+  const PdfCombinerApplyRequest& taken = a ? *a : *b;
+  EXPECT_EQ(taken.RequestID, events[0].second["requestId"]);
+  EXPECT_EQ(EncodeJson(taken), events[0].second) << "what is taken is what the event told";
+  EXPECT_TRUE(waiters.Complete(taken.RequestID, true, "").ok());
+  EXPECT_EQ(reply.get().status, 200);
+}
+
+TEST_F(CombinerBridgeTest, AHandOverAnsweredBeforeAnyPageTookItIsNoLongerOffered) {
+  bridge->Stop();
+  Start(300ms);
+  EXPECT_EQ(Apply(Body(pdf, 3)).status, 504);
+  EXPECT_FALSE(waiters.Take().has_value());
+
+  // Held ones are offered oldest first.
+  PdfCombinerApplyRequest one, two;
+  one.FilePath = "/a.pdf";
+  two.FilePath = "/b.pdf";
+  std::string firstId = waiters.EnterHeld(std::make_shared<CombinerResultSlot>(), one).RequestID;
+  std::string secondId = waiters.EnterHeld(std::make_shared<CombinerResultSlot>(), two).RequestID;
+  EXPECT_EQ(waiters.Take()->RequestID, firstId);
+  EXPECT_EQ(waiters.Take()->RequestID, secondId);
+  EXPECT_FALSE(waiters.Take().has_value());
+}
+
+TEST_F(CombinerBridgeTest, TheFileIsNamedByItsRealPathWithItsLetterCaseKept) {
+  shell.AnswerAll(true);
+  std::string lower = dir.File("book.pdf"), upper = dir.File("BOOK.pdf"), link = dir.File("link.pdf");
+  std::ofstream(lower) << "%PDF-1.4\n";
+  std::ofstream(upper) << "%PDF-1.4\n%other\n";
+  std::filesystem::create_symlink(lower, link);
+  Result<std::string> realLower = ResolvePath(lower), realUpper = ResolvePath(upper);
+  ASSERT_TRUE(realLower.ok() && realUpper.ok());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {upper, *realUpper}, {lower, *realLower}, {link, *realLower}};
+  for (const auto& [sent, named] : cases) {
+    SCOPED_TRACE(sent);
+    size_t before = shell.events.size();
+    EXPECT_EQ(Apply(Body(sent, 3)).status, 200);
+    auto events = shell.WaitForEvents(before + 1);
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().second["filePath"], named);
+  }
+}
+
 TEST(CombinerWaitersTest, CompleteChecksTheIdentifier) {
   CombinerWaiters waiters;
   for (const char* blank : {"", "  \t"}) {
@@ -340,6 +433,21 @@ TEST(CombinerWaitersTest, IdentifiersAreUniqueWithinOneNanosecond) {
   for (int i = 0; i < 200; ++i) ids.insert(waiters.Enter(std::make_shared<CombinerResultSlot>()));
   EXPECT_EQ(ids.size(), 200u);
   EXPECT_EQ(waiters.Count(), 200u);
+}
+
+TEST(CombinerOperationsTest, ThePageTakesHeldRequestsThroughTheTable) {
+  testing::TempDirOverride tmp;
+  testing::ScratchDir dir;
+  App app(AppOptions{dir.File("quarvel.cfg")});
+  EXPECT_EQ(app.Call("TakePDFCombinerRequest", Json::array()).value(), Json(nullptr));
+  PdfCombinerApplyRequest request;
+  request.FilePath = dir.File("merged.pdf");
+  request.GroupSize = 2;
+  request = app.combinerWaiters.EnterHeld(std::make_shared<CombinerResultSlot>(), request);
+  auto taken = app.Call("TakePDFCombinerRequest", Json::array());
+  ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(taken.value(), EncodeJson(request));
+  EXPECT_EQ(app.Call("TakePDFCombinerRequest", Json::array()).value(), Json(nullptr));
 }
 
 TEST(CombinerOperationsTest, TheTableAnswersThroughTheSameWaiters) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "app/app.h"
@@ -175,6 +176,49 @@ TEST_F(HostGatewayTest, PagePicturesOnlyOfFilesReadSoFarAndOnlyForSoundParameter
   query = {{"path", pdf}, {"page", "3"}, {"w", "60"}};
   EXPECT_NE(std::string(gateway.Get("/page-image", params).body()).find("페이지 번호가 올바르지 않습니다: 3 / 2"),
             std::string::npos);
+}
+
+// The combiner saves its merged file again under the same path: the page's
+// next GetPageInfo gives another version (so new picture addresses), and the
+// picture served is drawn from the new pages, not the kept one of the old.
+TEST_F(HostGatewayTest, AFileSavedAgainGetsANewVersionAndNewPictures) {
+  const std::string pdf = dir.File("merged.pdf");
+  testing::FixturePage red;
+  red.color = {255, 0, 0};
+  testing::FixturePage blue = red;
+  blue.color = {0, 0, 255};
+  std::map<std::string, std::string> query{{"path", pdf}, {"page", "1"}, {"w", "40"}, {"fmt", "png"}};
+  auto params = [&](const std::string& key) { return query.count(key) ? query[key] : std::string(); };
+  auto versionOf = [&] {
+    OpResult pages = gateway.Call("GetPageInfo", Json::array({pdf}));
+    EXPECT_TRUE(pages.ok());
+    if (!pages.ok() || pages.value().empty()) return std::string();
+    std::set<std::string> versions;
+    for (const Json& page : pages.value()) versions.insert(page.value("fileVersion", ""));
+    EXPECT_EQ(versions.size(), 1u) << "every page carries the file's one version";
+    return *versions.begin();
+  };
+
+  testing::WriteFixturePdf(pdf, {red});
+  const std::string first = versionOf();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(versionOf(), first) << "unchanged file, same version";
+  query["v"] = first;
+  HostGateway::FileReply before = gateway.Get("/page-image", params);
+  ASSERT_EQ(before.status, 200);
+
+  // Saved again: more pages, another colour, the same path.
+  testing::WriteFixturePdf(pdf, {blue, blue});
+  const std::string second = versionOf();
+  EXPECT_NE(second, first);
+  query["v"] = second;
+  HostGateway::FileReply after = gateway.Get("/page-image", params);
+  ASSERT_EQ(after.status, 200);
+  EXPECT_NE(after.etag, before.etag);
+  EXPECT_NE(std::string(after.body()), std::string(before.body())) << "drawn from the new pages";
+  query["v"] = first;
+  EXPECT_EQ(std::string(gateway.Get("/page-image", params).body()), std::string(after.body()))
+      << "the address's version never brings back the old pages";
 }
 
 }  // namespace
