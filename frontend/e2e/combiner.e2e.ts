@@ -9,6 +9,8 @@ import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freePort, launchChromium, startHost, type Host } from "./harness";
+// @ts-expect-error: a plain JavaScript module of the benchmark
+import { makePdf } from "../../bench/thumbnails/make_pdf.mjs";
 
 const maker = resolve(__dirname, "../../bench/thumbnails/make_pdf.mjs");
 
@@ -24,10 +26,10 @@ interface Reply {
 }
 
 /** One request to the bridge as the combiner sends it (no Origin header). */
-function send(method: string, body: string, headers: Record<string, string> = {}): Promise<Reply> {
+function send(method: string, body: string, headers: Record<string, string> = {}, to = port): Promise<Reply> {
   return new Promise((ok, fail) => {
     const req = request(
-      { host: "127.0.0.1", port, path: "/apply", method, headers: { "Content-Type": "application/json", ...headers } },
+      { host: "127.0.0.1", port: to, path: "/apply", method, headers: { "Content-Type": "application/json", ...headers } },
       (res) => {
         let text = "";
         res.setEncoding("utf8");
@@ -40,8 +42,8 @@ function send(method: string, body: string, headers: Record<string, string> = {}
   });
 }
 
-const apply = (filePath: string, groupSize: number) =>
-  send("POST", JSON.stringify({ filePath, groupSize, requestId: "from-test" }));
+const apply = (filePath: string, groupSize: number, to = port) =>
+  send("POST", JSON.stringify({ filePath, groupSize, requestId: "from-test" }), {}, to);
 const setCount = (p: Page) => p.locator("#previewArea .set-card").count();
 
 beforeAll(async () => {
@@ -98,5 +100,93 @@ describe("combiner hand-over", () => {
     });
     expect(forged.status).toBe(403);
     expect(await setCount(page)).toBe(before);
+  });
+
+  it("shows a file saved again under its path with its new pages: new picture addresses, new pictures", async () => {
+    const merged = join(dir, "resaved.pdf");
+    writeFileSync(merged, makePdf({ pages: 3 }));
+    expect((await apply(merged, 3)).status).toBe(200);
+    const thumb = page.locator("#pageList .page-card img[data-thumb=drawn]").first();
+    await thumb.waitFor();
+    const first = await thumb.evaluate((img: HTMLImageElement) => ({ src: img.src, height: img.naturalHeight }));
+
+    // The combiner overwrites its file with pages of another shape.
+    writeFileSync(merged, makePdf({ pages: 6, width: 841.89, height: 595.276 }));
+    expect((await apply(merged, 3)).status).toBe(200);
+    await page.waitForFunction(
+      (old) => {
+        const img = document.querySelector<HTMLImageElement>("#pageList .page-card img[data-thumb=drawn]");
+        return !!img && img.src !== old && img.complete;
+      },
+      first.src,
+    );
+    const second = await thumb.evaluate((img: HTMLImageElement) => ({ src: img.src, height: img.naturalHeight }));
+    expect(new URL(second.src).searchParams.get("v")).not.toBe(new URL(first.src).searchParams.get("v"));
+    expect(second.height).toBeLessThan(first.height);
+    expect(await page.locator("#pageList .page-card").count()).toBe(6);
+    expect(await setCount(page)).toBe(2);
+  });
+
+  it("lists BOOK.pdf beside book.pdf as two files", async () => {
+    const lower = join(dir, "book.pdf");
+    const upper = join(dir, "BOOK.pdf");
+    writeFileSync(lower, makePdf({ pages: 3 }));
+    writeFileSync(upper, makePdf({ pages: 6 }));
+    expect((await apply(lower, 3)).status).toBe(200);
+    expect((await apply(upper, 3)).status).toBe(200);
+    const names = await page.locator("#fileList .file-row").allTextContents();
+    expect(names.filter((n) => n.includes("book.pdf"))).toHaveLength(1);
+    expect(names.filter((n) => n.includes("BOOK.pdf"))).toHaveLength(1);
+    expect(await setCount(page)).toBe(2);
+    expect(await page.locator("#pageList .page-card").count()).toBe(6);
+  });
+
+  it("ends the bulk dialog for a hand-over, whose sets its edits can no longer undo", async () => {
+    const merged = join(dir, "during-bulk.pdf");
+    writeFileSync(merged, makePdf({ pages: 12 }));
+    await page.locator("#btnOpenSettings").click();
+    const count = page.locator('[aria-label="세트 1 페이지 수"]');
+    await count.fill("300");
+    expect((await apply(merged, 3)).status).toBe(200);
+    expect(await page.locator("#modalSettings").isHidden()).toBe(true);
+    await page.locator(".toast.info", { hasText: "세트 일괄 설정 창을 닫았습니다" }).waitFor();
+    expect(await setCount(page)).toBe(4);
+    // Escape, the dialog's own way out, finds nothing left to close or apply.
+    await page.keyboard.press("Escape");
+    expect(await setCount(page)).toBe(4);
+  });
+});
+
+describe("combiner hand-over while the page starts", () => {
+  it("holds a hand-over sent right after start until the page takes it; of two pages one applies it", async () => {
+    const early = join(dir, "early.pdf");
+    writeFileSync(early, makePdf({ pages: 6 }));
+    const bridge = await freePort();
+    const fresh = await startHost({ combinerPort: bridge });
+    const tabs: Page[] = [];
+    try {
+      // 0.1 s after the host is up, before any page has loaded.
+      await new Promise((done) => setTimeout(done, 100));
+      const reply = apply(early, 3, bridge);
+      for (let i = 0; i < 2; i++) {
+        const tab = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+        await tab.goto(fresh.url);
+        tabs.push(tab);
+      }
+      expect(await reply).toEqual({ status: 200, body: '{"accepted":true}' });
+      const listed = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row").count()));
+      expect(listed.sort()).toEqual([0, 1]);
+
+      // With both pages ready, a later hand-over too reaches exactly one.
+      const later = join(dir, "later.pdf");
+      writeFileSync(later, makePdf({ pages: 3 }));
+      await Promise.all(tabs.map((t) => t.waitForSelector("body:not(.starting)")));
+      expect((await apply(later, 3, bridge)).status).toBe(200);
+      const rows = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row", { hasText: "later.pdf" }).count()));
+      expect(rows.sort()).toEqual([0, 1]);
+    } finally {
+      for (const t of tabs) await t.close();
+      await fresh.stop();
+    }
   });
 });
