@@ -24,15 +24,19 @@ function start(launchedBefore: unknown = true) {
   };
   const original = structuredClone(state);
   const bus = new Bus();
-  const bulk = initBulkDialog(bulkElements(), {
-    sets: () => state.sets,
-    selected: () => state.selected,
-    defaults: () => defaults,
-    defaultThickness: () => 10,
-    commit: () => {},
-    redrawSets: () => {},
-    runSpinePass: async () => 0,
-  });
+  const bulk = initBulkDialog(
+    bulkElements(),
+    {
+      sets: () => state.sets,
+      selected: () => state.selected,
+      defaults: () => defaults,
+      defaultThickness: () => 10,
+      commit: () => {},
+      redrawSets: () => {},
+      runSpinePass: async () => 0,
+    },
+    bus,
+  );
   const store = new Map<string, string>([["quarvel_usage_tour_tts", "0"]]);
   const call = vi.fn(async (name: string) => {
     if (name === "HasLaunchedBefore") {
@@ -123,6 +127,26 @@ describe("guided tour controller", () => {
     await vi.advanceTimersByTimeAsync(10_000);
     expect(state).toEqual(original);
     expect(document.querySelectorAll(".tour-ghost")).toHaveLength(0);
+  });
+
+  it("closes for work from outside on steps 14 to 18, putting the user's sets back before that work", async () => {
+    for (const step of [14, 15, 16, 17, 18]) {
+      const { state, original, bulk, bus } = start();
+      runAction("usageTour");
+      for (let i = 0; i < step; i++) runAction("tourNext");
+      await vi.advanceTimersByTimeAsync(300);
+      expect(card().step).toBe(step);
+      bus.emit("app:end-open", { reason: "Ostrel PDF 적용 요청" });
+      expect(layerShown()).toBe(false);
+      expect(bulk.isOpen()).toBe(false);
+      expect(state).toEqual(original);
+      // The hand-over's sets stay: nothing of the left step runs afterwards.
+      const handedOver = [setRecord({ pageCount: 40, thickness: 2 })];
+      state.sets = handedOver;
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(state.sets).toBe(handedOver);
+      expect(document.querySelectorAll("#toastStack .toast")).toHaveLength(0);
+    }
   });
 
   it("starts by itself only when the backend has no launched marker (a failing check counts as none)", async () => {
