@@ -51,8 +51,8 @@ UpdateHost runningProgram(App& app) {
 }  // namespace
 
 // The companion programs: TakePDFCombinerRequest and CompletePDFCombinerApply
-// (the page's side of a hand-over of the combiner bridge), OpenPDFCombiner, and the update check
-// and installation.
+// (the page's side of a hand-over of the combiner bridge), OpenPDFCombiner,
+// and the update check and installation.
 void RegisterCompanionOperations(App& app, OperationTable& ops) {
   ops.Add("CompletePDFCombinerApply", [&app](std::string requestId, bool success, std::string message) {
     return app.combinerWaiters.Complete(requestId, success, message);
