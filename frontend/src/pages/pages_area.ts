@@ -8,7 +8,6 @@ import type { PageRef } from "../model/types";
 import { showToast } from "../toast";
 import { renderFileList, renderFileMarks } from "./file_list_view";
 import { PageGrid } from "./page_grid";
-import { forgetAllPdfDocuments, forgetPdfDocument } from "./pdfjs_loader";
 import { renderCache } from "./render_cache";
 import { withoutSelected } from "./selection";
 import { createPagesState, selectedPages, type PagesState } from "./state";
@@ -181,7 +180,6 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     const cleared = services.clearFileFromSets(file.filePath);
     state.files.splice(index, 1);
     renderCache.removeFile(file.filePath);
-    forgetPdfDocument(file.filePath);
     if (!state.files.length) state.current = -1;
     else if (index === state.current) state.current = Math.min(index, state.files.length - 1);
     else if (index < state.current) state.current--;
@@ -218,7 +216,6 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
   function clear(): void {
     Object.assign(state, { files: [], pages: [], selection: [], current: -1, generation: state.generation + 1 });
     renderCache.clear();
-    forgetAllPdfDocuments();
     renderFiles();
     renderPages();
   }
