@@ -111,6 +111,34 @@ TEST_F(PageTextTest, SplitsALineWhereTheFontSizeChanges) {
   EXPECT_NEAR(text->runs[1].x, 140, 1);
 }
 
+TEST_F(PageTextTest, APageTurnedByItsOwnRotationIsReadAsShown) {
+  // Turned a quarter clockwise, the page is 842 wide and 595 high, its top
+  // (the title) on the right and its foot (the publisher) on the left.
+  const std::string turned = dir.File("turned.pdf");
+  testing::CommandResult r = testing::RunCommand({"qpdf", path, "--rotate=+90:1", turned});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Doc d(turned);
+  Result<PageText> text = ReadPageText(d.doc, 1);
+  ASSERT_TRUE(text);
+  EXPECT_DOUBLE_EQ(text->width, kA4H);
+  EXPECT_DOUBLE_EQ(text->height, kA4W);
+  auto find = [&](const char* s) {
+    auto it = std::find_if(text->runs.begin(), text->runs.end(), [&](const TextRun& run) { return run.text == s; });
+    return it == text->runs.end() ? nullptr : &*it;
+  };
+  const TextRun* title = find("한국의 전통 건축");
+  const TextRun* publisher = find("한국건축학회");
+  ASSERT_TRUE(title && publisher);
+  // The title's baseline, 200 pt below the top, is now 200 pt left of the
+  // right edge, and its line starts 80 pt below the shown page's top.
+  EXPECT_LT(title->x, kA4H - 200);
+  EXPECT_GT(title->x + title->w, kA4H - 200);
+  EXPECT_NEAR(title->y + title->h, kA4W - 80, 0.1 * 36);
+  EXPECT_NEAR(title->h, lines[0].advance, 0.1 * 36);
+  EXPECT_NEAR(title->fontSize, 36, 0.01);
+  EXPECT_LT(publisher->x + publisher->w, kA4H - 700);
+}
+
 TEST_F(PageTextTest, AnEmptyPageHasNoRunsAndABadPageNumberIsAnError) {
   Doc d(path);
   Result<PageText> empty = ReadPageText(d.doc, 2);
