@@ -7,9 +7,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "app/app.h"
+#include "render/page_text_reader.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -150,6 +153,23 @@ TEST_F(PageTextTest, AnEmptyPageHasNoRunsAndABadPageNumberIsAnError) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), Format("페이지 번호가 올바르지 않습니다: %d / 2", {bad}));
   }
+}
+
+TEST_F(PageTextTest, ManyReadersAtOnceShareAFewDocuments) {
+  // A pass over many sets reads their fronts all at once.
+  PageTextReader reader;
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&, i] {
+      Result<PageText> text = reader.Read(path, 1 + i % 2);
+      if (text && text->runs.size() == (i % 2 ? 0u : lines.size())) ++good;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good.load(), 16);
+  EXPECT_LE(reader.openedCount(), static_cast<uint64_t>(PageTextReader::kReadsAtOnce));
+  EXPECT_GE(reader.openedCount(), 1u);
 }
 
 TEST_F(PageTextTest, TheOperationAnswersRunsAsJsonAndKoreanErrorsForBadFiles) {
