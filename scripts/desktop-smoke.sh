@@ -2,7 +2,9 @@
 # Desktop smoke test: the real window under Xvfb. `quarvel --self-check` opens
 # the window, waits for the interface's ready state, sends one call from the
 # page to the backend and waits for the answer; this script checks the
-# outcome and keeps a screenshot of the window in the build folder.
+# outcome and keeps a screenshot of the window in the build folder. A last
+# run places a front cover with Korean text and waits for the spine typeset
+# from the text the window reads off it (desktop-smoke/spine_page.js).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -22,21 +24,22 @@ rm -f "$shot"
 
 # The window and the screenshot run inside one Xvfb display; the whole thing
 # is bounded in time. Run twice with the same home: the second run must see
-# what the first stored in the page's local storage.
+# what the first stored in the page's local storage. $1: the output line to
+# wait for before the screenshot; $2: a page script to run after the check.
 run_window() {
 timeout --kill-after=10 120 xvfb-run -a -s "-screen 0 1400x1000x24" bash -c '
   HOME="$4" XDG_DATA_HOME="$4/data" XDG_CACHE_HOME="$4/cache" XDG_CONFIG_HOME="$4/config" TMPDIR="$4" \
-    "$1" --self-check >"$2" 2>"$2.err" &
+    QUARVEL_SELF_CHECK_SCRIPT="$6" "$1" --self-check >"$2" 2>"$2.err" &
   pid=$!
   for _ in $(seq 1 600); do
-    grep -q "^self-check:" "$2" && break
+    grep -q "$5" "$2" && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
   sleep 2
   import -window root "$3" 2>/dev/null
   wait $pid
-' smoke "$bin" "$out" "$shot" "$work"
+' smoke "$bin" "$out" "$shot" "$work" "${1:-^self-check:}" "${2:-}"
 }
 
 check_run() {  # $1 = exit status, $2 = earlier runs expected
@@ -50,5 +53,24 @@ check_run() {  # $1 = exit status, $2 = earlier runs expected
 
 run_window; check_run $? 0
 run_window; check_run $? 1
+
+# A front cover with text (Debian's python3 with python3-cairo): its spine
+# is typeset from what the window reads.
+/usr/bin/python3 "$root/scripts/desktop-smoke/front_pdf.py" "$work/front.pdf" ||
+  { echo "desktop smoke: the front cover could not be written (python3-cairo)" >&2; exit 1; }
+sed "s|__PDF__|\"$work/front.pdf\"|" "$root/scripts/desktop-smoke/spine_page.js" >"$work/spine_page.js"
+run_window "^self-check: script" "$work/spine_page.js"; status=$?
+check_run $status 2
+if ! grep -q '^self-check: script {"spine":"typeset"' "$out"; then
+  echo "desktop smoke: FAILED: no spine typeset from the front's text" >&2
+  tail -20 "$out.err" >&2
+  exit 1
+fi
+# The typeset spine carries the title, one character under the other.
+spine_text="$(for f in "$work"/quarvel-spine/auto-spine-*.pdf; do pdftotext "$f" - 2>/dev/null; done | tr -d ' \n')"
+case "$spine_text" in
+  *한국의책*큐빌출판사*) echo "desktop smoke: spine typeset from the front's text: $spine_text" ;;
+  *) echo "desktop smoke: FAILED: the typeset spine reads \"$spine_text\"" >&2; exit 1 ;;
+esac
 [ -s "$shot" ] && echo "desktop smoke: ok, screenshot $shot" || echo "desktop smoke: ok (no screenshot)"
 exit 0

@@ -15,6 +15,7 @@ import { launchChromium, startHost, type Host } from "./harness";
 import { jpegSize, makePdf } from "../../bench/thumbnails/make_pdf.mjs";
 
 const PDFJS = resolve(__dirname, "../node_modules/pdfjs-dist/build/pdf.min.mjs");
+const PDFJS_WORKER = resolve(__dirname, "../node_modules/pdfjs-dist/build/pdf.worker.min.mjs");
 const BLOCK = 6;
 
 let browser: Browser;
@@ -50,14 +51,15 @@ beforeAll(async () => {
   await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 2, null, {
     timeout: 20000,
   });
-  // PDF.js as a module of its own (the page loads it only to read text).
-  // The script is a string: the test runner would rewrite a dynamic import
-  // written as code.
+  // PDF.js and its worker as modules of their own, from the test's packages
+  // (the program does not carry PDF.js). The script is a string: the test
+  // runner would rewrite a dynamic import written as code.
   const source = JSON.stringify(readFileSync(PDFJS, "utf8"));
+  const worker = JSON.stringify(readFileSync(PDFJS_WORKER, "utf8"));
   await page.evaluate(`(async () => {
-    const url = URL.createObjectURL(new Blob([${source}], { type: "text/javascript" }));
-    const pdfjs = await import(url);
-    pdfjs.GlobalWorkerOptions.workerSrc = new URL("pdfjs-wasm/pdf.worker.min.mjs", document.baseURI).href;
+    const module = (text) => URL.createObjectURL(new Blob([text], { type: "text/javascript" }));
+    const pdfjs = await import(module(${source}));
+    pdfjs.GlobalWorkerOptions.workerSrc = module(${worker});
     window.__pdfjs = pdfjs;
   })()`);
 });

@@ -11,7 +11,6 @@ import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
-import { withPdfPage } from "./pages/pdfjs_loader";
 import { renderCache } from "./pages/render_cache";
 import { initPrintFlow } from "./print/print_flow";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
@@ -22,7 +21,6 @@ import { initFrame } from "./shell/frame";
 import { initOpenedFiles } from "./shell/opened_files";
 import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
 import { isStarting, leaveStartingState } from "./shell/starting";
-import type { WithPage } from "./spinetext/read_front";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
 import { initTour } from "./tour/tour_area";
@@ -56,6 +54,7 @@ function initAreas(): Areas {
     clearPageSelection: () => areas.pages.clearSelection(),
     makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
     drawSpineText: (canvas, set, bleed) => areas.spines.drawSpineText(canvas, set, bleed),
+    spineNotice: (set) => areas.spines.jobs.notice(set),
     bleed: () => areas.output.bleed(),
     clearPictures: () => renderCache.clear(),
   });
@@ -65,7 +64,7 @@ function initAreas(): Areas {
     freshSet: () => areas.sets.freshSet(),
     bleedText: () => areas.output.fieldValues().bleed,
     call,
-    withPage: withPdfPage as WithPage,
+    noticesChanged: () => areas.sets.draw(true),
   });
   areas.output = initOutput(outputElements(), bus, {
     call,

@@ -10,6 +10,7 @@ void RegisterConfigOperations(App& app, OperationTable& ops);
 void RegisterCoverOperations(App& app, OperationTable& ops);
 void RegisterPdfOperations(App& app, OperationTable& ops);
 void RegisterPictureOperations(App& app, OperationTable& ops);
+void RegisterPageTextOperations(App& app, OperationTable& ops);
 void RegisterSpineOperations(App& app, OperationTable& ops);
 void RegisterDesktopOperations(App& app, OperationTable& ops);
 void RegisterSettingsOperations(App& app, OperationTable& ops);

@@ -4,10 +4,15 @@
 
 namespace quarvel {
 
-// Typeset spines: GenerateSpineFromText.
-void RegisterSpineOperations(App& /*app*/, OperationTable& ops) {
-  ops.Add("GenerateSpineFromText",
-          [](const SpineTextRequest& request) { return GenerateSpineFromText(request); });
+// Typeset spines: GenerateSpineFromText. The new spine PDF, written by the
+// backend itself, is served like a read source file, so that its page
+// picture shows in the set's spine slot.
+void RegisterSpineOperations(App& app, OperationTable& ops) {
+  ops.Add("GenerateSpineFromText", [&app](const SpineTextRequest& request) {
+    Result<Json> spine = GenerateSpineFromText(request);
+    if (spine) app.servedFiles().Allow(spine->value("filePath", ""));
+    return spine;
+  });
 }
 
 }  // namespace quarvel

@@ -8,6 +8,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterCoverOperations(app, ops);
   RegisterPdfOperations(app, ops);
   RegisterPictureOperations(app, ops);
+  RegisterPageTextOperations(app, ops);
   RegisterSpineOperations(app, ops);
   RegisterDesktopOperations(app, ops);
   RegisterSettingsOperations(app, ops);

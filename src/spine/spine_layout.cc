@@ -12,7 +12,7 @@ double spineBlockGapFactor(std::string_view kind) {
 
 double measureTopBlocks(const std::vector<spineTextBlock>& blocks, double advance, double size) {
   size_t n = 0;
-  for (const auto& b : blocks) n += b.runes.size();
+  for (const auto& b : blocks) n += b.cells.size();
   if (n == 0) return 0;
   double height = static_cast<double>(n) * advance;
   for (size_t i = 0; i + 1 < blocks.size(); ++i) {
@@ -21,8 +21,8 @@ double measureTopBlocks(const std::vector<spineTextBlock>& blocks, double advanc
   return height;
 }
 
-spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const std::u32string& left,
-                           const std::u32string& right, double W, double H, double pad) {
+spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const SpineCells& left,
+                           const SpineCells& right, double W, double H, double pad) {
   spineLayout l;
 
   // 1. Pads: a strip too short for them keeps 8 mm for text where it can.

@@ -24,15 +24,15 @@ struct spineLayout {
   double orgLeftX = 0;    // centre line of the left organization column
   double orgRightX = 0;   // centre line of the right organization column
   bool twoOrgColumns = false;
-  std::u32string orgLeft;
-  std::u32string orgRight;
+  SpineCells orgLeft;
+  SpineCells orgRight;
 };
 
 // The space after a top block that another block follows, as a factor of the
 // glyph size: 0.42 after a title line, 1.35 after the subtitle, else 0.85.
 double spineBlockGapFactor(std::string_view kind);
 
-// The height that the top blocks need: every character one advance, plus the
+// The height that the top blocks need: every character cell one advance, plus the
 // gaps between blocks. 0 when there is no character.
 double measureTopBlocks(const std::vector<spineTextBlock>& blocks, double advance, double size);
 
@@ -40,7 +40,7 @@ double measureTopBlocks(const std::vector<spineTextBlock>& blocks, double advanc
 // of width W and height H with `pad` at each end. The pad shrinks on strips
 // too short for it; text that does not fit is scaled down as a whole, text
 // that fits is never enlarged.
-spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const std::u32string& left,
-                           const std::u32string& right, double W, double H, double pad);
+spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const SpineCells& left,
+                           const SpineCells& right, double W, double H, double pad);
 
 }  // namespace quarvel

@@ -30,7 +30,7 @@ char32_t SubstituteGlyph(char32_t c) {
 
 bool HasCharacters(const std::vector<spineTextBlock>& blocks) {
   for (const auto& b : blocks) {
-    if (!b.runes.empty()) return true;
+    if (!b.cells.empty()) return true;
   }
   return false;
 }
@@ -73,14 +73,15 @@ Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts) {
   return bytes;
 }
 
-void drawSpineGlyph(SpineDocument& doc, char32_t c, double x, double y, double size) {
-  char32_t d = SubstituteGlyph(c);
-  double w = doc.CharWidth(d);
+void drawSpineGlyph(SpineDocument& doc, const SpineCell& cell, double x, double y, double size) {
+  if (cell.empty()) return;
+  SpineCell text = cell;
+  text[0] = SubstituteGlyph(cell[0]);
+  double w = doc.CharWidth(text[0]);
   if (w <= 0) w = 0.55 * size;
   double originX = x - w / 2;
   double originY = y + 0.35 * size;
-  std::u32string text(1, d);
-  if (!shouldRotateSpineRune(c)) {
+  if (!shouldRotateSpineCell(cell)) {
     doc.Text(originX, originY, text);
     return;
   }
@@ -93,7 +94,7 @@ void drawSpineGlyph(SpineDocument& doc, char32_t c, double x, double y, double s
 double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& blocks, double x,
                         double y, const spineLayout& layout) {
   for (size_t i = 0; i < blocks.size(); ++i) {
-    for (char32_t c : blocks[i].runes) {
+    for (const SpineCell& c : blocks[i].cells) {
       drawSpineGlyph(doc, c, x, y, layout.glyphSize);
       y += layout.advance;
     }
@@ -102,13 +103,13 @@ double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& b
   return y;
 }
 
-void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const std::u32string& orgLeft,
-                     const std::u32string& orgRight, const spineLayout& layout, double H) {
+void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const SpineCells& orgLeft,
+                     const SpineCells& orgRight, const spineLayout& layout, double H) {
   if (orgLeft.empty() && orgRight.empty()) return;
   double last = H - layout.padBottom - 0.5 * layout.orgAdvance;
-  auto column = [&](const std::u32string& runes, double x) {
-    double y = last - static_cast<double>(runes.size() - 1) * layout.orgAdvance;
-    for (char32_t c : runes) {
+  auto column = [&](const SpineCells& cells, double x) {
+    double y = last - static_cast<double>(cells.size() - 1) * layout.orgAdvance;
+    for (const SpineCell& c : cells) {
       drawSpineGlyph(doc, c, x, y, layout.orgSize);
       y += layout.orgAdvance;
     }

@@ -42,11 +42,12 @@ Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts = SystemFontLo
 Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request,
                                     const FontLocator& fonts = SystemFontLocator());
 
-// Draws `c` centred on (x, y) in the current font, `size` mm being the size
-// of the character cell. Dashes are drawn as the em dash; characters of
-// shouldRotateSpineRune are turned 90 degrees clockwise about (x, y). A
-// character the font lacks is centred as if it were 0.55 x size wide.
-void drawSpineGlyph(SpineDocument& doc, char32_t c, double x, double y, double size);
+// Draws the cell centred on (x, y) in the current font, `size` mm being the
+// size of the character cell; the cell's marks go with its base character.
+// Dashes are drawn as the em dash; cells of shouldRotateSpineCell are turned
+// 90 degrees clockwise about (x, y). A base character the font lacks is
+// centred as if it were 0.55 x size wide.
+void drawSpineGlyph(SpineDocument& doc, const SpineCell& cell, double x, double y, double size);
 
 // Draws the top blocks downwards from the centre (x, y); gives the y that
 // follows the last character.
@@ -55,7 +56,7 @@ double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& b
 
 // Draws the organization columns so that all end on the line half an
 // organization advance above the bottom pad of a page H mm high.
-void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const std::u32string& orgLeft,
-                     const std::u32string& orgRight, const spineLayout& layout, double H);
+void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const SpineCells& orgLeft,
+                     const SpineCells& orgRight, const spineLayout& layout, double H);
 
 }  // namespace quarvel

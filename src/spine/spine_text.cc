@@ -1,5 +1,7 @@
 #include "spine/spine_text.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -37,13 +39,13 @@ std::u32string ToRunes(const icu::UnicodeString& s) {
   return out;
 }
 
-std::u32string WithoutWhiteSpace(std::string_view s) {
-  std::u32string out;
-  for (char32_t c : DecodeUtf8(s)) {
-    if (!IsSpineWhiteSpace(c)) out.push_back(c);
-  }
+icu::UnicodeString FromRunes(std::u32string_view s) {
+  icu::UnicodeString out;
+  for (char32_t c : s) out.append(static_cast<UChar32>(c));
   return out;
 }
+
+SpineCells CellsOfLine(std::string_view s) { return SpineCellsOf(DecodeUtf8(s)); }
 
 std::vector<std::string_view> Lines(std::string_view s) {
   std::vector<std::string_view> out;
@@ -64,6 +66,37 @@ bool IsDateSeparator(char32_t c) {
 }
 
 }  // namespace
+
+SpineCells SpineCellsOf(std::u32string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString nfc = FromRunes(text);
+  if (const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status); U_SUCCESS(status)) {
+    icu::UnicodeString composed = n->normalize(nfc, status);
+    if (U_SUCCESS(status)) nfc = composed;
+  }
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> clusters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  SpineCells out;
+  auto add = [&](int32_t start, int32_t end) {
+    SpineCell cell;
+    for (char32_t c : ToRunes(nfc.tempSubStringBetween(start, end))) {
+      if (!IsSpineWhiteSpace(c)) cell.push_back(c);
+    }
+    if (!cell.empty()) out.push_back(std::move(cell));
+  };
+  if (U_FAILURE(status) || !clusters) {
+    // Without the break rules every code point is a cell.
+    for (int32_t i = 0; i < nfc.length(); i = nfc.moveIndex32(i, 1)) add(i, nfc.moveIndex32(i, 1));
+    return out;
+  }
+  clusters->setText(nfc);
+  for (int32_t start = clusters->first(), end = clusters->next(); end != icu::BreakIterator::DONE;
+       start = end, end = clusters->next()) {
+    add(start, end);
+  }
+  return out;
+}
 
 bool IsSpineWhiteSpace(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
@@ -125,13 +158,13 @@ std::u32string formatSpineDateRunes(std::string_view date) {
 std::vector<spineTextBlock> spineTextBlocks(const SpineTextRequest& request) {
   std::vector<spineTextBlock> blocks;
   for (std::string_view line : Lines(request.Title)) {
-    std::u32string runes = WithoutWhiteSpace(line);
-    if (!runes.empty()) blocks.push_back({std::move(runes), "title"});
+    SpineCells cells = CellsOfLine(line);
+    if (!cells.empty()) blocks.push_back({std::move(cells), "title"});
   }
-  if (std::u32string sub = WithoutWhiteSpace(request.Subtitle); !sub.empty()) {
+  if (SpineCells sub = CellsOfLine(request.Subtitle); !sub.empty()) {
     blocks.push_back({std::move(sub), "subtitle"});
   }
-  if (std::u32string date = formatSpineDateRunes(request.Date); !date.empty()) {
+  if (SpineCells date = SpineCellsOf(formatSpineDateRunes(request.Date)); !date.empty()) {
     blocks.push_back({std::move(date), "date"});
   }
   return blocks;
@@ -140,17 +173,17 @@ std::vector<spineTextBlock> spineTextBlocks(const SpineTextRequest& request) {
 std::vector<spineTextBlock> spineOrgBlocks(const SpineTextRequest& request) {
   std::vector<spineTextBlock> blocks;
   for (std::string_view line : Lines(request.Organization)) {
-    std::u32string runes = WithoutWhiteSpace(line);
-    if (!runes.empty()) blocks.push_back({std::move(runes), ""});
+    SpineCells cells = CellsOfLine(line);
+    if (!cells.empty()) blocks.push_back({std::move(cells), ""});
   }
   return blocks;
 }
 
-std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextRequest& request) {
+std::pair<SpineCells, SpineCells> spineOrgColumns(const SpineTextRequest& request) {
   std::vector<spineTextBlock> lines = spineOrgBlocks(request);
   if (lines.empty()) return {};
-  if (lines.size() == 1) return {std::u32string(), lines[0].runes};
-  return {lines[1].runes, lines[0].runes};
+  if (lines.size() == 1) return {SpineCells(), lines[0].cells};
+  return {lines[1].cells, lines[0].cells};
 }
 
 double spineEdgePad(const SpineTextRequest& request) {
@@ -179,5 +212,7 @@ bool shouldRotateSpineRune(char32_t c) {
   UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
   return U_SUCCESS(status) && script == USCRIPT_LATIN;
 }
+
+bool shouldRotateSpineCell(const SpineCell& cell) { return !cell.empty() && shouldRotateSpineRune(cell[0]); }
 
 }  // namespace quarvel

@@ -2,8 +2,10 @@
 // blocks (title lines, subtitle, date), the organization columns, the date in
 // its short form and the characters that are set sideways.
 //
-// All functions are pure. Texts are UTF-8; every code point is one character
-// cell (invalid bytes become U+FFFD).
+// All functions are pure. Texts are UTF-8 (invalid bytes become U+FFFD); a
+// character cell is one grapheme cluster of the text in NFC, so that a
+// decomposed Hangul syllable or a letter with combining marks is set as one
+// character, never mark by mark.
 #pragma once
 
 #include <string>
@@ -19,9 +21,18 @@ namespace quarvel {
 // (U+318D, HANGUL LETTER ARAEA).
 inline constexpr char32_t kSpineDateSeparator = U'\u318D';
 
+// One character cell: a grapheme cluster in NFC (a base character with its
+// combining marks, a Hangul syllable, an emoji sequence).
+using SpineCell = std::u32string;
+using SpineCells = std::vector<SpineCell>;
+
+// The cells of a text: normalised to NFC, then split into grapheme clusters;
+// white space is left out.
+SpineCells SpineCellsOf(std::u32string_view text);
+
 // One run of characters set as a unit, white space removed.
 struct spineTextBlock {
-  std::u32string runes;
+  SpineCells cells;
   std::string kind;  // "title", "subtitle", "date"; empty for organization lines
 };
 
@@ -41,7 +52,7 @@ std::vector<spineTextBlock> spineOrgBlocks(const SpineTextRequest& request);
 // (left column, right column): the first organization line stands on the
 // right, the second on the left; a single line is the right column; later
 // lines are not set.
-std::pair<std::u32string, std::u32string> spineOrgColumns(const SpineTextRequest& request);
+std::pair<SpineCells, SpineCells> spineOrgColumns(const SpineTextRequest& request);
 
 // The empty space at top and bottom before fitting: the margin (20 when 0 or
 // less) plus the bleed (0 when negative).
@@ -51,6 +62,8 @@ double spineEdgePad(const SpineTextRequest& request);
 // ASCII and dash punctuation that reads along a line (brackets, hyphen,
 // colon, slash and the like). Hangul, digits and the rest stay upright.
 bool shouldRotateSpineRune(char32_t c);
+// A cell turns with its base character (its first code point).
+bool shouldRotateSpineCell(const SpineCell& cell);
 
 // Helpers shared by the typesetter.
 bool IsSpineWhiteSpace(char32_t c);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "support/cover_fixtures.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
@@ -206,6 +207,18 @@ TEST(AutoSpine, OperationDecodesTheRequest) {
   auto blank = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText", R"([{"title":"  "}])"});
   EXPECT_EQ(blank.exitCode, 1);
   EXPECT_NE(blank.err.find("책등에 넣을 앞면 글자를 찾지 못했습니다"), std::string::npos) << blank.err;
+}
+
+TEST(AutoSpine, TheTypesetSpineIsServedForItsPicture) {
+  TempDirOverride tmp;
+  App app{AppOptions{tmp.path() + "/quarvel.cfg"}};
+  OpResult spine = app.Call("GenerateSpineFromText", Json::array({Json{{"title", "제목"}, {"widthMM", 10}}}));
+  ASSERT_TRUE(spine) << spine.error().message();
+  const std::string path = (*spine)["filePath"];
+  EXPECT_TRUE(app.servedFiles().Allowed(path)) << path;
+  EXPECT_FALSE(app.servedFiles().Allowed(tmp.path() + "/quarvel-spine/other.pdf"));
+  OpResult failed = app.Call("GenerateSpineFromText", Json::array({Json{{"title", " "}}}));
+  EXPECT_FALSE(failed);
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 namespace quarvel {
 namespace {
 
-std::vector<spineTextBlock> Title(size_t n) { return {{std::u32string(n, U'가'), "title"}}; }
+SpineCells Cells(const std::u32string& text) { return SpineCellsOf(text); }
+std::vector<spineTextBlock> Title(size_t n) { return {{Cells(std::u32string(n, U'가')), "title"}}; }
 
 TEST(SpineLayout, MeasureTopBlocks) {
   std::vector<spineTextBlock> blocks = {
-      {U"가나", "title"}, {U"다", "title"}, {U"부제", "subtitle"}, {U"2024", "date"}, {U"끝", "x"}};
+      {Cells(U"가나"), "title"}, {Cells(U"다"), "title"}, {Cells(U"부제"), "subtitle"},
+      {Cells(U"2024"), "date"}, {Cells(U"끝"), "x"}};
   // 10 characters x 2, gaps 0.42 + 0.42 + 1.35 + 0.85 times size 3; none after the last.
   EXPECT_NEAR(measureTopBlocks(blocks, 2, 3), 20 + 3 * (0.42 + 0.42 + 1.35 + 0.85), 1e-9);
   EXPECT_EQ(measureTopBlocks({}, 2, 3), 0);
-  EXPECT_EQ(measureTopBlocks({{U"", "title"}, {U"", "date"}}, 2, 3), 0);
+  EXPECT_EQ(measureTopBlocks({{{}, "title"}, {{}, "date"}}, 2, 3), 0);
+  // A decomposed syllable is one character: "한글" in NFD is two advances, not six.
+  EXPECT_NEAR(measureTopBlocks({{Cells(U"\u1112\u1161\u11AB\u1100\u1173\u11AF"), "title"}}, 2, 3), 4, 1e-9);
 }
 
 TEST(SpineLayout, FitTable) {
@@ -49,7 +53,7 @@ TEST(SpineLayout, FitTable) {
        0.7},
   };
   for (const auto& c : cases) {
-    spineLayout l = fitSpineLayout(c.blocks, c.left, c.right, c.W, c.H, c.pad);
+    spineLayout l = fitSpineLayout(c.blocks, Cells(c.left), Cells(c.right), c.W, c.H, c.pad);
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(l.glyphSize, c.glyph, 1e-9);
     EXPECT_NEAR(l.advance, c.advance, 1e-9);
@@ -62,15 +66,15 @@ TEST(SpineLayout, FitTable) {
     EXPECT_NEAR(l.orgAdvance, 1.16 * l.orgSize, 1e-9);
     EXPECT_NEAR(l.orgGap, 1.8 * l.glyphSize, 1e-9);
     EXPECT_EQ(l.twoOrgColumns, !c.left.empty() && !c.right.empty());
-    EXPECT_EQ(l.orgLeft, c.left);
-    EXPECT_EQ(l.orgRight, c.right);
+    EXPECT_EQ(l.orgLeft, Cells(c.left));
+    EXPECT_EQ(l.orgRight, Cells(c.right));
   }
 }
 
 TEST(SpineLayout, ScalingKeepsTopAndOrganizationApart) {
   // 40 title characters and two organization lines of 20 on a 10 x 297 strip.
-  std::vector<spineTextBlock> blocks = {{std::u32string(40, U'가'), "title"}};
-  std::u32string org(20, U'나');
+  std::vector<spineTextBlock> blocks = {{Cells(std::u32string(40, U'가')), "title"}};
+  SpineCells org = Cells(std::u32string(20, U'나'));
   spineLayout l = fitSpineLayout(blocks, org, org, 10, 297, 20);
   ASSERT_LT(l.glyphSize, 7.8);
   // Scaled so that top text, gap and organization fill exactly the space between the pads.

@@ -314,6 +314,15 @@ TEST(SpinePdf, LatinLettersTurnClockwise) {
   EXPECT_GT(left, right) << left << " left, " << right << " right";
 }
 
+TEST(SpinePdf, DecomposedHangulIsSetSyllableBySyllable) {
+  TempDirOverride tmp;
+  // "한글" decomposed into six jamo: two cells of a 10 mm strip, glyph size 7.8, advance 9.36.
+  auto r = createSpineTextPDF(
+      TitleRequest("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF"));
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ExpectCells(ReadGlyphs(r->path), {{"한", 5, 24.524, false}, {"글", 5, 24.524 + 9.36, false}}, 7.8);
+}
+
 TEST(SpinePdf, EveryCallWritesItsOwnFile) {
   TempDirOverride tmp;
   std::vector<std::string> paths(8);

@@ -5,6 +5,13 @@
 namespace quarvel {
 namespace {
 
+// The cells of a block joined again, to compare with a text.
+std::u32string Joined(const SpineCells& cells) {
+  std::u32string out;
+  for (const SpineCell& c : cells) out += c;
+  return out;
+}
+
 TEST(SpineDate, ShortForms) {
   struct Case {
     const char* date;
@@ -38,13 +45,13 @@ TEST(SpineBlocks, TitleSubtitleDate) {
   request.Date = "2024.03.15";
   auto blocks = spineTextBlocks(request);
   ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[0].runes, U"가나");
+  EXPECT_EQ(Joined(blocks[0].cells), U"가나");
   EXPECT_EQ(blocks[0].kind, "title");
-  EXPECT_EQ(blocks[1].runes, U"다라");
+  EXPECT_EQ(Joined(blocks[1].cells), U"다라");
   EXPECT_EQ(blocks[1].kind, "title");
-  EXPECT_EQ(blocks[2].runes, U"부제목");
+  EXPECT_EQ(Joined(blocks[2].cells), U"부제목");
   EXPECT_EQ(blocks[2].kind, "subtitle");
-  EXPECT_EQ(blocks[3].runes, U"2024\u318D03");
+  EXPECT_EQ(Joined(blocks[3].cells), U"2024\u318D03");
   EXPECT_EQ(blocks[3].kind, "date");
 
   request.Organization = "학교";
@@ -72,8 +79,8 @@ TEST(SpineBlocks, OrganizationColumns) {
     SpineTextRequest request;
     request.Organization = c.org;
     auto [left, right] = spineOrgColumns(request);
-    EXPECT_EQ(left, std::u32string(c.left)) << c.org;
-    EXPECT_EQ(right, std::u32string(c.right)) << c.org;
+    EXPECT_EQ(Joined(left), std::u32string(c.left)) << c.org;
+    EXPECT_EQ(Joined(right), std::u32string(c.right)) << c.org;
   }
   SpineTextRequest three;
   three.Organization = "가\n나\n다";
@@ -105,10 +112,49 @@ TEST(SpineRotation, TurnedAndUpright) {
   request.Title = "A-1";
   auto blocks = spineTextBlocks(request);
   ASSERT_EQ(blocks.size(), 1u);
-  ASSERT_EQ(blocks[0].runes.size(), 3u);
-  EXPECT_TRUE(shouldRotateSpineRune(blocks[0].runes[0]));
-  EXPECT_TRUE(shouldRotateSpineRune(blocks[0].runes[1]));
-  EXPECT_FALSE(shouldRotateSpineRune(blocks[0].runes[2]));
+  ASSERT_EQ(blocks[0].cells.size(), 3u);
+  EXPECT_TRUE(shouldRotateSpineCell(blocks[0].cells[0]));
+  EXPECT_TRUE(shouldRotateSpineCell(blocks[0].cells[1]));
+  EXPECT_FALSE(shouldRotateSpineCell(blocks[0].cells[2]));
+  // A letter with a combining mark turns with its base letter.
+  EXPECT_TRUE(shouldRotateSpineCell(U"x\u0303"));
+  EXPECT_FALSE(shouldRotateSpineCell(U"\u1100\u1161\u302E"));  // old Hangul with a tone mark
+}
+
+TEST(SpineCells, OneCellPerGraphemeClusterInNfc) {
+  struct Case {
+    const char* what;
+    std::u32string text;
+    std::vector<std::u32string> cells;
+  };
+  const Case cases[] = {
+      {"decomposed Hangul", U"\u1112\u1161\u11AB\u1100\u1173\u11AF", {U"한", U"글"}},
+      {"composed Hangul", U"한글", {U"한", U"글"}},
+      {"old Hangul: a syllable and an old final", U"\u1100\u1161\u11F0", {U"\uAC00\u11F0"}},
+      {"e and a combining acute", U"e\u0301a", {U"\u00E9", U"a"}},
+      {"a mark without a composed form", U"x\u0303y", {U"x\u0303", U"y"}},
+      {"two marks, one cluster", U"q\u0307\u0323", {U"q\u0323\u0307"}},  // NFC orders the marks
+      {"white space between", U"가 \t나\u3000", {U"가", U"나"}},
+      {"digits and the date separator", U"2024\u318D3", {U"2", U"0", U"2", U"4", U"\u318D", U"3"}},
+      {"nothing", U"", {}},
+  };
+  for (const Case& c : cases) {
+    SpineCells got = SpineCellsOf(c.text);
+    EXPECT_EQ(got, SpineCells(c.cells.begin(), c.cells.end())) << c.what;
+  }
+}
+
+TEST(SpineCells, DecomposedTitleIsSetTwoCharactersLong) {
+  // "한글" as a Mac or a PDF's text layer may hand it over: decomposed.
+  SpineTextRequest request;
+  request.Title = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF";
+  request.Organization = "Cafe\xCC\x81";  // "Café" with a combining acute
+  auto blocks = spineTextBlocks(request);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].cells, (SpineCells{U"한", U"글"}));
+  auto [left, right] = spineOrgColumns(request);
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(right, (SpineCells{U"C", U"a", U"f", U"\u00E9"}));
 }
 
 }  // namespace

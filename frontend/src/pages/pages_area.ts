@@ -9,7 +9,6 @@ import { showToast } from "../toast";
 import { forgetFileVersion, forgetFileVersions, noteFileVersion } from "./file_versions";
 import { renderFileList, renderFileMarks } from "./file_list_view";
 import { PageGrid } from "./page_grid";
-import { forgetAllPdfDocuments, forgetPdfDocument } from "./pdfjs_loader";
 import { renderCache } from "./render_cache";
 import { withoutSelected } from "./selection";
 import { createPagesState, selectedPages, type PagesState } from "./state";
@@ -169,10 +168,7 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     const pages = pagesOfAnswer(infos, file.filePath);
     // Saved again since it was last read: its kept pictures show the old pages.
     const changed = noteFileVersion(file.filePath, versionOfAnswer(infos));
-    if (changed) {
-      renderCache.removeFile(file.filePath);
-      forgetPdfDocument(file.filePath);
-    }
+    if (changed) renderCache.removeFile(file.filePath);
     if (append) {
       const before = state.pages.length;
       appendPages(file.name, pages);
@@ -197,7 +193,6 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     const cleared = services.clearFileFromSets(file.filePath);
     state.files.splice(index, 1);
     renderCache.removeFile(file.filePath);
-    forgetPdfDocument(file.filePath);
     forgetFileVersion(file.filePath);
     if (!state.files.length) state.current = -1;
     else if (index === state.current) state.current = Math.min(index, state.files.length - 1);
@@ -235,7 +230,6 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
   function clear(): void {
     Object.assign(state, { files: [], pages: [], selection: [], current: -1, generation: state.generation + 1 });
     renderCache.clear();
-    forgetAllPdfDocuments();
     forgetFileVersions();
     renderFiles();
     renderPages();

@@ -37,6 +37,8 @@ export interface CardOptions {
   /** Paper label and basis shown in the thickness row. */
   paperKey: string;
   basis: "세트 일괄 설정값" | "상단 기본값";
+  /** Why the set has no typeset spine, shown under its slots. */
+  spineNotice?: string | null;
 }
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] {
@@ -163,9 +165,12 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
   card.dataset.set = String(opt.index);
   card.classList.toggle("selected", opt.selected);
   card.addEventListener("click", () => on.select(opt.index));
+  const slots = buildSlotRow(set, opt.index, on);
+  // Laid over the slots, so that the card keeps the size it is fitted to.
+  if (opt.spineNotice) slots.appendChild(el("div", "spine-notice", opt.spineNotice));
   card.append(
     buildHeader(opt.index, opt.selected, on),
-    buildSlotRow(set, opt.index, on),
+    slots,
     buildRotationRow(set, opt.index, on),
     buildThicknessRow(set, opt, on),
   );

@@ -15,6 +15,8 @@ export interface SetsViewServices {
   bleed(): number;
   /** Draws the spine text preview of a set into a sized canvas. */
   drawSpineText(canvas: HTMLCanvasElement, set: SetRecord, bleed: number): void;
+  /** Why a set has no typeset spine (the spine jobs' notice), if it says so. */
+  spineNotice?(set: SetRecord): string | null;
 }
 
 type Basis = "세트 일괄 설정값" | "상단 기본값";
@@ -70,7 +72,11 @@ export class SetsView {
     const frag = document.createDocumentFragment();
     state.sets.forEach((set, i) => {
       frag.appendChild(
-        buildSetCard(set, { index: i, selected: i === state.selected, ...this.basisOf(set) }, this.handlers),
+        buildSetCard(
+          set,
+          { index: i, selected: i === state.selected, ...this.basisOf(set), spineNotice: this.services.spineNotice?.(set) },
+          this.handlers,
+        ),
       );
     });
     const typing = this.fieldBeingTyped();

@@ -1,17 +1,23 @@
 // Reads the spine texts (title, subtitle, date, organization) off the text
-// items of a front cover page. Pure: the PDF side lives in read_front.ts.
+// runs of a front cover page. Pure: the backend reads the runs (read_front.ts).
 
 import type { FrontText } from "../model/types";
 
 export type { FrontText };
 
-/** The part of a PDF.js text item that the reader looks at. */
-export interface TextItemLike {
-  str: string;
-  /** a, b, c, d, x, y: x and y in PDF units from the page's bottom-left corner. */
-  transform: number[];
-  width: number;
-  height: number;
+/**
+ * A run of text as the backend reads it (ReadPageText): a stretch of one
+ * line in one font size. Points, on the page as shown (its own rotation
+ * applied), from the page's bottom-left corner; (x, y) is the box's
+ * bottom-left corner.
+ */
+export interface TextRun {
+  text: string;
+  fontSize: number;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
 }
 
 /** Body lines above this share of the page height (from the top) are the title. */
@@ -44,18 +50,17 @@ const SUBTITLE_LINE = new RegExp(`^${DASH}.*${DASH}$`, "s");
 const USABLE = /[\uAC00-\uD7A3A-Za-z0-9]/;
 const CONTROL = /[\u0000-\u001f\u007f]/g;
 
-/** Keeps the first item of each (text, y ÷ 2, x ÷ 3) cell: PDFs often draw text twice for a bold look. */
-function dedupe(items: readonly TextItemLike[]): Placed[] {
+/** Keeps the first run of each (text, y ÷ 2, x ÷ 3) cell: PDFs often draw text twice for a bold look. */
+function dedupe(runs: readonly TextRun[]): Placed[] {
   const seen = new Set<string>();
   const out: Placed[] = [];
-  for (const item of items) {
+  for (const run of runs) {
     // Fonts without a Unicode map for their space glyph give control characters.
-    const text = String(item.str ?? "").replace(CONTROL, " ").trim();
+    const text = String(run.text ?? "").replace(CONTROL, " ").trim();
     if (!text) continue;
-    const t = item.transform ?? [];
-    const x = Number(t[4]) || 0;
-    const y = Number(t[5]) || 0;
-    const h = Math.abs(Number(t[3]) || 0) || Math.abs(Number(item.height) || 0);
+    const x = Number(run.x) || 0;
+    const y = Number(run.y) || 0;
+    const h = Math.abs(Number(run.fontSize) || 0) || Math.abs(Number(run.h) || 0);
     const key = `${text}\u0000${Math.round(y / 2)}\u0000${Math.round(x / 3)}`;
     if (seen.has(key)) continue;
     seen.add(key);
@@ -117,9 +122,9 @@ export function normaliseSubtitle(text: string): string {
 }
 
 /** The usable lines of a page, top to bottom, with their place and class. */
-export function classifyLines(items: readonly TextItemLike[], pageHeight: number): ClassifiedLine[] {
+export function classifyLines(runs: readonly TextRun[], pageHeight: number): ClassifiedLine[] {
   const out: ClassifiedLine[] = [];
-  for (const line of groupLines(dedupe(items))) {
+  for (const line of groupLines(dedupe(runs))) {
     const text = lineText(line.items);
     if (!USABLE.test(text)) continue;
     const yRatio = pageHeight > 0 ? 1 - line.y / pageHeight : 0;
@@ -130,11 +135,11 @@ export function classifyLines(items: readonly TextItemLike[], pageHeight: number
 }
 
 /**
- * The front text of a page with the given text items and height (PDF units,
+ * The front text of a page with the given text runs and height (points,
  * the page's own rotation applied); null when the page holds none of the four texts.
  */
-export function frontTextFromItems(items: readonly TextItemLike[], pageHeight: number): FrontText | null {
-  const lines = classifyLines(items, pageHeight);
+export function frontTextFromRuns(runs: readonly TextRun[], pageHeight: number): FrontText | null {
+  const lines = classifyLines(runs, pageHeight);
   const body = lines.filter((l) => l.kind === "body");
   const subtitle = lines.find((l) => l.kind === "subtitle");
   const date = lines.find((l) => l.kind === "date");

@@ -1,36 +1,30 @@
-// Reads the front text of a page of a source PDF with PDF.js's text content.
+// Reads the front text of a page of a source PDF: the backend reads the
+// page's text runs (ReadPageText), front_text.ts sorts them into the four texts.
 
 import type { FrontText, PageRef } from "../model/types";
-import { frontTextFromItems, type TextItemLike } from "./front_text";
+import { frontTextFromRuns, type TextRun } from "./front_text";
 
-/** The parts of a PDF.js page that reading needs. */
-export interface TextPage {
-  rotate: number;
-  getViewport(params: { scale: number; rotation?: number }): { height: number };
-  getTextContent(): Promise<{ items: readonly unknown[] }>;
+/** The answer of ReadPageText: the page as shown, in points, and its runs. */
+export interface PageText {
+  width: number;
+  height: number;
+  runs: TextRun[];
+}
+
+/** A backend call (backend.ts's call). */
+export type CallBackend = (name: string, ...args: unknown[]) => Promise<unknown>;
+
+function isRun(x: unknown): x is TextRun {
+  return !!x && typeof x === "object" && typeof (x as TextRun).text === "string";
 }
 
 /**
- * Opens a file, fetches a page by number, runs fn on it and closes the
- * document again on every way out (the page-rendering service's withPage).
+ * The front text of a page; null when there is no page or it holds no usable
+ * text. A page the backend cannot read rejects with the backend's error.
  */
-export type WithPage = <T>(path: string, pageNo: number, fn: (page: TextPage) => Promise<T>) => Promise<T>;
-
-function isTextItem(x: unknown): x is TextItemLike {
-  return !!x && typeof x === "object" && typeof (x as TextItemLike).str === "string" && Array.isArray((x as TextItemLike).transform);
-}
-
-/** The front text of a page, or null when there is no page, it cannot be read, or it holds no usable text. */
-export async function readFrontText(ref: PageRef | null | undefined, withPage: WithPage): Promise<FrontText | null> {
+export async function readFrontText(ref: PageRef | null | undefined, call: CallBackend): Promise<FrontText | null> {
   if (!ref || !ref.filePath || ref.filePath === "None") return null;
-  try {
-    return await withPage(ref.filePath, ref.pageNo || 1, async (page) => {
-      const height = page.getViewport({ scale: 1, rotation: page.rotate }).height;
-      const content = await page.getTextContent();
-      return frontTextFromItems(content.items.filter(isTextItem), height);
-    });
-  } catch (err) {
-    console.warn("[spine] front text not read:", ref.filePath, err);
-    return null;
-  }
+  const page = (await call("ReadPageText", ref.filePath, ref.pageNo || 1)) as Partial<PageText> | null;
+  const runs = Array.isArray(page?.runs) ? page.runs.filter(isRun) : [];
+  return frontTextFromRuns(runs, Number(page?.height) || 0);
 }

@@ -8,6 +8,7 @@ import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { isBlankPage } from "../model/types";
 import { hasFrontText } from "./front_text";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
+import { pageKey } from "../model/page_identity";
 
 /** What the spine jobs need from the rest of the interface. */
 export interface SpineJobHost {
@@ -19,7 +20,10 @@ export interface SpineJobHost {
   /** The bleed field's text. */
   bleedText(): string;
   call(name: string, ...args: unknown[]): Promise<unknown>;
+  /** The front text of a page, null when it holds none; rejects when the page cannot be read. */
   readFrontText(front: PageRef): Promise<FrontText | null>;
+  /** The notices of some sets changed: their cards are to be drawn again. */
+  noticesChanged?(): void;
 }
 
 /** The answer of GenerateSpineFromText. */
@@ -32,6 +36,17 @@ interface TypesetSpine {
 }
 
 export const SPINE_MARGIN_MM = 20;
+
+/** The notices a set card shows when its front gave no text for a typeset spine. */
+export const NO_FRONT_TEXT_NOTICE = "앞면에서 책등에 넣을 글자를 찾지 못해 책등이 비어 있습니다";
+export const UNREADABLE_FRONT_NOTICE = "앞면의 글자를 읽지 못해 책등이 비어 있습니다";
+
+/** Notices that arrive close together are drawn in one redraw. */
+const NOTICE_REDRAW_MS = 50;
+
+function errorText(err: unknown): string {
+  return typeof err === "string" ? err : err instanceof Error ? err.message : String(err);
+}
 
 /** A spine placed by hand: a spine page that was not typeset. */
 function hasHandSpine(s: SetRecord): boolean {
@@ -61,11 +76,41 @@ export class SpineJobs {
   private readonly running = new Map<number, RunningJob>();
   /** Typeset spine page → the request it was made from. */
   private readonly madeFrom = new WeakMap<PageRef, string>();
+  /** Set → why its front gave no text, and which front that was. */
+  private readonly notices = new WeakMap<SetRecord, { front: string; text: string }>();
+  private redrawTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(private readonly host: SpineJobHost) {}
 
   isRunning(index: number): boolean {
     return this.running.has(index);
+  }
+
+  /**
+   * What the set's card says about its spine: why no spine could be typeset
+   * from its present front while the spine slot stays empty; null otherwise.
+   */
+  notice(set: SetRecord): string | null {
+    const n = this.notices.get(set);
+    if (!n || !set.front || set.spine || pageKey(set.front) !== n.front) return null;
+    return n.text;
+  }
+
+  private setNotice(set: SetRecord, front: PageRef, text: string | null): void {
+    const before = this.notices.get(set);
+    if (text === null) {
+      if (!before) return;
+      this.notices.delete(set);
+    } else {
+      const key = pageKey(front);
+      if (before && before.front === key && before.text === text) return;
+      this.notices.set(set, { front: key, text });
+    }
+    if (!this.host.noticesChanged || this.redrawTimer !== null) return;
+    this.redrawTimer = setTimeout(() => {
+      this.redrawTimer = null;
+      this.host.noticesChanged?.();
+    }, NOTICE_REDRAW_MS);
   }
 
   /**
@@ -128,7 +173,16 @@ export class SpineJobs {
     const front = set.front!;
     let text = currentFrontText(set);
     if (!text) {
-      const read = await this.host.readFrontText(front);
+      if (isBlankPage(front)) return false;
+      let read: FrontText | null;
+      try {
+        read = await this.host.readFrontText(front);
+      } catch (err) {
+        console.warn("[spine] front text not read:", front.filePath, err);
+        this.setNotice(set, front, `${UNREADABLE_FRONT_NOTICE}: ${errorText(err)}`);
+        return false;
+      }
+      this.setNotice(set, front, hasFrontText(read) ? null : NO_FRONT_TEXT_NOTICE);
       if (read) text = rememberFrontText(read, front);
     }
     if (!hasFrontText(text)) return false;

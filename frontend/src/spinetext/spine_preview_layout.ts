@@ -33,7 +33,13 @@ interface Block {
   chars: string[];
 }
 
-const chars = (s: string) => Array.from(s.replace(/\s+/g, ""));
+const graphemes = typeof Intl.Segmenter === "function" ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
+
+/** One character per grapheme cluster in NFC, as the backend sets the spine: decomposed Hangul stays one syllable. */
+const chars = (s: string): string[] => {
+  const t = s.replace(/\s+/g, "").normalize("NFC");
+  return graphemes ? Array.from(graphemes.segment(t), (g) => g.segment) : Array.from(t);
+};
 
 /** "2024. 3." → "2024ㆍ3"; otherwise separators become "ㆍ" and white space goes. */
 export function normalisePreviewDate(date: string): string {

@@ -1,13 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-// PDF.js is not needed for the lists.
-vi.mock("../../src/pages/pdf_service", () => ({
-  forgetDocument: () => undefined,
-  forgetAllDocuments: () => undefined,
-  withPage: () => Promise.reject(new Error("no pdf")),
-}));
-// Nor are the backend's page pictures.
+// The backend's page pictures are not needed for the lists.
 vi.mock("../../src/pages/page_pictures", () => ({
   fetchPicture: () => Promise.reject(new Error("no host")),
   pictureAddress: () => "page-image",

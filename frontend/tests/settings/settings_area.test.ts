@@ -3,15 +3,6 @@
 // pages, sets and output areas; the backend is faked.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-vi.mock("../../src/pages/pdf_service", () => ({
-  forgetDocument: () => undefined,
-  forgetAllDocuments: () => undefined,
-  prewarmPdfWorkers: () => undefined,
-  withPage: () => Promise.reject(new Error("no pdf")),
-  pageSize: () => ({ width: 1, height: 1 }),
-  renderPage: () => Promise.reject(new Error("no pdf")),
-}));
-
 import { runAction } from "../../src/actions";
 import { Bus } from "../../src/bus";
 import { outputElements, pagesElements, setsElements } from "../../src/dom";

@@ -1,18 +1,18 @@
 import { describe, expect, it } from "vitest";
 import {
   classifyLines,
-  frontTextFromItems,
+  frontTextFromRuns,
   isDateLine,
   isSubtitleLine,
   normaliseSubtitle,
-  type TextItemLike,
+  type TextRun,
 } from "../../src/spinetext/front_text";
 
 const H = 842; // A4 height in PDF units
 
-/** A text item of size `size` whose baseline starts at (x, y) from the bottom-left corner. */
-function item(str: string, x: number, y: number, size = 12): TextItemLike {
-  return { str, transform: [size, 0, 0, size, x, y], width: str.length * size, height: size };
+/** A text run of size `size` whose box starts at (x, y) from the bottom-left corner. */
+function item(text: string, x: number, y: number, size = 12): TextRun {
+  return { text, fontSize: size, x, y, w: text.length * size, h: size };
 }
 
 /** y of a line whose top-based share of the page height is `ratio`. */
@@ -32,7 +32,7 @@ describe("front text of a cover page", () => {
       item("학술위원회", 100, at(0.8)),
       item("본문 중간 글", 100, at(0.6)), // 0.55 .. 0.7: unused
     ];
-    expect(frontTextFromItems(items, H)).toEqual({
+    expect(frontTextFromRuns(items, H)).toEqual({
       title: "연구\n한국의 전통 건축",
       subtitle: "-부제목-",
       date: "2024. 3.",
@@ -47,7 +47,7 @@ describe("front text of a cover page", () => {
       item("— 첫째 —", 100, at(0.2)),
       item("- 둘째 -", 100, at(0.3)),
     ];
-    const t = frontTextFromItems(items, H)!;
+    const t = frontTextFromRuns(items, H)!;
     expect(t.date).toBe("2023.1");
     expect(t.subtitle).toBe("-첫째-");
     expect(t.title).toBe("");
@@ -55,19 +55,19 @@ describe("front text of a cover page", () => {
 
   it("gives nothing for a page whose only lines lie between 55 % and 70 % from the top", () => {
     const items = [item("중간 제목", 100, at(0.56)), item("중간 기관", 100, at(0.69))];
-    expect(frontTextFromItems(items, H)).toBeNull();
-    expect(frontTextFromItems([], H)).toBeNull();
+    expect(frontTextFromRuns(items, H)).toBeNull();
+    expect(frontTextFromRuns([], H)).toBeNull();
   });
 
   it("band edges: below 0.55 is title, 0.7 and more is organization", () => {
-    const t = frontTextFromItems([item("위", 10, at(0.549)), item("아래", 10, at(0.7))], H)!;
+    const t = frontTextFromRuns([item("위", 10, at(0.549)), item("아래", 10, at(0.7))], H)!;
     expect(t.title).toBe("위");
     expect(t.organization).toBe("아래");
   });
 
   it("drops duplicated items drawn at nearly the same place (fake bold)", () => {
     const items = [item("제목", 100, 700), item("제목", 100.6, 700.4), item("제목", 100, 700)];
-    expect(frontTextFromItems(items, H)!.title).toBe("제목");
+    expect(frontTextFromRuns(items, H)!.title).toBe("제목");
   });
 
   it("joins items by their y within the line tolerance", () => {
@@ -104,8 +104,8 @@ describe("front text of a cover page", () => {
     expect(lines.map((l) => l.text)).toEqual(["책 제목 1"]);
   });
 
-  it("uses the item height when the matrix has no vertical scale", () => {
-    const flat: TextItemLike = { str: "가", transform: [1, 0, 0, 0, 100, 700], width: 10, height: 30 };
+  it("uses the box height when the run has no font size", () => {
+    const flat: TextRun = { text: "가", fontSize: 0, x: 100, y: 700, w: 10, h: 30 };
     const lines = classifyLines([flat, item("나", 200, 689, 1)], H);
     expect(lines.map((l) => l.text)).toEqual(["가 나"]);
   });

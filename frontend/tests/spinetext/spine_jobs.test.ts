@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { SpineJobs, type SpineJobHost } from "../../src/spinetext/spine_jobs";
+import {
+  NO_FRONT_TEXT_NOTICE,
+  SpineJobs,
+  UNREADABLE_FRONT_NOTICE,
+  type SpineJobHost,
+} from "../../src/spinetext/spine_jobs";
 import { currentFrontText } from "../../src/model/front_text_owner";
 import { workingCopy } from "../../src/bulk/working_copies";
 import type { PageRef, SetRecord } from "../../src/model/types";
@@ -79,6 +84,69 @@ describe("typeset spine of one set", () => {
     expect(s).toMatchObject({ spineAuto: true, autoSpineFields: text("제목 1") });
     expect(s.spine?.pageNo).toBe(9);
     warn.mockRestore();
+  });
+});
+
+describe("notices of fronts that give no spine", () => {
+  it("tells a front without text and one that cannot be read apart, and redraws once for both", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const empty = set({ front: page(1) });
+    const broken = set({ front: page(2) });
+    const noticesChanged = vi.fn();
+    const { jobs, h } = host([empty, broken], [], {
+      readFrontText: async (p: PageRef) => (p.pageNo === 1 ? null : Promise.reject("PDF를 열 수 없습니다")),
+      noticesChanged,
+    });
+    expect(await jobs.makeAll(false)).toBe(0);
+    expect(h.call).not.toHaveBeenCalled();
+    expect(jobs.notice(empty)).toBe(NO_FRONT_TEXT_NOTICE);
+    expect(jobs.notice(broken)).toBe(`${UNREADABLE_FRONT_NOTICE}: PDF를 열 수 없습니다`);
+    await vi.waitFor(() => expect(noticesChanged).toHaveBeenCalled());
+    expect(noticesChanged).toHaveBeenCalledTimes(1);
+    // The same outcome again changes nothing on screen.
+    await jobs.makeSpine(0, true);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(jobs.notice(empty)).toBe(NO_FRONT_TEXT_NOTICE);
+  });
+
+  it("holds only while the set keeps that front and an empty spine slot", async () => {
+    const s = set({ front: page(1) });
+    const { jobs } = host([s], [], { readFrontText: async () => null });
+    await jobs.makeSpine(0, false);
+    expect(jobs.notice(s)).toBe(NO_FRONT_TEXT_NOTICE);
+    s.spine = page(7); // a spine placed by hand
+    expect(jobs.notice(s)).toBeNull();
+    s.spine = null;
+    s.front = page(2); // another front, not read yet
+    expect(jobs.notice(s)).toBeNull();
+    s.front = null;
+    expect(jobs.notice(s)).toBeNull();
+  });
+
+  it("goes when the front is read with text", async () => {
+    const s = set({ front: page(1) });
+    let read: () => Promise<ReturnType<typeof text> | null> = async () => null;
+    const noticesChanged = vi.fn();
+    const { jobs } = host([s], [], { readFrontText: () => read(), noticesChanged });
+    await jobs.makeSpine(0, false);
+    expect(jobs.notice(s)).toBe(NO_FRONT_TEXT_NOTICE);
+    await vi.waitFor(() => expect(noticesChanged).toHaveBeenCalledTimes(1));
+    read = async () => text("제목");
+    s.spine = null;
+    expect(await jobs.makeSpine(0, true)).toBe(true);
+    expect(jobs.notice(s)).toBeNull();
+    expect(s).toMatchObject({ spine: { isAutoSpine: true } });
+    await vi.waitFor(() => expect(noticesChanged).toHaveBeenCalledTimes(2));
+  });
+
+  it("says nothing for a set that is not typeset (thickness 0, a blank front)", async () => {
+    const zero = set({ front: page(1), thickness: 0 });
+    const blank = set({ front: page(0, { filePath: "None", label: "blank", isBlank: true }) });
+    const { jobs, h } = host([zero, blank], [], { readFrontText: vi.fn(async () => null) });
+    await jobs.makeAll(false);
+    expect(h.readFrontText).not.toHaveBeenCalled();
+    expect(jobs.notice(zero)).toBeNull();
+    expect(jobs.notice(blank)).toBeNull();
   });
 });
 

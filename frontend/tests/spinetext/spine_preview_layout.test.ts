@@ -95,6 +95,17 @@ describe("spine text preview layout", () => {
       [":", true],
     ]);
   });
+
+  it("draws decomposed Hangul syllable by syllable and a letter with its marks as one character", () => {
+    const nfd = "\u1112\u1161\u11AB\u1100\u1173\u11AF"; // 한글, decomposed
+    const g = layoutSpinePreview({ width: 40, height: 3000, text: text({ title: nfd, organization: "x\u0303y" }), bleedMM: 0 });
+    expect(g.map((x) => [x.ch, x.turned])).toEqual([
+      ["한", false],
+      ["글", false],
+      ["x\u0303", true],
+      ["y", true],
+    ]);
+  });
 });
 
 describe("preview date", () => {

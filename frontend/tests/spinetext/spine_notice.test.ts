@@ -1,0 +1,108 @@
+// @vitest-environment jsdom
+// A front that gives no spine text is named on its set card: the real sets
+// area and spine text on the page markup, with the backend faked.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+vi.mock("../../src/pages/page_pictures", () => ({
+  fetchPicture: () => Promise.reject(new Error("no host")),
+  loadImage: () => Promise.reject(new Error("no host")),
+}));
+
+import { Bus } from "../../src/bus";
+import { setsElements } from "../../src/dom";
+import { initSetsArea, type SetsArea } from "../../src/sets/sets_area";
+import { NO_FRONT_TEXT_NOTICE, UNREADABLE_FRONT_NOTICE } from "../../src/spinetext/spine_jobs";
+import { initSpineText, type SpineText } from "../../src/spinetext/spinetext_area";
+import { mountPageMarkup, pageRef, setRecord } from "../support/fixtures";
+
+/** ReadPageText's answers by file; a text answer is an error of the backend. */
+let pages: Record<string, unknown>;
+const call = vi.fn(async (name: string, ...args: unknown[]): Promise<unknown> => {
+  if (name === "ReadPageText") {
+    const page = pages[args[0] as string];
+    if (typeof page === "string") throw page;
+    return page;
+  }
+  if (name === "GenerateSpineFromText") return { filePath: "/tmp/auto-spine-1.pdf", pageNo: 1, widthMM: 10, heightMM: 297, label: "00001" };
+  throw `unknown ${name}`;
+});
+
+const titlePage = { width: 595, height: 842, runs: [{ text: "책 제목", fontSize: 30, x: 80, y: 700, w: 100, h: 36 }] };
+
+let area: SetsArea;
+let spines: SpineText;
+const timers: number[] = [];
+
+beforeEach(() => {
+  mountPageMarkup();
+  HTMLCanvasElement.prototype.getContext = (() => null) as never;
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  call.mockClear();
+  pages = {};
+  // The area fits its cards again shortly after start; those timers end with the test.
+  const realSetTimeout = window.setTimeout.bind(window);
+  const spy = vi.spyOn(window, "setTimeout").mockImplementation(((fn: TimerHandler, ms?: number) => {
+    const id = realSetTimeout(fn, ms);
+    timers.push(id);
+    return id;
+  }) as typeof window.setTimeout);
+  area = initSetsArea(setsElements(), new Bus(), {
+    pages: () => [],
+    selectedPages: () => [],
+    clearPageSelection: () => {},
+    makeSpine: (i, forced) => spines.jobs.makeSpine(i, forced),
+    drawSpineText: () => {},
+    spineNotice: (set) => spines.jobs.notice(set),
+    bleed: () => 0,
+    clearPictures: () => {},
+  });
+  spy.mockRestore();
+  spines = initSpineText({
+    sets: () => area.state.sets,
+    pages: () => [],
+    freshSet: () => area.freshSet(),
+    bleedText: () => "0",
+    call,
+    noticesChanged: () => area.draw(true),
+  });
+});
+
+afterEach(() => {
+  for (const id of timers.splice(0)) window.clearTimeout(id);
+  vi.restoreAllMocks();
+});
+
+const notice = (i: number) =>
+  document.querySelector(`#previewArea .set-card[data-set="${i}"] .slot-row .spine-notice`)?.textContent ?? null;
+
+describe("set card notices of the typeset spine", () => {
+  it("names a front without text and one the backend cannot read; a readable front gets its spine", async () => {
+    pages = {
+      "/books/empty.pdf": { width: 595, height: 842, runs: [] },
+      "/books/broken.pdf": "페이지의 글자를 읽지 못했습니다: PDF를 열 수 없습니다",
+      "/books/title.pdf": titlePage,
+    };
+    area.state.sets = ["/books/empty.pdf", "/books/broken.pdf", "/books/title.pdf"].map((filePath) =>
+      setRecord({ front: pageRef(1, { filePath }), thickness: 10 }),
+    );
+    area.draw();
+    expect(await spines.jobs.makeAll(false)).toBe(1);
+    await vi.waitFor(() => expect(notice(0)).toBe(NO_FRONT_TEXT_NOTICE));
+    expect(notice(1)).toBe(`${UNREADABLE_FRONT_NOTICE}: 페이지의 글자를 읽지 못했습니다: PDF를 열 수 없습니다`);
+    expect(notice(2)).toBeNull();
+    expect(area.state.sets[2].spine).toMatchObject({ filePath: "/tmp/auto-spine-1.pdf", isAutoSpine: true });
+    expect(call.mock.calls.filter(([name]) => name === "GenerateSpineFromText")).toHaveLength(1);
+  });
+
+  it("leaves the card when a readable front replaces the one without text", async () => {
+    pages = { "/books/empty.pdf": { width: 595, height: 842, runs: [] }, "/books/title.pdf": titlePage };
+    area.state.sets = [setRecord({ front: pageRef(1, { filePath: "/books/empty.pdf" }), thickness: 10 })];
+    area.draw();
+    await spines.jobs.makeSpine(0, false);
+    await vi.waitFor(() => expect(notice(0)).toBe(NO_FRONT_TEXT_NOTICE));
+    area.state.sets[0].front = pageRef(1, { filePath: "/books/title.pdf" });
+    expect(await spines.jobs.makeSpine(0, true)).toBe(true);
+    area.draw(true);
+    expect(notice(0)).toBeNull();
+  });
+});
