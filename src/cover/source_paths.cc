@@ -27,8 +27,9 @@ Result<std::string> ensurePdfPathUsable(const std::string& path) {
 }
 
 Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
+  // Only the pages a cover draws: an empty item's file is never read.
   for (const CoverPageItem& item : params.CoverPages) {
-    if (item.FilePath.empty() || item.FilePath == "None") continue;
+    if (item.IsEmpty()) continue;
     auto checked = ensurePdfPathUsable(item.FilePath);
     if (!checked) return checked.error();
   }
@@ -59,8 +60,10 @@ std::string restoreCoverOutputLocation(const std::string& written,
                                        const std::vector<spaceFixPair>& fixes,
                                        const CoverParams& params) {
   if (written.empty() || fixes.empty() || params.CoverPages.empty()) return written;
-  const std::string first = params.CoverPages.front().FilePath;
-  if (first.empty() || first == "None") return written;
+  // The cover is named after the first set's front (coverOutputFile).
+  const CoverPageItem& front = params.CoverPages.front();
+  if (front.IsEmpty()) return written;
+  const std::string first = front.FilePath;
 
   std::string cur = first;
   bool substituted = false;

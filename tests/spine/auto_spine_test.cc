@@ -73,10 +73,10 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
 
   CoverParams params;
   params.Thickness = 8;
-  params.Thicknesses = {0, 12, 0, 0, 15};
+  params.Thicknesses = {8, 12, 0, 0, 15};
   params.Bleed = 3;
   params.CoverPages = {
-      // Set 1: blank spine, the front has a title; thickness from Thickness.
+      // Set 1: blank spine, the front has a title; thickness 8.
       WithTitle(Page(art), "앞표지제목"), Blank(), Page(art),
       // Set 2: the spine's own texts win over the front's; thickness 12,
       // front height 0 gives 297.
@@ -92,7 +92,7 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
       // as none, on the spine and on the front: stays empty.
       WithTitleAndDate(Page(art), " \n", "\u3000"), WithTitleAndDate(Blank(), "\u3000", " "),
       Page(art),
-      // Set 7: an organization alone is enough.
+      // Set 7: an organization alone is enough; thickness from Thickness.
       Page(art), WithOrganization(Blank(), "기관"), Page(art),
       // Trailing items that make no set.
       WithTitle(Page(art), "없음"), Blank()};
@@ -141,12 +141,19 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
     EXPECT_EQ(EncodeJson(pages[i]), EncodeJson(before.CoverPages[i])) << "item " << i;
   }
 
-  // Without any thickness the spine is 10 mm wide.
-  CoverParams plain;
-  plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
-  StageOutput ten = prepareAutoSpineParams(plain);
-  ASSERT_EQ(ten.tempFiles.size(), 1u);
-  EXPECT_EQ(ten.params.CoverPages[1].WidthMM, 10);
+  // A set whose thickness is 0 (its own entry, or Thickness without an
+  // entry) has no spine on the sheet: nothing is typeset for it.
+  for (const auto& [thickness, entries] :
+       {std::pair{0.0, std::vector<double>{}}, std::pair{8.0, std::vector<double>{0}}}) {
+    CoverParams plain;
+    plain.Thickness = thickness;
+    plain.Thicknesses = entries;
+    plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
+    StageOutput none = prepareAutoSpineParams(plain);
+    EXPECT_FALSE(none.error);
+    EXPECT_TRUE(none.tempFiles.empty()) << thickness;
+    EXPECT_EQ(none.params.CoverPages[1].PageLabel, "blank");
+  }
 }
 
 // Finds the system's font for the first `good` calls, then nothing.
@@ -165,6 +172,7 @@ class FailingAfter : public FontLocator {
 TEST(AutoSpine, StopsAtTheFirstFailingSet) {
   TempDirOverride tmp;
   CoverParams params;
+  params.Thickness = 10;
   for (int i = 0; i < 3; ++i) {
     params.CoverPages.push_back(WithTitle(Page("/x/front.pdf"), "제목"));
     params.CoverPages.push_back(Blank());
