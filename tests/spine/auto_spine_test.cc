@@ -15,6 +15,7 @@
 #include "support/fonts.h"
 #include "support/temp_dir.h"
 #include "support/build_paths.h"
+#include "support/pdf_fixtures.h"
 
 namespace quarvel {
 namespace {
@@ -214,6 +215,48 @@ TEST(AutoSpine, OperationDecodesTheRequest) {
   auto blank = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText", R"([{"title":"  "}])"});
   EXPECT_EQ(blank.exitCode, 1);
   EXPECT_NE(blank.err.find("책등에 넣을 앞면 글자를 찾지 못했습니다"), std::string::npos) << blank.err;
+}
+
+// A typeset spine is made for its slot: a set-wide spine turn does not turn
+// it (turned, its characters would fall outside the 10 mm slot).
+TEST(AutoSpine, TypesetSpinesIgnoreTheSetWideSpineTurn) {
+  testing::ScratchDir dir;  // outside the temporary folder under watch
+  TempDirOverride tmp;
+  const std::string face = dir.File("face.pdf");
+  testing::FixturePage white;
+  white.width = 210 * testing::kMM;
+  white.height = 297 * testing::kMM;
+  white.color = {255, 255, 255};
+  testing::WriteFixturePdf(face, {white});
+
+  // Dark pixels of the spine slot (x 210..220 mm) of the made sheet.
+  auto spineInk = [&](int setWideTurn) {
+    Json front = {{"pageLabel", "1"}, {"filePath", face}, {"widthMM", 210}, {"heightMM", 297},
+                  {"autoTitle", "책등 제목"}};
+    Json request = {{"thickness", 10},
+                    {"rotate2", setWideTurn},
+                    {"coverPages",
+                     {front, {{"pageLabel", "blank"}, {"filePath", "None"}},
+                      {{"pageLabel", "1"}, {"filePath", face}}}}};
+    auto r = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet",
+                         Json::array({request}).dump()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.exitCode != 0) return -1;
+    const std::string cover = Json::parse(r.out).get<std::string>();
+    testing::RenderedPage sheet(cover, 1, 72);
+    int dark = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+      for (int x = static_cast<int>(210.5 * sheet.pxPerMM()); x < 219.5 * sheet.pxPerMM(); ++x) {
+        const testing::Rgb c = sheet.AtPixel(x, y);
+        if (c.r + c.g + c.b < 300) ++dark;
+      }
+    }
+    std::filesystem::remove(cover);
+    return dark;
+  };
+  const int upright = spineInk(0);
+  EXPECT_GT(upright, 20);  // the title is there
+  for (int turn : {90, 180, 270}) EXPECT_EQ(spineInk(turn), upright) << turn;
 }
 
 }  // namespace
