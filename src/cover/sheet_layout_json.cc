@@ -1,19 +1,27 @@
 #include "cover/sheet_layout_json.h"
 
+#include <cmath>
+
 #include "core/format.h"
 #include "cover/request_checks.h"
 
 namespace quarvel {
 namespace {
 
-Json RectJson(const Rect& r) { return Json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
+// A millionth of a millimetre is far below what a sheet shows; rounding
+// there keeps 216 from reading 215.99999999999997.
+double MM(double v) { return std::round(v * 1e6) / 1e6; }
+
+Json RectJson(const Rect& r) {
+  return Json{{"x", MM(r.x)}, {"y", MM(r.y)}, {"w", MM(r.w)}, {"h", MM(r.h)}};
+}
 
 Json OptionalRect(const std::optional<Rect>& r) { return r ? RectJson(*r) : Json(nullptr); }
 
 Json Segments(const std::vector<LineSegment>& lines) {
   Json out = Json::array();
   for (const LineSegment& l : lines) {
-    out.push_back(Json{{"x1", l.x1}, {"y1", l.y1}, {"x2", l.x2}, {"y2", l.y2}});
+    out.push_back(Json{{"x1", MM(l.x1)}, {"y1", MM(l.y1)}, {"x2", MM(l.x2)}, {"y2", MM(l.y2)}});
   }
   return out;
 }
@@ -33,7 +41,7 @@ Json PanelJson(const Panel& p) {
 Json EncodeJson(const SheetLayout& l) {
   Json panels = Json::array();
   for (const Panel& p : l.panels) panels.push_back(PanelJson(p));
-  return Json{{"sheet", {{"widthMM", l.widthMM}, {"heightMM", l.heightMM}}},
+  return Json{{"sheet", {{"widthMM", MM(l.widthMM)}, {"heightMM", MM(l.heightMM)}}},
               {"trimBox", OptionalRect(l.trimBox)},
               {"bleedBox", OptionalRect(l.bleedBox)},
               {"panels", panels},
