@@ -1,15 +1,13 @@
 #include "cover/sheet_layout.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/format.h"
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
-#include "cover/page_boxes.h"
 #include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
 
