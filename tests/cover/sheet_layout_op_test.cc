@@ -221,6 +221,16 @@ TEST(GetSheetLayout, ShapeForThePreview) {
   EXPECT_TRUE(s[1]["page"].is_null());
   EXPECT_NEAR(s[1]["rect"]["w"].get<double>(), 10, 1e-6);
 
+  // A source that cannot be read is laid out at the size its item gives.
+  CoverParams gone = p;
+  gone.CoverPages[3] = testing::PageItem(dir.File("gone.pdf"), "1", 190, 260);
+  auto third = app.Call("GetSheetLayout", Json::array({EncodeJson(gone), 1}));
+  ASSERT_TRUE(third.ok()) << third.error().message();
+  const Json& g = (*third)["panels"][2];
+  ASSERT_TRUE(g["page"].is_object());
+  EXPECT_NEAR(g["page"]["w"].get<double>(), 190, 1e-6);
+  EXPECT_NEAR(g["page"]["h"].get<double>(), 260, 1e-6);
+
   // Bad input is a Korean error.
   struct Bad {
     Json args;
