@@ -127,29 +127,27 @@ std::string Where(int set, Slot slot) {
   return Format("세트 %d %s", {set, SlotName(slot)});
 }
 
-// `thickness` is the spine slot's width: without a thickness of its own the
+// `slotWidth` is the spine slot's width: without a thickness of its own the
 // slot takes the spine page's width, which then fits by definition.
 void CheckSpine(Findings& f, int set, const Placed& spine, const Placed& front,
-                double thickness, double bleed) {
+                double slotWidth, double bleed) {
   if (!spine.facts) return;
-  {
-    // A spine drawn with side bleed is as wide as the spine plus the bleed
-    // on both sides; one with a trim box says where its spine is.
-    double width = spine.width;
-    bool fits = std::fabs(width - thickness) <= kPreflightSizeTolerance;
-    if (!fits && !spine.facts->trim && bleed > 0) {
-      fits = std::fabs(width - (thickness + 2 * bleed)) <= kPreflightSizeTolerance;
-    }
-    if (!fits && spine.facts->trim) {
-      const PageRect& t = *spine.facts->trim;
-      double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
-      fits = std::fabs(trimWidth - thickness) <= kPreflightSizeTolerance;
-    }
-    if (!fits) {
-      f.Add(set, Slot::Spine, "spineWidth", "warning",
-            Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
-                MM(thickness) + "mm)과 " + MM(std::fabs(width - thickness)) + "mm 다릅니다.");
-    }
+  // A spine drawn with side bleed is as wide as the spine plus the bleed on
+  // both sides; one with a trim box says where its spine is.
+  const double width = spine.width;
+  bool fits = std::fabs(width - slotWidth) <= kPreflightSizeTolerance;
+  if (!fits && !spine.facts->trim && bleed > 0) {
+    fits = std::fabs(width - (slotWidth + 2 * bleed)) <= kPreflightSizeTolerance;
+  }
+  if (!fits && spine.facts->trim) {
+    const PageRect& t = *spine.facts->trim;
+    double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
+    fits = std::fabs(trimWidth - slotWidth) <= kPreflightSizeTolerance;
+  }
+  if (!fits) {
+    f.Add(set, Slot::Spine, "spineWidth", "warning",
+          Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
+              MM(slotWidth) + "mm)과 " + MM(std::fabs(width - slotWidth)) + "mm 다릅니다.");
   }
   if (front.facts && std::fabs(spine.height - front.height) > kPreflightSizeTolerance) {
     f.Add(set, Slot::Spine, "spineHeight", "warning",
