@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
+#include "cover/cover_set.h"
 #include "cover/output_files.h"
 
 namespace quarvel {
@@ -59,9 +60,9 @@ Status spaceFixMoveFile(const std::string& source, const std::string& destinatio
 std::string restoreCoverOutputLocation(const std::string& written,
                                        const std::vector<spaceFixPair>& fixes,
                                        const CoverParams& params) {
-  if (written.empty() || fixes.empty() || params.CoverPages.empty()) return written;
+  if (written.empty() || fixes.empty() || CompleteSets(params) == 0) return written;
   // The cover is named after the first set's front (coverOutputFile).
-  const CoverPageItem& front = params.CoverPages.front();
+  const CoverPageItem& front = SetItem(params, 0, Slot::Front);
   if (front.IsEmpty()) return written;
   const std::string first = front.FilePath;
 
