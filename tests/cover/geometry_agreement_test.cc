@@ -59,6 +59,8 @@ TEST(GeometryAgreement, PreflightSpineCropAndSheetAgree) {
       {"wide spine, thickness 0", 2, 0, {}, 0, 0, 30, false},
       {"wide spine, own entry 0 beside Thickness 10", 2, 10, {0}, 0, 0, 30, false},
       {"wide spine turned set-wide", 2, 10, {}, 0, 180, 10, false},
+      // Upright by its own 360; its crop page stays upright under the set-wide 90.
+      {"wide spine, own 360 beside set-wide 90", 2, 10, {}, 360, 90, 10, true},
       {"strip turned by its item", 3, 10, {}, 90, 0, 10, false},
       {"strip turned set-wide", 3, 10, {}, 0, 270, 10, false},
       {"strip turned set-wide, thickness 0", 3, 0, {}, 0, 90, 10, false},
