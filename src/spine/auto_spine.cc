@@ -39,7 +39,7 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
     // thickness is no spine, so there is nothing to typeset.
     const double thickness = SpineWidthMM(out.params, k, std::nullopt);
     if (!(thickness > 0)) continue;
-    const double height = EmptyPageHeightMM(front);
+    const double height = EmptyPageHeightMM(front);  // the front's height, else 297
     auto [request, has] = autoSpineRequest(spineItem, thickness, height);
     if (!has) std::tie(request, has) = autoSpineRequest(front, thickness, height);
     if (!has) continue;
