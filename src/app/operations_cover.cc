@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/operations.h"
+#include "cover/page_sizes.h"
 #include "cover/request_checks.h"
+#include "cover/sheet_layout_json.h"
 
 namespace quarvel {
 
@@ -10,6 +12,11 @@ void RegisterCoverOperations(App& app, OperationTable& ops) {
   });
   ops.Add("MakeCover", [&app](CoverParams p) { return app.makeCoverInternal(true, p); });
   ops.Add("MakeCoverQuiet", [&app](CoverParams p) { return app.makeCoverInternal(false, p); });
+  // The geometry of one set's sheet, as MakeCover would draw it.
+  ops.Add("GetSheetLayout", [](CoverParams p, int64_t setIndex) {
+    SourcePageSizes sizes;
+    return GetSheetLayout(p, setIndex, sizes);
+  });
 }
 
 }  // namespace quarvel

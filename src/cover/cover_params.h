@@ -26,9 +26,13 @@ struct CoverPageItem {
   std::string AutoSubtitle;
   std::string AutoDate;
   std::string AutoOrganization;
+  // Not part of the JSON form: a page the program made for this slot (a
+  // typeset spine, a spine crop page), never turned by the set-wide value.
+  bool MadeForSlot = false;
 
-  // Exact comparisons, letter case included.
-  bool IsEmpty() const { return FilePath == "None" || PageLabel == "blank"; }
+  // The empty-item test: no file, "None" or "blank" (exact comparisons,
+  // letter case included).
+  bool IsEmpty() const { return FilePath.empty() || FilePath == "None" || PageLabel == "blank"; }
 
   // The page to use: PageNo, or when that is 0 the label's leading number.
   int SourcePageNo() const;

@@ -13,26 +13,29 @@ TrimLines trimLinesFor(const CropMarkInputs& in) {
   return t;
 }
 
-void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in) {
-  const TrimLines lines = trimLinesFor(in);
-  const double backTrimX = lines.backTrimX;
-  const double leftFoldX = lines.leftFoldX;
-  const double rightFoldX = lines.rightFoldX;
-  const double frontTrimX = lines.frontTrimX;
-  const double topTrimY = lines.topTrimY;
-  const double bottomTrimY = lines.bottomTrimY;
+std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in) {
+  const TrimLines t = trimLinesFor(in);
   const double reach = in.gap + in.markLen;  // from a trim line to a mark's far end
+  std::vector<LineSegment> lines;
+  for (double x : {t.backTrimX, t.leftFoldX, t.rightFoldX, t.frontTrimX}) {
+    lines.push_back({x, t.topTrimY - reach, x, t.topTrimY - in.gap});
+    lines.push_back({x, t.bottomTrimY + in.gap, x, t.bottomTrimY + reach});
+  }
+  for (double y : {t.topTrimY, t.bottomTrimY}) {
+    lines.push_back({t.backTrimX - reach, y, t.backTrimX - in.gap, y});
+    lines.push_back({t.frontTrimX + in.gap, y, t.frontTrimX + reach, y});
+  }
+  return lines;
+}
 
+void drawMarkLines(pdf::SheetWriter& sheet, const std::vector<LineSegment>& lines, double width) {
   sheet.SetStrokeColor(0, 0, 0);
-  sheet.SetLineWidth(in.markWidth);
-  for (double x : {backTrimX, leftFoldX, rightFoldX, frontTrimX}) {
-    sheet.Line(x, topTrimY - reach, x, topTrimY - in.gap);
-    sheet.Line(x, bottomTrimY + in.gap, x, bottomTrimY + reach);
-  }
-  for (double y : {topTrimY, bottomTrimY}) {
-    sheet.Line(backTrimX - reach, y, backTrimX - in.gap, y);
-    sheet.Line(frontTrimX + in.gap, y, frontTrimX + reach, y);
-  }
+  sheet.SetLineWidth(width);
+  for (const LineSegment& l : lines) sheet.Line(l.x1, l.y1, l.x2, l.y2);
+}
+
+void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in) {
+  drawMarkLines(sheet, cropMarkSegments(in), in.markWidth);
 }
 
 }  // namespace quarvel

@@ -2,6 +2,8 @@
 // of the back and front covers and at the two folds of the spine.
 #pragma once
 
+#include <vector>
+
 #include "pdf/sheet_writer.h"
 
 namespace quarvel {
@@ -32,9 +34,19 @@ struct TrimLines {
 };
 TrimLines trimLinesFor(const CropMarkInputs& in);
 
-// Draws twelve lines on the current sheet: at each of the four x positions
-// (back trim, left fold, right fold, front trim) one above and one below the
+struct LineSegment {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The twelve marks, in drawing order: at each of the four x positions (back
+// trim, left fold, right fold, front trim) one above and one below the
 // cover, and at the top and bottom trim lines one left and one right of it.
+std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in);
+
+// Draws `lines` in black, `width` points wide, on the current sheet.
+void drawMarkLines(pdf::SheetWriter& sheet, const std::vector<LineSegment>& lines, double width);
+
+// The twelve marks of `in`, drawn.
 void drawCropMarks(pdf::SheetWriter& sheet, const CropMarkInputs& in);
 
 }  // namespace quarvel

@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/format.h"
+#include "cover/cover_set.h"
 #include "cover/request_checks.h"
 #include "cover/upload_sets.h"
 
@@ -101,12 +102,11 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   }
 
   // (A count that is not whole sets goes to CreateCover, which refuses it.)
-  if (wantsFilePerSet(params) && params.CoverPages.size() >= 3 &&
-      params.CoverPages.size() % 3 == 0) {
+  if (wantsFilePerSet(params) && CheckWholeSets(params).ok()) {
     // One file per set, each composed and put beside its own source; the
     // first is the call's result (and the one opened).
     std::string firstPath;
-    for (size_t set = 0; set < params.CoverPages.size() / 3; ++set) {
+    for (size_t set = 0; set < CompleteSets(params); ++set) {
       CoverParams one = uploadSetRequest(params, set);
       Result<std::string> written = GuardedCompose(steps, crashes, one);
       if (!written) return written.error();

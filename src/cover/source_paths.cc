@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
+#include "cover/cover_set.h"
 #include "cover/output_files.h"
 
 namespace quarvel {
@@ -27,8 +28,9 @@ Result<std::string> ensurePdfPathUsable(const std::string& path) {
 }
 
 Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
+  // Only the pages a cover draws: an empty item's file is never read.
   for (const CoverPageItem& item : params.CoverPages) {
-    if (item.FilePath.empty() || item.FilePath == "None") continue;
+    if (item.IsEmpty()) continue;
     auto checked = ensurePdfPathUsable(item.FilePath);
     if (!checked) return checked.error();
   }
@@ -58,9 +60,11 @@ Status spaceFixMoveFile(const std::string& source, const std::string& destinatio
 std::string restoreCoverOutputLocation(const std::string& written,
                                        const std::vector<spaceFixPair>& fixes,
                                        const CoverParams& params) {
-  if (written.empty() || fixes.empty() || params.CoverPages.empty()) return written;
-  const std::string first = params.CoverPages.front().FilePath;
-  if (first.empty() || first == "None") return written;
+  if (written.empty() || fixes.empty() || CompleteSets(params) == 0) return written;
+  // The cover is named after the first set's front (coverOutputFile).
+  const CoverPageItem& front = SetItem(params, 0, Slot::Front);
+  if (front.IsEmpty()) return written;
+  const std::string first = front.FilePath;
 
   std::string cur = first;
   bool substituted = false;

@@ -1,5 +1,7 @@
 #include "cover/upload_sets.h"
 
+#include "cover/cover_set.h"
+
 namespace quarvel {
 
 bool wantsFilePerSet(const CoverParams& params) {
@@ -8,8 +10,9 @@ bool wantsFilePerSet(const CoverParams& params) {
 
 CoverParams uploadSetRequest(const CoverParams& params, size_t set) {
   CoverParams one = params;
-  one.CoverPages.assign(params.CoverPages.begin() + static_cast<std::ptrdiff_t>(3 * set),
-                        params.CoverPages.begin() + static_cast<std::ptrdiff_t>(3 * set + 3));
+  const auto first = params.CoverPages.begin() +
+                     static_cast<std::ptrdiff_t>(ItemIndex(set, Slot::Front));
+  one.CoverPages.assign(first, first + 3);
   one.Thicknesses.clear();
   if (set < params.Thicknesses.size()) one.Thicknesses.push_back(params.Thicknesses[set]);
   one.OutputSetNumber = static_cast<int>(set + 1);

@@ -95,7 +95,7 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
   };
 
   for (CoverPageItem& item : out.params.CoverPages) {
-    if (item.FilePath.empty() || item.FilePath == "None" || item.PageLabel == "blank") continue;
+    if (item.IsEmpty()) continue;
     const std::string path = item.FilePath;
     auto known = statuses.find(path);
     if (known == statuses.end()) {

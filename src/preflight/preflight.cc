@@ -12,8 +12,9 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "core/format.h"
+#include "cover/cover_set.h"
 #include "cover/request_checks.h"
-#include "cover/sheet_layout.h"
+#include "cover/sheet_geometry.h"
 #include "pdf/qpdf_util.h"
 #include "preflight/page_facts.h"
 
@@ -29,15 +30,6 @@ std::string MM(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", v);
   return buf;
-}
-
-enum class Slot { Front, Spine, Back };
-
-const char* SlotKey(Slot s) {
-  return s == Slot::Front ? "front" : s == Slot::Spine ? "spine" : "back";
-}
-const char* SlotName(Slot s) {
-  return s == Slot::Front ? "앞표지" : s == Slot::Spine ? "책등" : "뒤표지";
 }
 
 // Source pages read once per call: a page used by many sets is read once.
@@ -81,31 +73,38 @@ class PageReader {
   std::map<std::pair<std::string, int>, std::optional<PageFacts>> pages_;
 };
 
-long long SlotTurn(const CoverPageItem& item, int setWide) {
-  double r = std::trunc(item.Rotate);
-  if (!std::isfinite(r) || std::fabs(r) > 1e15) r = 0;
-  long long v = static_cast<long long>(r);
-  return v != 0 ? v : setWide;
-}
+// The sheet layout's page sizes from the pages preflight reads.
+class ReaderSizes final : public PageSizeLookup {
+ public:
+  explicit ReaderSizes(PageReader& reader) : reader_(reader) {}
+  std::optional<PageSizeMM> SizeOf(const CoverPageItem& item) override {
+    const PageFacts* facts = reader_.Facts(item.FilePath, item.SourcePageNo());
+    if (!facts) return std::nullopt;
+    return PageSizeMM{facts->ShownWidth() * kMMPerPoint, facts->ShownHeight() * kMMPerPoint};
+  }
 
-// One page of a set as the cover places it (millimetres).
+ private:
+  PageReader& reader_;
+};
+
+// One page of a set as the cover places it (millimetres, from the layout).
 struct Placed {
   const PageFacts* facts = nullptr;
   int turns = 0;  // page /Rotate plus slot turn, clockwise quarter turns
   double width = 0, height = 0;
 };
 
-Placed PlacePage(PageReader& reader, const CoverPageItem& item, int setWide) {
+Placed PlacePage(PageReader& reader, const CoverParams& params, const SheetLayout& layout,
+                 Slot slot) {
   Placed p;
+  const Panel& panel = PanelOf(layout, slot);
+  const CoverPageItem& item = params.CoverPages[panel.item];
   if (item.IsEmpty()) return p;
   p.facts = reader.Facts(item.FilePath, item.SourcePageNo());
-  if (!p.facts) return p;
-  const int slotTurns = QuarterTurns(SlotTurn(item, setWide));
-  p.turns = (p.facts->turns + slotTurns) % 4;
-  const bool sideways = slotTurns % 2 == 1;
-  const double w = p.facts->ShownWidth() * kMMPerPoint, h = p.facts->ShownHeight() * kMMPerPoint;
-  p.width = sideways ? h : w;
-  p.height = sideways ? w : h;
+  if (!p.facts || !panel.page) return p;
+  p.turns = (p.facts->turns + panel.page->quarterTurns) % 4;
+  p.width = panel.page->box.w;
+  p.height = panel.page->box.h;
   return p;
 }
 
@@ -114,6 +113,10 @@ class Findings {
   explicit Findings(std::vector<PreflightFinding>& out) : out_(out) {}
   void Add(int set, Slot slot, const char* kind, const char* severity, std::string message) {
     out_.push_back(PreflightFinding{set, SlotKey(slot), kind, severity, std::move(message)});
+  }
+  // A finding about the whole sheet.
+  void AddSheet(int set, const char* kind, const char* severity, std::string message) {
+    out_.push_back(PreflightFinding{set, "sheet", kind, severity, std::move(message)});
   }
 
  private:
@@ -124,27 +127,27 @@ std::string Where(int set, Slot slot) {
   return Format("세트 %d %s", {set, SlotName(slot)});
 }
 
+// `slotWidth` is the spine slot's width: without a thickness of its own the
+// slot takes the spine page's width, which then fits by definition.
 void CheckSpine(Findings& f, int set, const Placed& spine, const Placed& front,
-                double thickness, double bleed) {
+                double slotWidth, double bleed) {
   if (!spine.facts) return;
-  if (thickness > 0) {
-    // A spine drawn with side bleed is as wide as the spine plus the bleed
-    // on both sides; one with a trim box says where its spine is.
-    double width = spine.width;
-    bool fits = std::fabs(width - thickness) <= kPreflightSizeTolerance;
-    if (!fits && !spine.facts->trim && bleed > 0) {
-      fits = std::fabs(width - (thickness + 2 * bleed)) <= kPreflightSizeTolerance;
-    }
-    if (!fits && spine.facts->trim) {
-      const PageRect& t = *spine.facts->trim;
-      double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
-      fits = std::fabs(trimWidth - thickness) <= kPreflightSizeTolerance;
-    }
-    if (!fits) {
-      f.Add(set, Slot::Spine, "spineWidth", "warning",
-            Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
-                MM(thickness) + "mm)과 " + MM(std::fabs(width - thickness)) + "mm 다릅니다.");
-    }
+  // A spine drawn with side bleed is as wide as the spine plus the bleed on
+  // both sides; one with a trim box says where its spine is.
+  const double width = spine.width;
+  bool fits = std::fabs(width - slotWidth) <= kPreflightSizeTolerance;
+  if (!fits && !spine.facts->trim && bleed > 0) {
+    fits = std::fabs(width - (slotWidth + 2 * bleed)) <= kPreflightSizeTolerance;
+  }
+  if (!fits && spine.facts->trim) {
+    const PageRect& t = *spine.facts->trim;
+    double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
+    fits = std::fabs(trimWidth - slotWidth) <= kPreflightSizeTolerance;
+  }
+  if (!fits) {
+    f.Add(set, Slot::Spine, "spineWidth", "warning",
+          Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
+              MM(slotWidth) + "mm)과 " + MM(std::fabs(width - slotWidth)) + "mm 다릅니다.");
   }
   if (front.facts && std::fabs(spine.height - front.height) > kPreflightSizeTolerance) {
     f.Add(set, Slot::Spine, "spineHeight", "warning",
@@ -246,26 +249,36 @@ Json EncodeJson(const std::vector<PreflightFinding>& findings) {
   return list;
 }
 
+// A cover that does not fit its paper is cut: an error, not a warning. Told
+// only when every page of the set was read (else the sizes are not known).
+void CheckPaper(Findings& f, int set, const SheetLayout& layout, const Placed* const pages[3],
+                const CoverParams& params) {
+  for (int i = 0; i < 3; ++i) {
+    if (!params.CoverPages[layout.panels[i].item].IsEmpty() && !pages[i]->facts) return;
+  }
+  if (Status st = CheckFitsPaper(layout); !st) {
+    f.AddSheet(set, "paperSize", "error", st.error().message() + ".");
+  }
+}
+
 Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
   if (Status st = CheckCoverParams(params); !st) return st.error();
-  const size_t count = params.CoverPages.size();
-  if (count < 3 || count % 3 != 0) {
-    return Errorf("표지로 만들어질 페이지가 부족합니다.(3의 배수)\n현재 목록 갯수: %d",
-                  {static_cast<long long>(count)});
-  }
+  if (Status st = CheckWholeSets(params); !st) return st.error();
   std::vector<PreflightFinding> out;
   Findings f(out);
   PageReader reader;
+  ReaderSizes sizes(reader);
   const double bleed = std::max(params.Bleed, 0.0);
-  for (size_t k = 0; k < count / 3; ++k) {
+  for (size_t k = 0; k < CompleteSets(params); ++k) {
     const int set = static_cast<int>(k + 1);
-    const Placed front = PlacePage(reader, params.CoverPages[3 * k], params.Rotate1);
-    const Placed spine = PlacePage(reader, params.CoverPages[3 * k + 1], params.Rotate2);
-    const Placed back = PlacePage(reader, params.CoverPages[3 * k + 2], params.Rotate3);
-    const double thickness =
-        k < params.Thicknesses.size() ? params.Thicknesses[k] : params.Thickness;
-    CheckSpine(f, set, spine, front, thickness, bleed);
+    const SheetLayout layout = LayOutSheet(params, k, ReadSetPageSizes(params, k, sizes));
+    const Placed front = PlacePage(reader, params, layout, Slot::Front);
+    const Placed spine = PlacePage(reader, params, layout, Slot::Spine);
+    const Placed back = PlacePage(reader, params, layout, Slot::Back);
+    CheckSpine(f, set, spine, front, PanelOf(layout, Slot::Spine).rect.w, bleed);
     CheckFaces(f, set, front, back);
+    const Placed* const inPanelOrder[3] = {&back, &spine, &front};
+    CheckPaper(f, set, layout, inPanelOrder, params);
     const std::pair<Slot, const Placed*> pages[] = {
         {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
     for (const auto& [slot, page] : pages) {

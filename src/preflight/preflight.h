@@ -14,9 +14,12 @@ namespace quarvel {
 
 struct PreflightFinding {
   int Set = 0;           // 1-based set number
-  std::string Slot;      // "front", "spine" or "back"
-  std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font", "bleed"
-  std::string Severity;  // "warning" (fix before printing) or "notice"
+  std::string Slot;      // "front", "spine", "back", or "sheet" for the whole sheet
+  std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
+                         // "bleed", "paperSize"
+  // "error" (the cover cannot be made as asked), "warning" (fix before
+  // printing) or "notice"
+  std::string Severity;
   std::string Message;   // Korean sentence for the user
 };
 
@@ -29,9 +32,10 @@ inline constexpr double kPreflightSizeTolerance = 0.5;
 inline constexpr double kPreflightWarnDpi = 200;
 inline constexpr double kPreflightNoticeDpi = 300;
 
-// The findings of every complete set, in set order (front, spine, back).
-// The request is checked as MakeCover checks it; a page that cannot be read
-// gives no finding (making the cover reports it).
+// The findings of every complete set, in set order (front, spine, back),
+// judged by the set's sheet layout. The request is checked as MakeCover
+// checks it; a page that cannot be read gives no finding (making the cover
+// reports it). A cover that does not fit its given paper is an error.
 Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params);
 
 }  // namespace quarvel

@@ -3,23 +3,10 @@
 #include "core/files_registry.h"
 #include "core/format.h"
 #include "core/strings.h"
+#include "cover/cover_set.h"
 #include "spine/spine_pdf.h"
 
 namespace quarvel {
-namespace {
-
-bool IsEmptySpine(const CoverPageItem& item) {
-  return item.FilePath.empty() || item.FilePath == "None" || item.PageLabel == "blank";
-}
-
-double SetThickness(const CoverParams& params, size_t set) {
-  if (set < params.Thicknesses.size() && params.Thicknesses[set] > 0) return params.Thicknesses[set];
-  if (params.Thickness > 0) return params.Thickness;
-  return 10;
-}
-
-}  // namespace
-
 Result<Json> GenerateSpineFromText(const SpineTextRequest& request, const FontLocator& fonts) {
   auto spine = createSpineTextPDF(request, fonts);
   if (!spine) return spine.error();
@@ -43,14 +30,16 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
 
 StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator& fonts) {
   StageOutput out{params, {}, std::nullopt};
-  std::vector<CoverPageItem>& pages = out.params.CoverPages;
-  for (size_t k = 0; 3 * k + 2 < pages.size(); ++k) {
-    const CoverPageItem& front = pages[3 * k];
-    CoverPageItem& spineItem = pages[3 * k + 1];
-    if (!IsEmptySpine(spineItem)) continue;
+  for (size_t k = 0; k < CompleteSets(out.params); ++k) {
+    const CoverPageItem& front = SetItem(out.params, k, Slot::Front);
+    CoverPageItem& spineItem = SetItem(out.params, k, Slot::Spine);
+    if (!spineItem.IsEmpty()) continue;
 
-    double thickness = SetThickness(out.params, k);
-    double height = front.HeightMM > 0 ? front.HeightMM : 297;
+    // The spine slot as the sheet makes it; an empty spine without a
+    // thickness is no spine, so there is nothing to typeset.
+    const double thickness = SpineWidthMM(out.params, k, std::nullopt);
+    if (!(thickness > 0)) continue;
+    const double height = EmptyPageHeightMM(front);  // the front's height, else 297
     auto [request, has] = autoSpineRequest(spineItem, thickness, height);
     if (!has) std::tie(request, has) = autoSpineRequest(front, thickness, height);
     if (!has) continue;
@@ -73,6 +62,7 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
     typeset.HeightMM = spine->heightMM;
     typeset.Rotate = 0;
     typeset.FilePath = spine->path;
+    typeset.MadeForSlot = true;  // set for its slot: no set-wide turn
     spineItem = typeset;
   }
   return out;

@@ -31,9 +31,11 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
 
 // Typesets a spine for every complete set whose spine item is empty (no
 // file, "None" or "blank"), from the spine item's automatic-spine texts or
-// else the front item's. Width: the set's thickness (its Thicknesses entry,
-// else Thickness, else 10); height: the front's height or 297; bleed: the
-// request's; margin 20. The new item is page "00001" of the new file.
+// else the front item's. Width: the set's spine slot (its Thicknesses entry,
+// else Thickness; a set whose thickness is not above 0 has no spine and gets
+// none); height: the front's height or 297; bleed: the request's; margin 20.
+// The new item is page "00001" of the new file, made for its slot (never
+// turned by the set-wide spine turn).
 // Stops at the first set that fails, with "세트 %d 책등 생성 실패: %w" and
 // the request and files as they are at that moment; the caller removes the
 // returned files after composition.

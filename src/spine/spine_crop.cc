@@ -9,7 +9,9 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "cover/cover_set.h"
 #include "cover/page_boxes.h"
+#include "cover/sheet_geometry.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 
@@ -29,26 +31,6 @@ std::string Sha256Hex(const std::string& text) {
     hex += kHex[digest[i] & 15];
   }
   return hex;
-}
-
-double SetThickness(const CoverParams& params, size_t set) {
-  if (set < params.Thicknesses.size() && params.Thicknesses[set] > 0) return params.Thicknesses[set];
-  return params.Thickness;
-}
-
-// Whole degrees of a rotation value reduced into 0..359; -1 when unusable.
-long long RotationDegrees(double rotate) {
-  if (!std::isfinite(rotate) || std::fabs(rotate) > 1e15) return -1;
-  long long r = static_cast<long long>(rotate) % 360;
-  return r < 0 ? r + 360 : r;
-}
-
-// The spine's turn as the composition applies it: its own whole degrees, or
-// the set-wide spine turn when it has none of its own.
-long long ComposedRotation(const CoverParams& params, const CoverPageItem& spine) {
-  double own = std::trunc(spine.Rotate);
-  if (!std::isfinite(own) || std::fabs(own) > 1e15) own = 0;
-  return own != 0 ? RotationDegrees(own) : RotationDegrees(params.Rotate2);
 }
 
 bool IsNonEmptyFile(const std::string& path) {
@@ -120,21 +102,22 @@ Result<std::string> buildSpineCropPdf(const std::string& source, int pageNo,
 StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& crashes,
                                    const SpineCropBuilder& build) {
   StageOutput out{params, {}, std::nullopt};
-  std::vector<CoverPageItem>& pages = out.params.CoverPages;
-  if (pages.size() <= 2) return out;
+  if (out.params.CoverPages.size() <= 2) return out;
   auto temp = UserTempDir();
   if (!temp) return out;  // nowhere to write: every spine stays as it is
   const std::string folder = JoinPath(temp.value(), "Quarvel_SpineCrop");
 
-  for (size_t k = 0; 3 * k + 2 < pages.size(); ++k) {
+  ItemPageSizes sizes;  // the sizes the items carry, as the interface listed them
+  for (size_t k = 0; k < CompleteSets(out.params); ++k) {
     auto step = [&] {
-      double t = SetThickness(out.params, k);
-      if (t <= 0) return;
-      CoverPageItem& spine = pages[3 * k + 1];
-      if (spine.FilePath.empty() || spine.FilePath == "None" || spine.PageLabel == "blank") return;
-      if (ComposedRotation(out.params, spine) != 0) return;
-      if (spine.WidthMM <= 0 || spine.HeightMM <= 0) return;
-      if (!(t < spine.WidthMM)) return;
+      CoverPageItem& spine = SetItem(out.params, k, Slot::Spine);
+      if (spine.IsEmpty()) return;
+      // Cut only what the sheet would cut: an upright page wider than its slot.
+      const SheetLayout layout = LayOutSheet(out.params, k, ReadSetPageSizes(out.params, k, sizes));
+      const Panel& slot = PanelOf(layout, Slot::Spine);
+      if (!slot.page || slot.page->quarterTurns != 0) return;
+      const double t = slot.rect.w;
+      if (!(t > 0 && t < slot.page->width)) return;
       if (!IsNonEmptyFile(spine.FilePath)) return;
       int page = std::max(1, spine.SourcePageNo());
 
@@ -148,6 +131,7 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& c
       cropped.HeightMM = spine.HeightMM;
       cropped.Rotate = 0;
       cropped.FilePath = file.value();
+      cropped.MadeForSlot = true;  // upright as its slot wants it
       spine = cropped;
       out.tempFiles.push_back(file.value());
     };

@@ -130,7 +130,7 @@ TEST(CoverFile, HoldsTheBytesOfTheDocumentSerialisedInMemory) {
     CoverParams p = testing::WorkedExampleRequest(example);
     p.UseCropMark = false;
     p.UsePaperSize = true;
-    p.PaperWidth = 470;
+    p.PaperWidth = 560;  // wide enough for the front turned on its side
     p.PaperHeight = 315;
     p.TopMargin = 3;
     p.RightMargin = 5;

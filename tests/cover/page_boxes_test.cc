@@ -45,8 +45,6 @@ TEST(PageBoxes, WorkedExampleSheetsCarryTrimAndBleedBoxes) {
       {"both off", false, false, 470, 3, 436, 303, {3, 3, 433, 300}, {0, 0, 436, 303}},
       {"paper, no marks", false, true, 470, 3, 470, 315, {32, 6, 462, 303}, {29, 3, 465, 306}},
       {"paper and marks", true, true, 470, 3, 470, 315, {32, 12, 462, 309}, {29, 9, 465, 312}},
-      // The cover reaches past the paper's left edge (L = 400 - 436 - 5): clipped.
-      {"paper too narrow", false, true, 400, 3, 400, 315, {0, 6, 392, 303}, {0, 3, 395, 306}},
       // Without bleed nothing is cut at the spine: faces of 216, the boxes agree.
       {"no bleed", true, false, 470, 0, 454, 315, {6, 6, 448, 309}, {6, 6, 448, 309}},
   };

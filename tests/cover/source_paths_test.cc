@@ -44,6 +44,9 @@ TEST(EnsurePdfPathUsable, TrimsAndChecks) {
   auto bad = fixCoverParamsPaths(p);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message(), "파일을 찾을 수 없습니다: " + dir.File("gone.pdf"));
+  // A "blank" page is never read, so its file need not exist.
+  p.CoverPages[2].PageLabel = "blank";
+  EXPECT_TRUE(fixCoverParamsPaths(p).ok());
 }
 
 TEST(RestoreCoverOutputLocation, MovesCoverBesideTheSource) {

@@ -16,6 +16,7 @@
 #include "support/fonts.h"
 #include "support/temp_dir.h"
 #include "support/build_paths.h"
+#include "support/pdf_fixtures.h"
 
 namespace quarvel {
 namespace {
@@ -74,10 +75,10 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
 
   CoverParams params;
   params.Thickness = 8;
-  params.Thicknesses = {0, 12, 0, 0, 15};
+  params.Thicknesses = {8, 12, 0, 0, 15};
   params.Bleed = 3;
   params.CoverPages = {
-      // Set 1: blank spine, the front has a title; thickness from Thickness.
+      // Set 1: blank spine, the front has a title; thickness 8.
       WithTitle(Page(art), "앞표지제목"), Blank(), Page(art),
       // Set 2: the spine's own texts win over the front's; thickness 12,
       // front height 0 gives 297.
@@ -93,7 +94,7 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
       // as none, on the spine and on the front: stays empty.
       WithTitleAndDate(Page(art), " \n", "\u3000"), WithTitleAndDate(Blank(), "\u3000", " "),
       Page(art),
-      // Set 7: an organization alone is enough.
+      // Set 7: an organization alone is enough; thickness from Thickness.
       Page(art), WithOrganization(Blank(), "기관"), Page(art),
       // Trailing items that make no set.
       WithTitle(Page(art), "없음"), Blank()};
@@ -142,12 +143,19 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
     EXPECT_EQ(EncodeJson(pages[i]), EncodeJson(before.CoverPages[i])) << "item " << i;
   }
 
-  // Without any thickness the spine is 10 mm wide.
-  CoverParams plain;
-  plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
-  StageOutput ten = prepareAutoSpineParams(plain);
-  ASSERT_EQ(ten.tempFiles.size(), 1u);
-  EXPECT_EQ(ten.params.CoverPages[1].WidthMM, 10);
+  // A set whose thickness is 0 (its own entry, or Thickness without an
+  // entry) has no spine on the sheet: nothing is typeset for it.
+  for (const auto& [thickness, entries] :
+       {std::pair{0.0, std::vector<double>{}}, std::pair{8.0, std::vector<double>{0}}}) {
+    CoverParams plain;
+    plain.Thickness = thickness;
+    plain.Thicknesses = entries;
+    plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
+    StageOutput none = prepareAutoSpineParams(plain);
+    EXPECT_FALSE(none.error);
+    EXPECT_TRUE(none.tempFiles.empty()) << thickness;
+    EXPECT_EQ(none.params.CoverPages[1].PageLabel, "blank");
+  }
 }
 
 // Finds the system's font for the first `good` calls, then nothing.
@@ -166,6 +174,7 @@ class FailingAfter : public FontLocator {
 TEST(AutoSpine, StopsAtTheFirstFailingSet) {
   TempDirOverride tmp;
   CoverParams params;
+  params.Thickness = 10;
   for (int i = 0; i < 3; ++i) {
     params.CoverPages.push_back(WithTitle(Page("/x/front.pdf"), "제목"));
     params.CoverPages.push_back(Blank());
@@ -219,6 +228,48 @@ TEST(AutoSpine, TheTypesetSpineIsServedForItsPicture) {
   EXPECT_FALSE(app.servedFiles().Allowed(tmp.path() + "/quarvel-spine/other.pdf"));
   OpResult failed = app.Call("GenerateSpineFromText", Json::array({Json{{"title", " "}}}));
   EXPECT_FALSE(failed);
+}
+
+// A typeset spine is made for its slot: a set-wide spine turn does not turn
+// it (turned, its characters would fall outside the 10 mm slot).
+TEST(AutoSpine, TypesetSpinesIgnoreTheSetWideSpineTurn) {
+  testing::ScratchDir dir;  // outside the temporary folder under watch
+  TempDirOverride tmp;
+  const std::string face = dir.File("face.pdf");
+  testing::FixturePage white;
+  white.width = 210 * testing::kMM;
+  white.height = 297 * testing::kMM;
+  white.color = {255, 255, 255};
+  testing::WriteFixturePdf(face, {white});
+
+  // Dark pixels of the spine slot (x 210..220 mm) of the made sheet.
+  auto spineInk = [&](int setWideTurn) {
+    Json front = {{"pageLabel", "1"}, {"filePath", face}, {"widthMM", 210}, {"heightMM", 297},
+                  {"autoTitle", "책등 제목"}};
+    Json request = {{"thickness", 10},
+                    {"rotate2", setWideTurn},
+                    {"coverPages",
+                     {front, {{"pageLabel", "blank"}, {"filePath", "None"}},
+                      {{"pageLabel", "1"}, {"filePath", face}}}}};
+    auto r = RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet",
+                         Json::array({request}).dump()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.exitCode != 0) return -1;
+    const std::string cover = Json::parse(r.out).get<std::string>();
+    testing::RenderedPage sheet(cover, 1, 72);
+    int dark = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+      for (int x = static_cast<int>(210.5 * sheet.pxPerMM()); x < 219.5 * sheet.pxPerMM(); ++x) {
+        const testing::Rgb c = sheet.AtPixel(x, y);
+        if (c.r + c.g + c.b < 300) ++dark;
+      }
+    }
+    std::filesystem::remove(cover);
+    return dark;
+  };
+  const int upright = spineInk(0);
+  EXPECT_GT(upright, 20);  // the title is there
+  for (int turn : {90, 180, 270}) EXPECT_EQ(spineInk(turn), upright) << turn;
 }
 
 }  // namespace

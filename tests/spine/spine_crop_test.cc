@@ -116,11 +116,13 @@ TEST(SpineCrop, WhichSpinesAreCropped) {
   const Case cases[] = {
       {"wider than thick", Item(art, "1", 30, 297), 10, {}, true},
       {"per-set thickness", Item(art, "1", 30, 297), 0, {10}, true},
-      {"per-set 0 falls back", Item(art, "1", 30, 297), 10, {0}, true},
+      // An entry of 0 is the set's thickness: the spine takes its page's width.
+      {"per-set 0: no thickness of its own", Item(art, "1", 30, 297), 10, {0}, false},
       {"thickness equals width", Item(art, "1", 12, 297), 12, {}, false},
       {"no thickness", Item(art, "1", 30, 297), 0, {0}, false},
       {"rotated 90", Item(art, "1", 30, 297, 90), 10, {}, false},
-      {"rotated 359.5", Item(art, "1", 30, 297, 359.5), 10, {}, false},
+      // 359 degrees are no quarter turn: the sheet draws the page upright.
+      {"rotated 359.5", Item(art, "1", 30, 297, 359.5), 10, {}, true},
       {"rotated 360", Item(art, "1", 30, 297, 360), 10, {}, true},
       {"rotated -0.5", Item(art, "1", 30, 297, -0.5), 10, {}, true},
       {"set-wide spine turn 90", Item(art, "1", 30, 297), 10, {}, false, 90},

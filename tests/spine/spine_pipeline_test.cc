@@ -133,6 +133,7 @@ TEST(SpineStages, FailedTypesettingIsLoggedAndTheCoverStillMade) {
   CoverPageItem front = Item("/src/front.pdf", "1", 210, 297);
   front.AutoTitle = "제목";
   params.CoverPages = {front, BlankItem(), Item("/src/back.pdf", "1", 210, 297)};
+  params.Thickness = 10;  // a set without a thickness has no spine to typeset
 
   RecordedCrashes crashes;
   const CrashSink sink = crashes.sink();

@@ -1,0 +1,25 @@
+// A sheet's layout as JSON (GetSheetLayout): millimetres from the sheet's
+// top-left corner.
+//   {"sheet": {"widthMM", "heightMM"}, "trimBox", "bleedBox": {x, y, w, h} | null,
+//    "panels": [{"kind": "back" | "spine" | "front", "item", "rect", "clip",
+//                "page": {x, y, w, h, "quarterTurns"} | null, "empty"}, ...],
+//    "folds", "marks": [{x1, y1, x2, y2}, ...], "markWidthPt"}
+#pragma once
+
+#include "core/error.h"
+#include "core/json_fields.h"
+#include "cover/cover_params.h"
+#include "cover/page_sizes.h"
+#include "cover/sheet_geometry.h"
+
+namespace quarvel {
+
+Json EncodeJson(const SheetLayout& layout);
+
+// The layout of set `setIndex` (0-based) of the request, the page sizes read
+// from the sources. Errors: the request's range checks, not whole sets, a
+// set index outside the request.
+Result<Json> GetSheetLayout(const CoverParams& params, long long setIndex,
+                            PageSizeLookup& sizes);
+
+}  // namespace quarvel
