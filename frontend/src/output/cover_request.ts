@@ -5,6 +5,7 @@ import { blankBack } from "../model/records";
 import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { readNumberOr } from "../model/read_number";
+import { coverSets, leftOutNotice } from "../sets/front_fill";
 
 /** One page of a cover set, as the backend reads it. */
 export interface CoverPageItem {
@@ -86,6 +87,8 @@ export interface CoverRequestInput {
   config: CropMarkConfig | null;
   /** A set record to use when there are no sets. */
   freshSet: () => SetRecord;
+  /** Shows a notice (the sets left out because they hold no page). */
+  notice?: (text: string) => void;
   /** The front text of a set's front; called for fronts without stored text. */
   readFrontText: (set: SetRecord) => Promise<FrontText | null>;
 }
@@ -121,12 +124,16 @@ function nonZeroOr(n: number | undefined, fallback: number): number {
 }
 
 /**
- * Builds the request. Fronts without stored front text are read first and
- * their text stored in the set, so the backend can typeset spines that the
- * interface did not.
+ * Builds the request from the sets shown, in their order; a set that holds
+ * no page is left out and named in a notice, unless no set holds one (a
+ * blank cover). Fronts without stored front text are read first
+ * and their text stored in the set, so the backend can typeset spines that
+ * the interface did not.
  */
 export async function buildCoverRequest(input: CoverRequestInput): Promise<CoverParams> {
-  const sets = input.sets.length ? input.sets : [input.freshSet()];
+  const { kept, leftOut } = coverSets(input.sets);
+  const sets = kept.length ? kept : [input.freshSet()];
+  if (leftOut.length > 0) input.notice?.(leftOutNotice(leftOut));
   const coverPages: CoverPageItem[] = [];
   const thicknesses: number[] = [];
   for (const set of sets) {

@@ -101,6 +101,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
       config: config.held,
       freshSet: services.freshSet,
       readFrontText: services.readFrontText,
+      notice: (text) => showToast(text, "info"),
     });
   const coverMade = (path: string) => {
     bus.emit("output:cover-made", { path });

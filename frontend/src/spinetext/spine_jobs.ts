@@ -9,6 +9,7 @@ import { isBlankPage } from "../model/types";
 import { hasFrontText } from "./front_text";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { pageKey } from "../model/page_identity";
+import { fillFrontsFromPages } from "../sets/front_fill";
 
 /** What the spine jobs need from the rest of the interface. */
 export interface SpineJobHost {
@@ -46,11 +47,6 @@ const NOTICE_REDRAW_MS = 50;
 
 function errorText(err: unknown): string {
   return typeof err === "string" ? err : err instanceof Error ? err.message : String(err);
-}
-
-/** A spine placed by hand: a spine page that was not typeset. */
-function hasHandSpine(s: SetRecord): boolean {
-  return !!s.spine && !s.spineAuto && !s.spine.isAutoSpine;
 }
 
 /** What a typeset spine is made from; a spine is current while this stays the same. */
@@ -212,28 +208,12 @@ export class SpineJobs {
   }
 
   /**
-   * The set-making half of the automatic pass. With `expand`, a plain list of
-   * front pages first becomes one set per page; then every set without a
-   * front takes the page at its position. True when the sets changed.
+   * The set-making half of the automatic pass: while no set holds a page,
+   * the page list becomes the sets' fronts (with `expand`, one set per
+   * page). True when the sets changed.
    */
   prepareSets(expand: boolean): boolean {
-    const sets = this.host.sets();
-    const pages = this.host.pages();
-    const before = sets.length;
-    if (expand && pages.length > 0) {
-      const handPlaced = sets.some((s) => hasHandSpine(s) || (!!s.back && !isBlankPage(s.back)));
-      if (!handPlaced) while (sets.length < pages.length) sets.push(this.host.freshSet());
-    }
-    let changed = sets.length !== before;
-    if (sets.length > 0 && pages.length > 0) {
-      sets.forEach((s, i) => {
-        if (!s.front && pages[i]) {
-          s.front = { ...pages[i] };
-          changed = true;
-        }
-      });
-    }
-    return changed;
+    return fillFrontsFromPages(this.host.sets(), this.host.pages(), () => this.host.freshSet(), expand);
   }
 
   /** Makes the typeset spines of all sets at once; returns how many jobs ran. */

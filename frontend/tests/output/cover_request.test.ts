@@ -27,8 +27,10 @@ const fields = (over: Partial<OutputFieldValues> = {}): OutputFieldValues => ({
 
 const noText = async (): Promise<FrontText | null> => null;
 
+let notices: string[] = [];
+
 async function build(sets: SetRecord[], f: Partial<OutputFieldValues> = {}, config: object | null = null, read = noText) {
-  return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => set(), readFrontText: read });
+  return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => set(), readFrontText: read, notice: (t) => notices.push(t) });
 }
 
 describe("reading fields as numbers", () => {
@@ -96,8 +98,8 @@ describe("cover request", () => {
   });
 
   it("takes crop mark width and length from the held configuration, 0 meaning the defaults", async () => {
-    expect(await build([set()], {}, { cropMarkWidth: 1.2, cropMarkLen: 6 })).toMatchObject({ cropMarkWidth: 1.2, cropMarkLen: 6 });
-    expect(await build([set()], {}, { cropMarkWidth: 0, cropMarkLen: 0 })).toMatchObject({ cropMarkWidth: 0.5, cropMarkLen: 3 });
+    expect(await build([set({ front: page(1) })], {}, { cropMarkWidth: 1.2, cropMarkLen: 6 })).toMatchObject({ cropMarkWidth: 1.2, cropMarkLen: 6 });
+    expect(await build([set({ front: page(1) })], {}, { cropMarkWidth: 0, cropMarkLen: 0 })).toMatchObject({ cropMarkWidth: 0.5, cropMarkLen: 3 });
   });
 
   it("sends front, spine and back per set; empty slots and missing backs as blank pages", async () => {
@@ -125,10 +127,10 @@ describe("cover request", () => {
   });
 
   it("sends per-set thicknesses and the first set's as the common one", async () => {
-    const r = await build([set({ thickness: 4.7 }), set({ thickness: 9.4 })]);
+    const r = await build([set({ front: page(1), thickness: 4.7 }), set({ front: page(2), thickness: 9.4 })]);
     expect(r.thickness).toBe(4.7);
     expect(r.thicknesses).toEqual([4.7, 9.4]);
-    const zero = await build([set({ thickness: 0 }), set({ thickness: 9.4 })]);
+    const zero = await build([set({ front: page(1), thickness: 0 }), set({ front: page(2), thickness: 9.4 })]);
     expect(zero.thickness).toBe(10);
     expect(zero.thicknesses).toEqual([0, 9.4]);
   });
@@ -144,7 +146,32 @@ describe("cover request", () => {
     expect(r.coverPages.map((p) => p.rotate)).toEqual([90, 180, 270, 0, 0, 0]);
   });
 
-  it("uses one fresh set when there are none", async () => {
+  it("holds exactly the sets that hold a page, in their order, and names those left out", async () => {
+    notices = [];
+    const r = await build([
+      set({ front: page(1), thickness: 4.7 }),
+      set({ thickness: 3 }),
+      set({ spine: page(2), thickness: 5.5 }),
+      set({ back: { ...page(0), filePath: "None", label: "blank", isBlank: true } }),
+      set(),
+      set({ back: page(3), thickness: 6 }),
+    ]);
+    expect(r.setCount).toBe(3);
+    expect(r.thicknesses).toEqual([4.7, 5.5, 6]);
+    expect(r.coverPages.filter((p) => p.filePath !== "None").map((p) => p.pageNo)).toEqual([1, 2, 3]);
+    expect(notices).toEqual(["세트 2, 4, 5에는 페이지가 없어 표지에서 뺐습니다."]);
+    notices = [];
+    await build([set({ front: page(1) })]);
+    expect(notices).toEqual([]);
+  });
+
+  it("makes a blank cover of all sets when none holds a page, and of one fresh set when there are none", async () => {
+    notices = [];
+    const blank = await build([set({ thickness: 4 }), set({ thickness: 6 })]);
+    expect(blank.setCount).toBe(2);
+    expect(blank.thicknesses).toEqual([4, 6]);
+    expect(blank.coverPages.every((p) => p.pageLabel === "blank")).toBe(true);
+    expect(notices).toEqual([]);
     const r = await build([]);
     expect(r.setCount).toBe(1);
     expect(r.coverPages.map((p) => p.pageLabel)).toEqual(["blank", "blank", "blank"]);
@@ -156,7 +183,7 @@ describe("cover request", () => {
     const read = vi.fn(async () => text);
     const withFront = set({ front: page(1) });
     const stored = set({ front: page(2), autoSpineFields: { title: "저장됨", subtitle: "", date: "", organization: "기관" } });
-    const r = await build([withFront, stored, set()], {}, null, read);
+    const r = await build([withFront, stored, set({ back: page(9) })], {}, null, read);
     expect(read).toHaveBeenCalledTimes(1);
     expect(withFront.autoSpineFields).toEqual(text);
     const auto = (i: number) => [r.coverPages[i].autoTitle, r.coverPages[i].autoSubtitle, r.coverPages[i].autoDate, r.coverPages[i].autoOrganization];
@@ -170,7 +197,7 @@ describe("cover request", () => {
   it("reads the front again when it was replaced since its text was read", async () => {
     let n = 0;
     const read = vi.fn(async (): Promise<FrontText | null> => ({ title: `제목 ${++n}`, subtitle: "", date: "", organization: "" }));
-    const s = set({ front: page(1) });
+    const s = set({ front: page(1), back: page(9) });
     expect((await build([s], {}, null, read)).coverPages[0].autoTitle).toBe("제목 1");
     expect((await build([s], {}, null, read)).coverPages[0].autoTitle).toBe("제목 1");
     s.front = page(5);

@@ -8,14 +8,16 @@ import { outputElements } from "../../src/dom";
 import { initOutput, type OutputServices } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import type { SetRecord } from "../../src/model/types";
-import { mountPageMarkup, SEED, settle, toasts } from "../support/fixtures";
+import { mountPageMarkup, pageRef, SEED, settle, toasts } from "../support/fixtures";
 
 const seed = SEED;
+/** A set that holds a page, so that the cover has it. */
+const placedSet = (pageNo = 1): SetRecord => ({ ...freshSet(seed), front: pageRef(pageNo) });
 const backend = { call: vi.fn() };
 
 type Answers = Record<string, (...args: unknown[]) => unknown>;
 
-function start(answers: Answers, sets: SetRecord[] = [freshSet(seed)], made = 0) {
+function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0) {
   mountPageMarkup();
   backend.call.mockReset();
   backend.call.mockImplementation(async (name: string, ...args: unknown[]) => {
@@ -63,7 +65,7 @@ describe("configuration and output controls", () => {
 
 describe("표지 만들기", () => {
   it("sends the request, reports the path and saves the configuration as typed", async () => {
-    const sets = [freshSet(seed), freshSet(seed)];
+    const sets = [placedSet(1), placedSet(2)];
     sets[0].thickness = 4.7;
     sets[1].thickness = 9.4;
     const { el, api, deps } = start(
@@ -129,6 +131,16 @@ describe("표지 만들기", () => {
     expect(calls("MakeCover")).toHaveLength(0);
     endJobs(0);
     await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+  });
+
+  it("leaves empty sets out of the cover with a notice naming them", async () => {
+    start({ MakeCover: () => "/b/c.pdf", SaveAppConfig: () => null }, [placedSet(1), freshSet(seed), placedSet(2), freshSet(seed)]);
+    document.getElementById("btnMakeCover")!.click();
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+    const [request] = calls("MakeCover")[0] as [{ coverPages: { pageNo: number }[]; setCount: number }];
+    expect(request.setCount).toBe(2);
+    expect(request.coverPages.map((p) => p.pageNo)).toEqual([1, 0, 0, 2, 0, 0]);
+    expect(toasts()).toContainEqual(["info", "세트 2, 4에는 페이지가 없어 표지에서 뺐습니다."]);
   });
 
   it("reports a failing MakeCover with the backend's text and saves nothing", async () => {

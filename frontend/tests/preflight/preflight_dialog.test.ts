@@ -9,7 +9,7 @@ import { initOutput } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import { initPreflight, orderFindings, summary, type PreflightFinding } from "../../src/preflight/preflight_dialog";
 import { closeOneOnEscape } from "../../src/shell/dialogs";
-import { mountPageMarkup, SEED, toasts } from "../support/fixtures";
+import { mountPageMarkup, pageRef, SEED, toasts } from "../support/fixtures";
 
 const spine: PreflightFinding = { set: 1, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 1 책등: 책등 그림의 폭(5.4mm)이 계산된 책등 폭(9.4mm)과 4.0mm 다릅니다." };
 const fair: PreflightFinding = { set: 1, slot: "front", kind: "resolution", severity: "notice", message: "세트 1 앞표지: 그림(Im1)이 250dpi로 인쇄됩니다 (300dpi 이상을 권장합니다)." };
@@ -28,7 +28,7 @@ function start(answers: Answers, bus = new Bus()) {
   const preflight = initPreflight(el, call as never, bus);
   const output = initOutput(outputElements(), new Bus(), {
     call: call as never,
-    sets: () => [freshSet(SEED)],
+    sets: () => [{ ...freshSet(SEED), front: pageRef(1) }],
     freshSet: () => freshSet(SEED),
     prepareSpineSets: () => false,
     makeSpines: async () => 0,

@@ -287,19 +287,29 @@ describe("automatic spine pass", () => {
     expect(host(grown, pages).jobs.prepareSets(true)).toBe(true);
     expect(grown.map((s) => s.front?.pageNo)).toEqual([1, 2, 3]);
     expect(host(grown, pages).jobs.prepareSets(true)).toBe(false);
-    const filled = [set({ spine: page(9) })];
-    expect(host(filled, pages).jobs.prepareSets(true)).toBe(true); // a front from the list, no set added
-    expect(filled).toHaveLength(1);
     expect(host([], pages).jobs.prepareSets(false)).toBe(false);
+    expect(host([set()], []).jobs.prepareSets(true)).toBe(false);
   });
 
-  it("adds no sets when a spine was placed by hand, but still fills empty fronts by position", async () => {
-    const sets = [set(), set({ front: page(7), spine: page(8) }), set()];
-    const pages = Array.from({ length: 12 }, (_, i) => page(i + 1));
+  it.each([
+    ["a front", { front: page(3) }],
+    ["a spine placed by hand", { spine: page(9) }],
+    ["a real back", { back: page(5) }],
+  ])("leaves the sets as they are shown once one set holds %s", async (_what, placed) => {
+    const sets = [set(), set(placed), set()];
+    const before = structuredClone(sets);
+    const pages = Array.from({ length: 4 }, (_, i) => page(i + 1));
     const { jobs } = host(sets, pages);
-    expect(await jobs.runPass(true, false)).toBe(2);
-    expect(sets.map((s) => s.front?.pageNo)).toEqual([1, 7, 3]);
-    expect(sets[1].spine?.pageNo).toBe(8);
+    expect(jobs.prepareSets(true)).toBe(false);
+    expect(jobs.prepareSets(false)).toBe(false);
+    expect(sets).toEqual(before);
+  });
+
+  it("gives every listed page to one set, none twice, when only empty sets were added", async () => {
+    const sets = [set(), set(), set({ back: { ...page(0), filePath: "None", label: "blank", isBlank: true } })];
+    const pages = Array.from({ length: 4 }, (_, i) => page(i + 1));
+    expect(host(sets, pages).jobs.prepareSets(true)).toBe(true);
+    expect(sets.map((s) => s.front?.pageNo)).toEqual([1, 2, 3, 4]);
   });
 
   it("adds no sets when a set has a real back, nor without expansion", async () => {
