@@ -42,7 +42,9 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       }
       view().refit();
     },
-    pageCountCommit: draw,
+    // A commit comes as the focus leaves the field; the redraw waits until
+    // the focus has arrived where the click or Tab sent it.
+    pageCountCommit: () => view().drawAfterFocusMoves(),
     thicknessInput(i, text) {
       const set = state.sets[i];
       const n = parseNumberText(text);
@@ -56,7 +58,7 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       if (!set) return;
       set.thickness = roundOneDecimal(text, 0);
       set.thicknessManual = true;
-      draw();
+      view().drawAfterFocusMoves();
       commands.remakeSpine(i, true);
     },
   };

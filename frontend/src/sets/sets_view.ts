@@ -6,6 +6,7 @@ import { SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
 import { distanceFromView, InViewPainter } from "../preview/in_view_painter";
 import { fitPreview } from "../preview/preview_fit";
 import { paintSlot, sizeSlotCanvas, slotBox } from "../preview/slot_painter";
+import { findLiveCard, placeAroundLive } from "./live_card";
 import { buildSetCard, emptySlotLook, type SetCardHandlers } from "./set_cards";
 import { clampSelection, makeFreshSet, type SetsState } from "./state";
 
@@ -21,10 +22,29 @@ export interface SetsViewServices {
 
 type Basis = "세트 일괄 설정값" | "상단 기본값";
 
+/** A focused card field: its id, its text and its selection (null where the field has none, as number fields). */
+interface Typing {
+  id: string;
+  text: string;
+  start: number | null;
+  end: number | null;
+}
+
+function selectionOf(field: HTMLInputElement): { start: number | null; end: number | null } {
+  try {
+    return { start: field.selectionStart, end: field.selectionEnd };
+  } catch {
+    return { start: null, end: null };
+  }
+}
+
 export class SetsView {
   /** Increases with every rebuild; slot drawings of older cards are skipped. */
   private generation = 0;
   private drawnAt = "";
+  /** The set records in the order their cards were last drawn. */
+  private drawnSets: SetRecord[] = [];
+  private pendingDraw = 0;
   /** Paints the cards near the view, the visible ones first. */
   private readonly painter: InViewPainter;
 
@@ -69,19 +89,23 @@ export class SetsView {
     const left = area.scrollLeft;
     const generation = ++this.generation;
     this.painter.reset();
-    const frag = document.createDocumentFragment();
-    state.sets.forEach((set, i) => {
-      frag.appendChild(
-        buildSetCard(
-          set,
-          { index: i, selected: i === state.selected, ...this.basisOf(set), spineNotice: this.services.spineNotice?.(set) },
-          this.handlers,
-        ),
-      );
-    });
-    const typing = this.fieldBeingTyped();
-    area.replaceChildren(frag);
-    if (typing) this.keepTyping(typing);
+    window.clearTimeout(this.pendingDraw);
+    const cards = state.sets.map((set, i) =>
+      buildSetCard(
+        set,
+        { index: i, selected: i === state.selected, ...this.basisOf(set), spineNotice: this.services.spineNotice?.(set) },
+        this.handlers,
+      ),
+    );
+    // The card being typed in stays in the page when it still shows the same set.
+    const live = findLiveCard(area);
+    const keptLive = !!live && this.drawnSets[live.index] === state.sets[live.index] && placeAroundLive(area, cards, live);
+    if (!keptLive) {
+      const typing = this.fieldBeingTyped();
+      area.replaceChildren(...cards);
+      if (typing) this.keepTyping(typing);
+    }
+    this.drawnSets = [...state.sets];
     if (keepScroll) this.restoreScroll(top, left);
     this.refit();
     this.drawnAt = areaSize(area);
@@ -91,6 +115,16 @@ export class SetsView {
         if (generation === this.generation) this.paintCards(generation);
       });
     });
+  }
+
+  /**
+   * Redraws (keeping the scroll position) once the focus has moved on: a
+   * field committed by a click or Tab into another field is redrawn after
+   * that field has the focus, so the redraw keeps it.
+   */
+  drawAfterFocusMoves(): void {
+    window.clearTimeout(this.pendingDraw);
+    this.pendingDraw = window.setTimeout(() => this.draw(true), 0);
   }
 
   /** Moves the highlight and the "선택됨" badge to the selected card; nothing is rebuilt. */
@@ -116,10 +150,10 @@ export class SetsView {
   }
 
   /** The card field that has the focus, with the text typed so far. */
-  private fieldBeingTyped(): { id: string; text: string } | null {
+  private fieldBeingTyped(): Typing | null {
     const field = document.activeElement;
     if (!(field instanceof HTMLInputElement) || !field.id || !this.area.contains(field)) return null;
-    return { id: field.id, text: field.value };
+    return { id: field.id, text: field.value, ...selectionOf(field) };
   }
 
   /**
@@ -127,11 +161,12 @@ export class SetsView {
    * background): the same field of the new card takes the focus and the
    * typed text, so that typing goes on where it was instead of into nothing.
    */
-  private keepTyping(typing: { id: string; text: string }): void {
+  private keepTyping(typing: Typing): void {
     const field = document.getElementById(typing.id);
     if (!(field instanceof HTMLInputElement) || !this.area.contains(field)) return;
     field.value = typing.text;
     field.focus({ preventScroll: true });
+    if (typing.start !== null) field.setSelectionRange(typing.start, typing.end);
   }
 
   private restoreScroll(top: number, left: number): void {

@@ -46,8 +46,9 @@ export function storeToolbarDefaults(d: PaperDefaults, store: KeyValueStore | nu
 
 /**
  * The defaults changed: every set that follows them takes the new paper and
- * print side, and one with a page count gets its thickness computed again
- * (also a thickness typed by hand).
+ * print side, and one with a page count gets its thickness computed again.
+ * A thickness typed by hand stays: only the set's own page count or paper
+ * replaces it.
  */
 export function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
   state.defaults = defaults;
@@ -55,10 +56,7 @@ export function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
     if (set.bulkSettingsApplied) continue;
     set.paperKey = defaults.paperKey;
     set.printSide = defaults.printSide;
-    if (set.pageCount > 0) {
-      computeSetThickness(set, defaults);
-      set.thicknessManual = false;
-    }
+    if (set.pageCount > 0 && !set.thicknessManual) computeSetThickness(set, defaults);
   }
 }
 

@@ -12,7 +12,7 @@ vi.mock("../../src/pages/page_pictures", () => ({
 import { Bus } from "../../src/bus";
 import { setsElements } from "../../src/dom";
 import { initSetsArea, type SetsArea, type SetsServices } from "../../src/sets/sets_area";
-import { mountPageMarkup, pageRef, setRecord, titleText } from "../support/fixtures";
+import { mountPageMarkup, pageRef, setRecord, settle, titleText } from "../support/fixtures";
 
 let area: SetsArea;
 let services: SetsServices;
@@ -78,7 +78,7 @@ describe("set cards", () => {
       field.value = id === "setPageCount1" ? "12" : "7.";
       area.draw(true); // as when the area is resized or a spine is made meanwhile
       const now = document.getElementById(id) as HTMLInputElement;
-      expect(now).not.toBe(field);
+      expect(now).toBe(field); // the very field stays, with its caret and selection
       expect(document.activeElement).toBe(now);
       expect(now.value).toBe(field.value);
       // Typing goes on in the new field and reaches the set.
@@ -113,6 +113,86 @@ describe("set cards", () => {
     expect(area.state.selected).toBe(expected);
     expect(area.state.sets[expected]).toBe(kept);
     expect(selectedCards()).toEqual([expected]);
+  });
+});
+
+/** Types into the focused field as a keyboard does: its text changes, then "input". */
+function typeHere(text: string): HTMLInputElement {
+  const field = document.activeElement as HTMLInputElement;
+  field.value = text;
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+  return field;
+}
+
+/**
+ * Moves the focus into `id` as a click or Tab does in a browser: the field
+ * left loses the focus and reports its change while no field has the focus,
+ * then the new field takes it.
+ */
+function moveFocusTo(id: string): void {
+  const target = document.getElementById(id)!; // what the click or Tab is aimed at
+  const left = document.activeElement as HTMLInputElement;
+  left.blur();
+  left.dispatchEvent(new Event("change", { bubbles: true }));
+  target.focus();
+}
+
+const field = (id: string) => document.getElementById(id) as HTMLInputElement;
+
+describe("typing into set cards", () => {
+  it("keeps a page count typed in card 1 and one typed after a click into card 2's field", async () => {
+    area.state.sets = [setRecord({ front: pageRef(1) }), setRecord({ front: pageRef(2) })];
+    area.draw();
+    field("setPageCount0").focus();
+    typeHere("200");
+    moveFocusTo("setPageCount1");
+    await settle(); // the redraw that the commit asked for
+    expect(document.activeElement?.id).toBe("setPageCount1");
+    typeHere("300");
+    moveFocusTo("setThickness1"); // Tab
+    await settle();
+    expect(document.activeElement?.id).toBe("setThickness1");
+    expect(area.state.sets.map((s) => [s.pageCount, s.thickness])).toEqual([
+      [200, 9.4],
+      [300, 14.1],
+    ]);
+    expect([field("setPageCount0").value, field("setThickness0").value]).toEqual(["200", "9.4"]);
+    expect([field("setPageCount1").value, field("setThickness1").value]).toEqual(["300", "14.1"]);
+  });
+
+  it("keeps the field clicked into and its text when the redraw comes while it is typed in", async () => {
+    area.state.sets = [setRecord(), setRecord(), setRecord()];
+    area.draw();
+    field("setThickness0").focus();
+    typeHere("7.25");
+    moveFocusTo("setThickness2");
+    const target = typeHere("12.45");
+    await settle();
+    expect(document.activeElement).toBe(target);
+    expect(target.isConnected).toBe(true);
+    expect(target.value).toBe("12.45");
+    expect([field("setThickness0").value, area.state.sets[0].thicknessManual]).toEqual(["7.3", true]);
+    expect(area.state.sets[2].thickness).toBe(12.5);
+  });
+
+  it("keeps a thickness typed by hand when the toolbar paper changes, until the set's own page count does", () => {
+    area.state.sets = [setRecord({ pageCount: 200 }), setRecord({ pageCount: 200 })];
+    area.draw();
+    field("setThickness0").focus();
+    typeHere("12.3");
+    field("setThickness0").dispatchEvent(new Event("change"));
+    field("setThickness0").blur();
+    const paper = document.getElementById("selDefaultPaper") as HTMLSelectElement;
+    paper.value = "b100";
+    paper.dispatchEvent(new Event("change"));
+    expect(area.state.sets.map((s) => [s.paperKey, s.thickness, s.thicknessManual])).toEqual([
+      ["b100", 12.3, true],
+      ["b100", 11, false],
+    ]);
+    expect(field("setThickness0").value).toBe("12.3");
+    field("setPageCount0").focus();
+    typeHere("100");
+    expect([area.state.sets[0].thickness, area.state.sets[0].thicknessManual]).toEqual([5.5, false]);
   });
 });
 
