@@ -1,4 +1,7 @@
-// Pasting a list of page counts or thicknesses into consecutive rows.
+// Pasting a list of page counts or thicknesses into consecutive rows. Lists
+// come typed with commas or copied from a spreadsheet: cells of a row are
+// separated by tabs and rows by line breaks, and a cell may show a number
+// with thousands separators ("1,024").
 
 export type PasteField = "pageCount" | "thickness";
 
@@ -8,9 +11,15 @@ export type PasteParse =
   | { kind: "invalid"; message: string }
   | { kind: "values"; values: number[] };
 
-const SEPARATORS = /[,，、;\r\n]+/;
+/** The largest page count a book can have here. */
+export const MAX_PAGE_COUNT = 99_999;
+
+const SEPARATORS = /[,，、;\t\r\n]+/;
+const SHEET_SEPARATORS = /[\t\r\n]+/;
 const WHOLE = /^\d+$/;
 const DECIMAL = /^(?:\d+(?:\.\d*)?|\.\d+)$/;
+/** A number written with thousands separators: 1,024 or 12,345.5. */
+const GROUPED = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
 
 export const PASTE_ERRORS: Record<PasteField, string> = {
   pageCount: "페이지 수는 0 이상의 정수로 콤마 구분하여 입력해 주세요.",
@@ -19,21 +28,58 @@ export const PASTE_ERRORS: Record<PasteField, string> = {
 
 export const FIELD_NAMES: Record<PasteField, string> = { pageCount: "페이지 수", thickness: "책두께" };
 
-/** Reads pasted text as a list of two or more values for the field. */
+export function tooManyPagesMessage(value: number): string {
+  return `페이지 수 ${value}은(는) 너무 큽니다. ${MAX_PAGE_COUNT.toLocaleString("en-US")} 이하로 입력해 주세요.`;
+}
+
+const compact = (piece: string): string => piece.replace(/\s+/g, "");
+
+/**
+ * The pieces of a pasted text, and whether a number written with thousands
+ * separators was read as one. Text with tabs or line breaks is a block of
+ * spreadsheet cells: a cell that is one grouped number stays whole, other
+ * cells are split at the list separators. Other text is a typed list, except
+ * a page count written with thousands separators that is one number within
+ * the limit ("1,024") or has a group that no count begins with ("100,000");
+ * "430,377,331" stays a list of three.
+ */
+function piecesOf(trimmed: string, field: PasteField): { pieces: string[]; grouped: boolean } {
+  const split = (s: string) => s.split(SEPARATORS).map(compact).filter((p) => p !== "");
+  let grouped = false;
+  const ungroup = (c: string) => {
+    grouped = true;
+    return c.replace(/,/g, "");
+  };
+  if (SHEET_SEPARATORS.test(trimmed)) {
+    const pieces = trimmed.split(SHEET_SEPARATORS).flatMap((cell) => {
+      const c = compact(cell);
+      return GROUPED.test(c) ? [ungroup(c)] : split(c);
+    });
+    return { pieces, grouped };
+  }
+  const whole = compact(trimmed);
+  if (field === "pageCount" && GROUPED.test(whole)) {
+    const asOne = Number(whole.replace(/,/g, ""));
+    if (asOne <= MAX_PAGE_COUNT || /,0/.test(whole)) return { pieces: [ungroup(whole)], grouped };
+  }
+  return { pieces: split(trimmed), grouped };
+}
+
+/**
+ * Reads pasted text as a list of values for the field. One value written
+ * plainly is left to the normal paste, unless it is a page count over the
+ * limit; one written with thousands separators is pasted as its number.
+ */
 export function parsePastedList(text: string, field: PasteField): PasteParse {
-  const trimmed = text.trim();
-  if (!SEPARATORS.test(trimmed)) return { kind: "plain" };
-  const pieces = trimmed
-    .split(SEPARATORS)
-    .map((p) => p.trim())
-    .filter((p) => p !== "");
-  if (pieces.length < 2) return { kind: "plain" };
+  const { pieces, grouped } = piecesOf(text.trim(), field);
   const pattern = field === "pageCount" ? WHOLE : DECIMAL;
+  const tooMany = pieces.find((p) => field === "pageCount" && WHOLE.test(p) && Number(p) > MAX_PAGE_COUNT);
+  if (tooMany !== undefined) return { kind: "invalid", message: tooManyPagesMessage(Number(tooMany)) };
+  if (pieces.length < 2 && !(grouped && pieces.length === 1)) return { kind: "plain" };
   const values: number[] = [];
   for (const piece of pieces) {
-    const compact = piece.replace(/\s+/g, "");
-    if (!pattern.test(compact)) return { kind: "invalid", message: PASTE_ERRORS[field] };
-    values.push(Number(compact));
+    if (!pattern.test(piece)) return { kind: "invalid", message: PASTE_ERRORS[field] };
+    values.push(Number(piece));
   }
   return { kind: "values", values };
 }

@@ -77,6 +77,17 @@ describe("set bulk settings dialog", () => {
     expect(paste(field(0, "페이지 수"), "250")).toBe(false); // a single value pastes normally
   });
 
+  it("pastes spreadsheet cells with thousands separators and refuses page counts over 99,999", () => {
+    const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
+    el.btnOpenSettings.click();
+    expect(paste(field(0, "페이지 수"), "150\t1,024\r\n")).toBe(true);
+    expect([field(0, "페이지 수").value, field(1, "페이지 수").value]).toEqual(["150", "1024"]);
+    expect(toasts()).toContainEqual(["success", "2개 세트의 페이지 수를 순서대로 입력했습니다."]);
+    expect(paste(field(1, "페이지 수"), "150160170")).toBe(true);
+    expect(toasts()).toContainEqual(["error", "페이지 수 150160170은(는) 너무 큽니다. 99,999 이하로 입력해 주세요."]);
+    expect(field(1, "페이지 수").value).toBe("1024");
+  });
+
   it("moves with Enter to the next row and from the last row to 확인; typed thickness is kept on Enter", () => {
     const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
     el.btnOpenSettings.click();

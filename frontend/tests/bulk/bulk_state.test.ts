@@ -16,6 +16,14 @@ describe("pasted lists", () => {
     ["1 00, 2 0", "pageCount", [100, 20]],
     ["12.5, 9", "thickness", [12.5, 9]],
     [".5;3.", "thickness", [0.5, 3]],
+    // Cells copied from a spreadsheet: tabs between cells, line breaks between rows.
+    ["150\t160\t170", "pageCount", [150, 160, 170]],
+    ["150\t160\r\n170\t180\r\n", "pageCount", [150, 160, 170, 180]],
+    ["1,024\t2,048\n12,345", "pageCount", [1024, 2048, 12345]],
+    ["1,024", "pageCount", [1024]],
+    ["1,024\r\n", "pageCount", [1024]],
+    ["430,377", "pageCount", [430, 377]],
+    ["4.7\t9.4\n1,024.5", "thickness", [4.7, 9.4, 1024.5]],
   ] as const)("%j as %s", (text, field, values) => {
     expect(parsePastedList(text, field)).toEqual({ kind: "values", values });
   });
@@ -25,11 +33,15 @@ describe("pasted lists", () => {
     ["100,-2", "pageCount", "페이지 수는 0 이상의 정수로 콤마 구분하여 입력해 주세요."],
     ["3, abc", "thickness", "책두께는 0 이상의 숫자로 콤마 구분하여 입력해 주세요."],
     ["3, 1e2", "thickness", "책두께는 0 이상의 숫자로 콤마 구분하여 입력해 주세요."],
+    ["150\t16o", "pageCount", "페이지 수는 0 이상의 정수로 콤마 구분하여 입력해 주세요."],
+    ["150160170", "pageCount", "페이지 수 150160170은(는) 너무 큽니다. 99,999 이하로 입력해 주세요."],
+    ["100\t100000", "pageCount", "페이지 수 100000은(는) 너무 큽니다. 99,999 이하로 입력해 주세요."],
+    ["100,000", "pageCount", "페이지 수 100000은(는) 너무 큽니다. 99,999 이하로 입력해 주세요."],
   ] as const)("refuses %j as %s", (text, field, message) => {
     expect(parsePastedList(text, field)).toEqual({ kind: "invalid", message });
   });
 
-  it.each(["120", "120,", " ,120, ", "abc"])("leaves %j to the normal paste", (text) => {
+  it.each(["120", "120,", " ,120, ", "abc", "99999", "120\n"])("leaves %j to the normal paste", (text) => {
     expect(parsePastedList(text, "pageCount")).toEqual({ kind: "plain" });
   });
 
