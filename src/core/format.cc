@@ -17,9 +17,7 @@ std::string DefaultText(const FmtArg& arg) {
         } else if constexpr (std::is_same_v<V, int64_t>) {
           return std::to_string(v);
         } else if constexpr (std::is_same_v<V, double>) {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, "%g", v);
-          return buf;
+          return PlainNumber(v);
         } else {
           return v.message();
         }
@@ -100,6 +98,23 @@ std::string FormatImpl(std::string_view fmt, std::initializer_list<FmtArg> args,
 }
 
 }  // namespace
+
+std::string PlainNumber(double x) {
+  char buf[64];
+  // Beyond this a decimal would print a row of made-up digits.
+  constexpr double kPlainLimit = 1e15;
+  if (std::isfinite(x) && std::fabs(x) < kPlainLimit) {
+    std::snprintf(buf, sizeof buf, "%.4f", x);
+    std::string text = buf;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    // A value too small for four decimals is shown rather than hidden as 0.
+    if (text != "0" || x == 0) return text;
+  }
+  std::snprintf(buf, sizeof buf, "%g", x);
+  return buf;
+}
 
 double RoundHalfEven(double x) {
   double r = std::round(x);  // halves away from zero

@@ -2,9 +2,9 @@
 //
 // Placeholders: "%s" text, "%d" integer, "%05d" integer padded to five digits,
 // "%.0f" real without decimals (halves to the even neighbour), "%.4f" real with
-// four decimals, "%v" a value's default text (an error's message), "%w" an
-// error's message that also becomes the cause of the error built by Errorf,
-// "%%" a percent sign. A placeholder without an argument prints "%!MISSING".
+// four decimals, "%v" a value's default text (an error's message, a real as
+// PlainNumber prints it), "%w" an error's message that also becomes the cause
+// of the error built by Errorf, "%%" a percent sign. A placeholder without an argument prints "%!MISSING".
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,11 @@ std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args);
 // Builds an Error whose message is Format(fmt, args); the argument taken by the
 // first "%w" becomes the error's cause.
 Error Errorf(std::string_view fmt, std::initializer_list<FmtArg> args);
+
+// A real as "%v" prints it: a plain decimal with at most four decimals and no
+// trailing zeros (7057528, 9.4); exponent notation only for a magnitude of
+// 1e15 or more, or one too small for four decimals.
+std::string PlainNumber(double x);
 
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double x);

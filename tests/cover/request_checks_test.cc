@@ -123,6 +123,21 @@ TEST(CheckedCalcThickness, RefusesWhatWouldNotBeANumber) {
   }
 }
 
+// Range messages print the number as the user would write it, not as
+// "7.05753e+06": pasting "150⇥160⇥170" as one page count made such a spine.
+TEST(CheckCoverParams, RangeMessagesPrintPlainNumbers) {
+  CoverParams p = OneSet();
+  p.Thickness = 7057528;
+  EXPECT_EQ(CheckCoverParams(p).error().message(),
+            "표지 요청의 \"thickness\" 값이 허용 범위(0 ~ 200)를 벗어났습니다: 7057528");
+  p.Thickness = 10;
+  p.Thicknesses = {9.4, 250.75};
+  EXPECT_EQ(CheckCoverParams(p).error().message(),
+            "표지 요청의 \"thicknesses[1]\" 값이 허용 범위(0 ~ 200)를 벗어났습니다: 250.75");
+  EXPECT_EQ(CheckedCalcThickness(150160170, 94, true).error().message(),
+            "책등 두께 계산의 \"pageCount\" 값이 허용 범위(0 ~ 100000)를 벗어났습니다: 150160170");
+}
+
 // Through the program: absurd numbers end the call with the message, and no
 // file is written.
 TEST(CheckCoverParams, TheProgramRefusesAbsurdNumbers) {

@@ -158,8 +158,10 @@ export class SetsView {
 
   /**
    * A rebuild comes at any time (the area resized, a spine made in the
-   * background): the same field of the new card takes the focus and the
-   * typed text, so that typing goes on where it was instead of into nothing.
+   * background). When the card being typed in cannot stay (it now shows
+   * another set), the same field of the new card takes the focus, the typed
+   * text and, where the field has one, the selection, so that typing goes on
+   * where it was instead of into nothing.
    */
   private keepTyping(typing: Typing): void {
     const field = document.getElementById(typing.id);
