@@ -148,7 +148,9 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     const text = currentFrontText(set);
     const [backAngle, spineAngle, frontAngle] = set.rotate;
     coverPages.push(itemFromPage(set.front, frontAngle, text));
-    coverPages.push(itemFromPage(set.spine, spineAngle, text));
+    // A typeset spine is made upright for its slot: turned, its lines would
+    // fall outside the spine.
+    coverPages.push(itemFromPage(set.spine, set.spine?.isAutoSpine ? 0 : spineAngle, text));
     coverPages.push(itemFromPage(set.back ?? blankBack(set.front), backAngle, null));
     thicknesses.push(set.thickness);
   }

@@ -146,6 +146,15 @@ describe("cover request", () => {
     expect(r.coverPages.map((p) => p.rotate)).toEqual([90, 180, 270, 0, 0, 0]);
   });
 
+  it("never turns a typeset spine: it is made upright for its slot", async () => {
+    const typeset = page(1, { filePath: "/tmp/quarvel-spine/spine_1.pdf", isAutoSpine: true });
+    const r = await build([
+      set({ front: page(1), spine: typeset, back: page(3), rotate: [0, 90, 0] }),
+      set({ front: page(4), spine: page(5), back: page(6), rotate: [0, 90, 0] }),
+    ]);
+    expect(r.coverPages.map((p) => p.rotate)).toEqual([0, 0, 0, 0, 90, 0]);
+  });
+
   it("holds exactly the sets that hold a page, in their order, and names those left out", async () => {
     notices = [];
     const r = await build([
