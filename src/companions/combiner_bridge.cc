@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "net/host_requests.h"
 #include "companions/combiner_request.h"
 #include "core/format.h"
+#include "core/paths.h"
 #include "core/log.h"
 #include "platform/open_connections.h"
 
@@ -34,12 +34,6 @@ void sendText(httplib::Response& res, int status, const std::string& message) {
   res.status = status;
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-std::string workingDirectory() {
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? std::string() : cwd.string();
 }
 
 }  // namespace
@@ -127,7 +121,7 @@ void CombinerBridge::Impl::apply(const httplib::Request& req, httplib::Response&
     res.set_header("Connection", "close");
     return;
   }
-  CombinerRequestCheck check = CheckCombinerRequest(body, workingDirectory());
+  CombinerRequestCheck check = CheckCombinerRequest(body, WorkingDirectory());
   if (check.status != 0) {
     sendText(res, check.status, check.message);
     return;

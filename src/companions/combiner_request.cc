@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 
 #include "companions/first_json_value.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/strings.h"
 
 namespace quarvel {
@@ -30,14 +30,8 @@ bool endsInPdf(const std::string& path) {
 // The absolute, cleaned form of `path`; "" when it cannot be made.
 std::string absolutePath(const std::string& path, const std::string& workingDir) {
   if (path.empty() || path.find('\0') != std::string::npos) return "";
-  std::filesystem::path p(path);
-  if (p.is_relative()) {
-    if (workingDir.empty()) return "";
-    p = std::filesystem::path(workingDir) / p;
-  }
-  std::string clean = p.lexically_normal().string();
-  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-  return clean;
+  if (path[0] != '/' && workingDir.empty()) return "";
+  return LexicallyNormal(path[0] == '/' ? path : JoinPath(workingDir, path));
 }
 
 }  // namespace
@@ -65,8 +59,7 @@ CombinerRequestCheck CheckCombinerRequest(std::string_view body, const std::stri
   if (absolute.empty() || !endsInPdf(absolute)) return refuse(kCombinerBadPath);
   // Only a regular file (after links) is handed on: a folder, a pipe or a
   // device would leave the page waiting on something that is no PDF.
-  struct stat st;
-  if (::stat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse(kCombinerMissingFile);
+  if (!IsRegularFile(absolute)) return refuse(kCombinerMissingFile);
   // The page compares paths exactly: the file is named by its real path
   // (links resolved), as the file dialogs name it.
   Result<std::string> real = ResolvePath(absolute);

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "platform/processes.h"
@@ -26,13 +26,11 @@ Status OpenPDFCombinerIn(const std::string& exeDir, const ProgramStarter& start)
                   {Error("/proc/self/exe를 읽을 수 없습니다")});
   }
   for (const std::string& candidate : PDFCombinerCandidates(exeDir)) {
-    struct stat st;
-    if (::stat(candidate.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (!FileExists(candidate) || IsDirectory(candidate)) continue;
     // The program starts in its own folder: a relative name would then point
     // elsewhere, so it is made absolute first.
-    std::error_code ec;
-    std::string path = std::filesystem::absolute(candidate, ec).lexically_normal().string();
-    if (ec) path = candidate;
+    std::string path = AbsolutePath(candidate);
+    if (path.empty()) path = candidate;
     if (Status started = start(path, DirName(path)); !started) {
       return Errorf("Ostrel PDF 실행 실패: %w", {started.error()});
     }

@@ -50,8 +50,9 @@ Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const
   // The temporary folder may be shared: a link planted under the archive's
   // name is not followed.
   auto open = [&]() -> Result<int> {
-    file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0) return Error(std::strerror(errno));
+    Result<UniqueFd> opened = OpenFdForWriting(path, WriteMode::kReplace, 0600);
+    if (!opened) return opened.error();
+    file = std::move(*opened);
     return file.get();
   };
   Result<UpdateHttpReply> reply = UpdateHttpToFile(request, open);

@@ -32,10 +32,7 @@ constexpr size_t kMaxCheckAnswer = 1048576;
 constexpr const char* kProductSegment = "ostrel_quarvel";
 constexpr const char* kUpToDate = "최신 버전입니다.";
 
-bool isFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool isFile(const std::string& path) { return FileExists(path) && !IsDirectory(path); }
 
 // A check's request; transport failures become the check's message.
 Result<Json> askSource(const UpdateHttpRequest& request, const std::string& base) {
@@ -280,22 +277,15 @@ Result<std::string> findSharedUpdater(const std::string& appDir) {
 }
 
 Result<std::string> fileSHA256Hex(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return Error(std::strerror(errno));
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
     return Error("SHA-256을 계산할 수 없습니다");
   }
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error(std::strerror(errno));
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n));
-  }
+  // The archive lies in the temporary folder: a link planted there is not followed.
+  Status read = ReadFileChunks(
+      path, [&](std::string_view piece) { return EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1; },
+      FinalLink::kRefuse);
+  if (!read) return read.error();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return Error("SHA-256을 계산할 수 없습니다");

@@ -122,9 +122,10 @@ Result<std::string> ResolvePath(const std::string& path) {
 
 // ---- Reading ----
 
-Result<UniqueFd> OpenRegularFile(const std::string& path) {
+Result<UniqueFd> OpenRegularFile(const std::string& path, FinalLink link) {
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int noFollow = link == FinalLink::kRefuse ? O_NOFOLLOW : 0;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
   if (fd.get() < 0) return OsError();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return OsError();
@@ -193,8 +194,8 @@ Result<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint
 }
 
 Status ReadFileChunks(const std::string& path,
-                      const std::function<bool(std::string_view)>& chunk) {
-  auto fd = OpenRegularFile(path);
+                      const std::function<bool(std::string_view)>& chunk, FinalLink link) {
+  auto fd = OpenRegularFile(path, link);
   if (!fd) return fd.error();
   char buf[kChunk];
   for (;;) {
@@ -287,11 +288,18 @@ Status AppendNoFollow(const std::string& path, std::string_view data) {
   return WriteFd(O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, path, data, 0644);
 }
 
-Result<UniqueFile> OpenForWriting(const std::string& path, WriteMode mode, mode_t perms) {
+Result<UniqueFd> OpenFdForWriting(const std::string& path, WriteMode mode, mode_t perms) {
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
   flags |= mode == WriteMode::kCreateNew ? O_EXCL : O_TRUNC;
   UniqueFd fd(::open(path.c_str(), flags, perms));
   if (fd.get() < 0) return OsError();
+  return fd;
+}
+
+Result<UniqueFile> OpenForWriting(const std::string& path, WriteMode mode, mode_t perms) {
+  Result<UniqueFd> opened = OpenFdForWriting(path, mode, perms);
+  if (!opened) return opened.error();
+  UniqueFd fd = std::move(*opened);
   std::FILE* f = ::fdopen(fd.get(), "wb");
   if (!f) return OsError();
   fd.Release();

@@ -101,9 +101,13 @@ Result<std::string> ResolvePath(const std::string& path);
 
 // ---- Reading ----
 
+// Whether opening follows a symbolic link at the final element. Files in a
+// temporary folder that others might write to are opened with kRefuse.
+enum class FinalLink { kFollow, kRefuse };
+
 // Opens a regular file for reading. A FIFO or device is refused without
 // blocking (it is opened non-blocking and checked before any read).
-Result<UniqueFd> OpenRegularFile(const std::string& path);
+Result<UniqueFd> OpenRegularFile(const std::string& path, FinalLink link = FinalLink::kFollow);
 // The same as a stdio stream ("rb").
 Result<UniqueFile> OpenRegularFileStream(const std::string& path);
 
@@ -119,7 +123,8 @@ Result<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint
 // Calls `chunk` with consecutive pieces of a regular file (at most 64 KiB
 // each) until the end or until `chunk` returns false.
 Status ReadFileChunks(const std::string& path,
-                      const std::function<bool(std::string_view)>& chunk);
+                      const std::function<bool(std::string_view)>& chunk,
+                      FinalLink link = FinalLink::kFollow);
 
 // For scanning large files: calls `piece` with consecutive pieces of bytes
 // [begin, end) of an open file (fewer at its end), each holding up to 1 MiB of
@@ -171,6 +176,8 @@ enum class WriteMode {
 // through a FILE*. Finish with CloseFile() to learn whether the data reached
 // the file.
 Result<UniqueFile> OpenForWriting(const std::string& path, WriteMode mode, mode_t perms = 0600);
+// The same as a file descriptor, for code that writes with write(2).
+Result<UniqueFd> OpenFdForWriting(const std::string& path, WriteMode mode, mode_t perms = 0600);
 
 // ---- Copying, linking, moving, removing ----
 

@@ -57,11 +57,15 @@ std::string LexicallyNormal(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
+std::string WorkingDirectory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return LexicallyNormal(path);
-  char buf[4096];
-  if (!getcwd(buf, sizeof buf)) return "";
-  return LexicallyNormal(JoinPath(buf, path));
+  const std::string cwd = WorkingDirectory();
+  return cwd.empty() ? "" : LexicallyNormal(JoinPath(cwd, path));
 }
 
 std::string RunningExecutable() {

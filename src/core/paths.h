@@ -36,13 +36,16 @@ std::string DesktopDir();
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // A path with "." elements, repeated slashes and "name/.." pairs taken out,
-// without looking at the disk (as std::filesystem's lexically_normal, less
+// without looking at the disk (the standard library's lexically_normal, less
 // any trailing slash): "/a/./b/../c" -> "/a/c", "a/../.." -> "..", "" -> ".".
 std::string LexicallyNormal(const std::string& path);
 
 // `path` made absolute against the working folder (when relative) and
 // lexically normal; "" when the working folder cannot be read.
 std::string AbsolutePath(const std::string& path);
+
+// The process's working folder, or "" when it cannot be read.
+std::string WorkingDirectory();
 
 // The running executable itself (/proc/self/exe), or "".
 std::string RunningExecutable();
