@@ -31,55 +31,44 @@ void cancelJobs(Spooler& spooler, const std::vector<GroupJob>& jobs) {
 
 Status followJobs(Spooler& spooler, const CancelContext& ctx, const std::vector<GroupJob>& jobs,
                   const JobProgressFn& progress, std::chrono::milliseconds poll) {
-  const size_t n = jobs.size();
-  std::vector<bool> finished(n, false);
-  std::vector<int> pagesDone(n, 0);
-  std::vector<JobStatus::State> states(n, JobStatus::State::Queued);
-  auto stopAll = [&](Error e) -> Status {
-    for (size_t i = 0; i < n; ++i) {
-      if (!finished[i]) spooler.cancelJob(jobs[i].job);
-    }
+  // The service prints a queue's jobs in order, so only the first job not
+  // finished is asked each time: one question per round however many runs.
+  size_t current = 0;
+  long long pagesBefore = 0;  // pages of the jobs already completed
+  auto stopAll = [&](size_t from, Error e) -> Status {
+    for (size_t i = from; i < jobs.size(); ++i) spooler.cancelJob(jobs[i].job);
     return e;
   };
 
   std::optional<JobProgress> last;
-  while (true) {
-    if (ctx.Done()) return stopAll(Error(kPrintCancelledMessage));
-    for (size_t i = 0; i < n; ++i) {
-      if (finished[i]) continue;
-      auto s = spooler.jobStatus(jobs[i].job);
-      if (!s) return stopAll(s.error());
-      const int ceiling = jobs[i].pages > 0 ? jobs[i].pages : INT_MAX;
-      pagesDone[i] = std::clamp(s->pagesCompleted, 0, ceiling);
-      states[i] = s->state;
-      switch (s->state) {
-        case JobStatus::State::Completed:
-          finished[i] = true;
-          if (jobs[i].pages > 0) pagesDone[i] = jobs[i].pages;
-          break;
-        case JobStatus::State::Cancelled:
-          finished[i] = true;
-          return stopAll(Error(kPrintCancelledMessage));
-        case JobStatus::State::Aborted:
-          finished[i] = true;
-          if (s->message.empty()) return stopAll(Error("인쇄 작업이 중단되었습니다"));
-          return stopAll(Errorf("인쇄 작업이 중단되었습니다: %s", {s->message}));
-        default:
-          break;
-      }
+  while (current < jobs.size()) {
+    if (ctx.Done()) return stopAll(current, Error(kPrintCancelledMessage));
+    const GroupJob& job = jobs[current];
+    auto s = spooler.jobStatus(job.job);
+    if (!s) return stopAll(current, s.error());
+    const int ceiling = job.pages > 0 ? job.pages : INT_MAX;
+    const int pagesNow = std::clamp(s->pagesCompleted, 0, ceiling);
+    switch (s->state) {
+      case JobStatus::State::Completed:
+        pagesBefore += job.pages > 0 ? job.pages : pagesNow;
+        ++current;
+        continue;
+      case JobStatus::State::Cancelled:
+        return stopAll(current + 1, Error(kPrintCancelledMessage));
+      case JobStatus::State::Aborted:
+        if (s->message.empty()) return stopAll(current + 1, Error("인쇄 작업이 중단되었습니다"));
+        return stopAll(current + 1, Errorf("인쇄 작업이 중단되었습니다: %s", {s->message}));
+      default:
+        break;
     }
-    auto open = std::find(finished.begin(), finished.end(), false);
-    if (open == finished.end()) return Status::Ok();
-
     JobProgress now;
-    now.state = progressState(states[static_cast<size_t>(open - finished.begin())]);
-    long long sum = 0;
-    for (int p : pagesDone) sum += p;
-    now.pagesCompleted = static_cast<int>(std::min<long long>(sum, INT_MAX));
+    now.state = progressState(s->state);
+    now.pagesCompleted = static_cast<int>(std::min<long long>(pagesBefore + pagesNow, INT_MAX));
     if (progress && (!last || !(*last == now))) progress(now);
     last = now;
-    if (ctx.WaitFor(poll)) return stopAll(Error(kPrintCancelledMessage));
+    if (ctx.WaitFor(poll)) return stopAll(current, Error(kPrintCancelledMessage));
   }
+  return Status::Ok();
 }
 
 }  // namespace quarvel

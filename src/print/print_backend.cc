@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -27,14 +26,12 @@ struct RunFiles {
   Status write(const std::string& source, const std::vector<SheetRun>& runs) {
     auto dir = UserTempDir();
     if (!dir) return dir.error();
-    for (const auto& run : runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
       auto name = ReserveUniqueName(*dir, "Quarvel_PrintRun-", ".pdf");
       if (!name) return name.error();
       paths.push_back(*name);
-      Status written = writePageRange(source, run.firstPage, run.lastPage, *name);
-      if (!written) return written;
     }
-    return Status::Ok();
+    return writeRunFiles(source, runs, paths);
   }
 };
 

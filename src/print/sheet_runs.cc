@@ -16,13 +16,9 @@
 
 namespace quarvel {
 
-namespace {
-constexpr double kSameSizeMM = 0.05;
-}  // namespace
-
 bool sameSheetSize(const SheetSize& a, const SheetSize& b) {
   // A hair over the limit in points, so that exactly 0.05 mm still counts as equal.
-  const double limit = kSameSizeMM * kPointsPerMM + 1e-9;
+  const double limit = 0.05 * kPointsPerMM + 1e-9;
   return std::fabs(a.widthPt - b.widthPt) <= limit && std::fabs(a.heightPt - b.heightPt) <= limit;
 }
 
@@ -68,32 +64,65 @@ std::vector<SheetRun> sheetRuns(const std::vector<std::optional<SheetSize>>& pag
   return runs;
 }
 
-Status writePageRange(const std::string& source, int first, int last, const std::string& target) {
-  bool created = false;
+namespace {
+
+// The document-wide parts a printer may use: the colour target of a PDF/X
+// cover and its metadata.
+void copyDocumentParts(QPDF& from, QPDF& to) {
+  QPDFObjectHandle source = from.getRoot();
+  QPDFObjectHandle target = to.getRoot();
+  for (const char* key : {"/OutputIntents", "/Metadata"}) {
+    if (!source.hasKey(key)) continue;
+    QPDFObjectHandle part = source.getKey(key);
+    // Only indirect objects cross documents; the source is never written.
+    if (!part.isIndirect()) part = from.makeIndirectObject(part);
+    target.replaceKey(key, to.copyForeignObject(part));
+  }
+}
+
+// Writes one run's pages of `pages` into the new file `target`.
+void writeRun(QPDF& src, const std::vector<QPDFPageObjectHelper>& pages, const SheetRun& run,
+              const std::string& target) {
+  const int count = static_cast<int>(pages.size());
+  if (run.firstPage < 1 || run.lastPage < run.firstPage || run.lastPage > count) {
+    throw std::runtime_error("pages " + std::to_string(run.firstPage) + "-" +
+                             std::to_string(run.lastPage) + " of " + std::to_string(count));
+  }
+  auto out = pdf::NewQpdf();
+  QPDFPageDocumentHelper doc(*out);
+  for (int i = run.firstPage; i <= run.lastPage; ++i) {
+    doc.addPage(pages[static_cast<size_t>(i - 1)], false);
+  }
+  copyDocumentParts(src, *out);
+  auto file = OpenForWriting(target, WriteMode::kCreateNew);
+  if (!file) throw std::runtime_error(file.error().message());
   try {
-    auto pdf = pdf::OpenQpdf(source);
-    QPDFPageDocumentHelper doc(*pdf);
-    std::vector<QPDFPageObjectHelper> pages = doc.getAllPages();
-    const int count = static_cast<int>(pages.size());
-    if (first < 1 || last < first || last > count) {
-      throw std::runtime_error("pages " + std::to_string(first) + "-" + std::to_string(last) +
-                               " of " + std::to_string(count));
-    }
-    for (int i = 0; i < count; ++i) {
-      if (i + 1 < first || i + 1 > last) doc.removePage(pages[static_cast<size_t>(i)]);
-    }
-    auto file = OpenForWriting(target, WriteMode::kCreateNew);
-    if (!file) return file.error();
-    created = true;
-    QPDFWriter w(*pdf);
+    QPDFWriter w(*out);
     w.setOutputFile(target.c_str(), file->get(), /*close_file=*/false);
     w.write();
-    Status closed = CloseFile(std::move(file.value()));
-    if (!closed) RemoveQuietly(target);
-    return closed;
+  } catch (...) {
+    file->reset();
+    RemoveQuietly(target);
+    throw;
+  }
+  Status closed = CloseFile(std::move(file.value()));
+  if (!closed) {
+    RemoveQuietly(target);
+    throw std::runtime_error(closed.error().message());
+  }
+}
+
+}  // namespace
+
+Status writeRunFiles(const std::string& source, const std::vector<SheetRun>& runs,
+                     const std::vector<std::string>& targets) {
+  if (runs.size() != targets.size()) return Error("runs and targets differ in number");
+  try {
+    auto src = pdf::OpenQpdf(source);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*src).getAllPages();
+    for (size_t i = 0; i < runs.size(); ++i) writeRun(*src, pages, runs[i], targets[i]);
+    return Status::Ok();
   } catch (const std::exception& e) {
-    // Nothing half-written stays behind.
-    if (created) RemoveQuietly(target);
     return Error(e.what());
   }
 }

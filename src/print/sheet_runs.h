@@ -36,9 +36,12 @@ struct SheetRun {
 // (the first run when it leads). No pages: no runs.
 std::vector<SheetRun> sheetRuns(const std::vector<std::optional<SheetSize>>& pages);
 
-// Writes pages first..last of `source` as a new PDF `target` (never
-// replacing a file, never through a symbolic link); the document's own
-// parts (output intent, metadata) and every page's boxes stay as they are.
-Status writePageRange(const std::string& source, int first, int last, const std::string& target);
+// Writes the pages of each run of `source` as a new PDF, runs[i] into
+// targets[i] (never replacing a file, never through a symbolic link),
+// reading the source once. Every page keeps its boxes and rotation, and the
+// document its output intent and metadata. A target not written whole is
+// removed.
+Status writeRunFiles(const std::string& source, const std::vector<SheetRun>& runs,
+                     const std::vector<std::string>& targets);
 
 }  // namespace quarvel

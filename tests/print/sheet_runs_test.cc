@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
+#include <qpdf/QPDFWriter.hh>
+
 #include "core/files.h"
 #include "core/paths.h"
+#include "pdf/qpdf_util.h"
 #include "print/fake_spooler.h"
 #include "print/job_group.h"
 #include "print/print_backend.h"
@@ -77,6 +81,21 @@ TEST(SheetRuns, ConsecutiveSheetsOfOneSizeWithinFiveHundredthsOfAMillimetre) {
   EXPECT_FALSE(sheetRuns({none})[0].sheet.has_value());
 }
 
+// Gives the document a PDF/X output intent, as a cover for a press has.
+void addOutputIntent(const std::string& path, const std::string& condition) {
+  auto pdf = pdf::OpenQpdf(path);
+  QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
+  intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+  intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFX"));
+  intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newUnicodeString(condition));
+  QPDFObjectHandle list = QPDFObjectHandle::newArray();
+  list.appendItem(pdf->makeIndirectObject(intent));
+  pdf->getRoot().replaceKey("/OutputIntents", list);
+  QPDFWriter w(*pdf, (path + ".new").c_str());
+  w.write();
+  std::filesystem::rename(path + ".new", path);
+}
+
 TEST(SheetRunFiles, SizesAsShownAndPageRangesKeepTheirPages) {
   ScratchDir dir;
   const std::string cover = dir.File("cover.pdf");
@@ -84,6 +103,7 @@ TEST(SheetRunFiles, SizesAsShownAndPageRangesKeepTheirPages) {
   turned.rotate = 90;
   turned.hasRotate = true;
   testing::WriteFixturePdf(cover, {page(441.4, 303), turned, page(447, 303), page(447, 303)});
+  addOutputIntent(cover, "FOGRA39");
 
   auto sizes = pdfSheetSizes(cover);
   ASSERT_TRUE(sizes) << sizes.error().message();
@@ -93,26 +113,32 @@ TEST(SheetRunFiles, SizesAsShownAndPageRangesKeepTheirPages) {
   EXPECT_EQ(runs[0].pages(), 2);
   EXPECT_EQ(runs[1].pages(), 2);
 
-  const std::string second = dir.File("run2.pdf");
-  ASSERT_TRUE(writePageRange(cover, 3, 4, second));
-  auto written = pdfSheetSizes(second);
-  ASSERT_TRUE(written);
-  ASSERT_EQ(written->size(), 2u);
-  EXPECT_NEAR((*written)[0]->widthPt, 447 * kMM, 0.01);
-  EXPECT_NEAR((*written)[1]->heightPt, 303 * kMM, 0.01);
-  const std::string first = dir.File("run1.pdf");
-  ASSERT_TRUE(writePageRange(cover, 1, 2, first));
-  auto firstSizes = pdfSheetSizes(first);
-  ASSERT_TRUE(firstSizes);
-  ASSERT_EQ(firstSizes->size(), 2u);
+  const std::vector<std::string> targets = {dir.File("run1.pdf"), dir.File("run2.pdf")};
+  Status wrote = writeRunFiles(cover, runs, targets);
+  ASSERT_TRUE(wrote) << wrote.error().message();
+  auto first = pdfSheetSizes(targets[0]);
+  auto second = pdfSheetSizes(targets[1]);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->size(), 2u);
+  ASSERT_EQ(second->size(), 2u);
+  EXPECT_NEAR((*first)[0]->widthPt, 441.4 * kMM, 0.01);
   // The turned page stays turned.
-  EXPECT_NEAR((*firstSizes)[1]->widthPt, 441.4 * kMM, 0.01);
+  EXPECT_NEAR((*first)[1]->widthPt, 441.4 * kMM, 0.01);
+  EXPECT_NEAR((*first)[1]->heightPt, 303 * kMM, 0.01);
+  EXPECT_NEAR((*second)[0]->widthPt, 447 * kMM, 0.01);
+  EXPECT_NEAR((*second)[1]->heightPt, 303 * kMM, 0.01);
+  // The colour target of the document goes with every run.
+  auto written = pdf::OpenQpdf(targets[1]);
+  QPDFObjectHandle intents = written->getRoot().getKey("/OutputIntents");
+  ASSERT_TRUE(intents.isArray());
+  EXPECT_EQ(intents.getArrayItem(0).getKey("/OutputConditionIdentifier").getUTF8Value(), "FOGRA39");
 
-  // A range outside the file or a name already taken writes nothing.
-  EXPECT_FALSE(writePageRange(cover, 4, 5, dir.File("outside.pdf")));
+  // A run outside the file, or a name already taken, leaves nothing new.
+  EXPECT_FALSE(writeRunFiles(cover, {SheetRun{4, 5, std::nullopt}}, {dir.File("outside.pdf")}));
   EXPECT_FALSE(FileExists(dir.File("outside.pdf")));
-  EXPECT_FALSE(writePageRange(cover, 1, 1, second));
-  EXPECT_EQ(pdfSheetSizes(second)->size(), 2u);
+  const auto before = std::filesystem::file_size(targets[1]);
+  EXPECT_FALSE(writeRunFiles(cover, {SheetRun{1, 1, std::nullopt}}, {targets[1]}));
+  EXPECT_EQ(std::filesystem::file_size(targets[1]), before);
 }
 
 // A print through the back end on the fake spooler, with a private
@@ -172,10 +198,7 @@ TEST(SplitPrinting, OneJobPerRunEachAtItsOwnSize) {
 TEST(SplitPrinting, ProgressCountsThePagesOverAllJobs) {
   SplitPrint p;
   p.spooler->jobScripts[0] = {{S::Processing, 0, ""}, {S::Processing, 1, ""}, {S::Processing, 2, ""}};
-  // The service is asked about every job each time: the second waits on
-  // the stopped printer while the first prints.
-  p.spooler->jobScripts[1] = {{S::Stopped, 0, ""}, {S::Stopped, 0, ""}, {S::Stopped, 0, ""},
-                              {S::Stopped, 0, ""}, {S::Processing, 0, ""}};
+  p.spooler->jobScripts[1] = {{S::Stopped, 0, ""}, {S::Processing, 0, ""}};
   std::vector<JobProgress> heard;
   ASSERT_TRUE(p.backend.printFileContext(CancelContext(), p.cover, "Laser",
                                          [&](const JobProgress& j) { heard.push_back(j); }));
@@ -189,7 +212,7 @@ TEST(SplitPrinting, ProgressCountsThePagesOverAllJobs) {
   // Through the print job: one progress, percent over all three sheets.
   SplitPrint q;
   q.spooler->jobScripts[0] = {{S::Processing, 1, ""}};
-  q.spooler->jobScripts[1] = {{S::Processing, 0, ""}, {S::Processing, 0, ""}};
+  q.spooler->jobScripts[1] = {{S::Processing, 0, ""}};
   PrintJobs jobs(std::make_shared<PrintBackend>(q.spooler, 1ms));
   std::vector<Json> events;
   jobs.BeginPrintJob();
@@ -239,12 +262,9 @@ TEST(SplitPrinting, AFailedJobTakesTheOthersWithIt) {
       {"the first job is aborted",
        [](FakeSpooler& s) { s.jobScripts[0] = {{S::Aborted, 0, "filter failed"}}; },
        "프린터 \"Laser\"로 인쇄하지 못했습니다: 인쇄 작업이 중단되었습니다: filter failed", {2}},
-      {"the second job is cancelled at the service",
-       [](FakeSpooler& s) {
-         s.jobScripts[0] = {{S::Processing, 0, ""}, {S::Processing, 1, ""}};
-         s.jobScripts[1] = {{S::Cancelled, 0, ""}};
-       },
-       "인쇄가 취소되었습니다", {1}},
+      {"the first job is cancelled at the service",
+       [](FakeSpooler& s) { s.jobScripts[0] = {{S::Processing, 1, ""}, {S::Cancelled, 1, ""}}; },
+       "인쇄가 취소되었습니다", {2}},
   };
   for (const auto& c : cases) {
     SplitPrint p;
