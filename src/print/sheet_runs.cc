@@ -10,7 +10,7 @@
 
 #include "core/files.h"
 // The cover's millimetres become points there; the same factor reads them back.
-#include "cover/sheet_layout.h"
+#include "cover/sheet_geometry.h"
 #include "pdf/qpdf_util.h"
 #include "pdfinput/page_info.h"
 
