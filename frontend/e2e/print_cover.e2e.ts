@@ -1,7 +1,8 @@
 // "표지 인쇄" in the browser host against a private CUPS service with cups-pdf
-// queues (tests/print/private-cupsd.sh): the preview shows the cover's sheets,
-// "인쇄" produces a printed PDF of the same sheets, and a job held on a
-// stopped queue is cancelled from the progress dialog, leaving the queue empty.
+// queues (tests/print/private-cupsd.sh): the same check as "표지 만들기" runs
+// first, the preview shows the cover's sheets, "인쇄" produces a printed PDF
+// of the same sheets, and a job held on a stopped queue is cancelled from the
+// progress dialog, leaving the queue empty.
 import { execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -30,15 +31,30 @@ function activeJobs(queue: string): string {
   return execFileSync("lpstat", ["-o", queue], { encoding: "utf8", env: { ...process.env, ...cupsEnv() } }).trim();
 }
 
-/** The interface with the fronts PDF loaded, its pages placed as three sets. */
-async function interfaceWithThreeSets(name: string): Promise<Page> {
+/** The interface with a fronts PDF of the given titles loaded (one set per front unless placed otherwise). */
+async function interfaceWith(name: string, titles: string[]): Promise<Page> {
   const source = join(work, `${name}.pdf`);
-  await makeFrontsPdf(session.browser, source, ["첫째 권", "둘째 권", "셋째 권"]);
+  await makeFrontsPdf(session.browser, source, titles);
   const host = await session.host({ dialogs: [[source]], env: cupsEnv() });
   const page = await session.openInterface(host);
   await page.click("#btnAddFile");
-  await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 3, null, { timeout: 20000 });
+  await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, titles.length, { timeout: 20000 });
   return page;
+}
+
+/** The interface with the fronts PDF loaded, its pages placed as three sets. */
+function interfaceWithThreeSets(name: string): Promise<Page> {
+  return interfaceWith(name, ["첫째 권", "둘째 권", "셋째 권"]);
+}
+
+/** The backend operations the page calls from now on, in order. */
+function recordCalls(page: Page): string[] {
+  const calls: string[] = [];
+  page.on("request", (r) => {
+    const m = /\/rpc\/(\w+)/.exec(r.url());
+    if (m) calls.push(m[1]);
+  });
+  return calls;
 }
 
 /** Presses "표지 인쇄" and waits for the preview with its first sheet drawn. */
@@ -65,8 +81,13 @@ afterAll(async () => {
 describe("printing the cover", () => {
   it("previews the sheets and prints them unchanged on the default printer", async () => {
     const page = await interfaceWithThreeSets("printed");
+    const calls = recordCalls(page);
     const cover = await openPreview(page);
     expect(cover).toMatch(/printed_표지\(3세트\)\.pdf$/);
+    // The check ran first and had nothing to say.
+    expect(calls.indexOf("Preflight")).toBeGreaterThanOrEqual(0);
+    expect(calls.indexOf("MakeCoverQuiet")).toBeGreaterThan(calls.indexOf("Preflight"));
+    expect(await page.locator("#modalPreflight").isHidden()).toBe(true);
 
     await expect.poll(() => page.locator("#printPreviewPageLabel").textContent()).toBe("세트 1 / 3");
     expect(await page.locator("#btnPrintPreviewPrev").isDisabled()).toBe(true);
@@ -101,6 +122,37 @@ describe("printing the cover", () => {
       expect(s.w).toBeCloseTo(expected[i].w, 0);
       expect(s.h).toBeCloseTo(expected[i].h, 0);
     });
+  }, 180000);
+
+  it("asks the check's questions first: 취소 makes nothing, 계속 makes the cover and opens the preview", async () => {
+    // A spine page as wide as a face: the check warns about its width.
+    const page = await interfaceWith("widespine", ["앞표지", "넓은 책등"]);
+    await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
+    await page.waitForSelector('.set-card[data-set="0"] .slot-spine.filled', { timeout: 60000 });
+    await page.dragAndDrop('#pageList .page-card[data-index="1"]', '.set-card[data-set="0"] .slot-back');
+    await page.dragAndDrop('.set-card[data-set="0"] .slot-back', '.set-card[data-set="0"] .slot-spine');
+    expect(await page.getAttribute('.set-card[data-set="0"] .slot-spine', "data-page")).toBe("2");
+    const calls = recordCalls(page);
+
+    const dialog = page.locator("#modalPreflight");
+    await page.click("#btnPrintCover");
+    await dialog.waitFor({ state: "visible", timeout: 120000 });
+    expect(await page.locator('#preflightList li[data-kind="spineWidth"]').count()).toBe(1);
+    expect(await page.locator("#modalPrintProgress").isHidden()).toBe(true);
+    await page.click("#btnPreflightCancel");
+    await dialog.waitFor({ state: "hidden" });
+    await page.waitForSelector("#modalPrintProgress.hidden", { state: "attached" });
+    expect(calls).not.toContain("MakeCoverQuiet");
+    expect(await page.locator("#modalPrintPreview").isHidden()).toBe(true);
+
+    await page.click("#btnPrintCover");
+    await dialog.waitFor({ state: "visible", timeout: 120000 });
+    await page.click("#btnPreflightContinue");
+    await page.waitForSelector("#modalPrintPreview:not(.hidden)", { timeout: 120000 });
+    expect(calls.filter((c) => c === "MakeCoverQuiet")).toHaveLength(1);
+    expect(await page.locator("#printPreviewPath").textContent()).toMatch(/widespine.*\.pdf$/);
+    await page.click("#btnPrintPreviewCancel");
+    await page.waitForSelector("#modalPrintPreview.hidden", { state: "attached" });
   }, 180000);
 
   it("cancels a job held on a stopped queue and remembers the printer", async () => {

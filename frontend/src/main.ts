@@ -108,6 +108,7 @@ function initAreas(): Areas {
     makeSpines: (force) => areas.spines.jobs.makeAll(force),
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     buildRequest: () => areas.output.buildPrintRequest(),
+    preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
     saveConfig: () => areas.output.saveConfig(),
     store: preferenceStore(),
   });

@@ -19,8 +19,6 @@ namespace quarvel {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct HttpClose {
   void operator()(http_t* h) const { httpClose(h); }
 };
@@ -64,15 +62,8 @@ Result<Connection> connectService() {
 
 bool failed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
-// Removes a job over a connection of its own (the job's connection may be
-// in the middle of a request).
-void cancelJob(const std::string& printer, int job) {
-  auto http = connectService();
-  if (!http) return;
-  (void)cupsCancelJob2(http->get(), printer.c_str(), job, 0);
-}
-
-struct JobStatus {
+// The job's state as CUPS gives it.
+struct CupsJobState {
   ipp_jstate_t state = IPP_JSTATE_PENDING;
   int pages = 0;
   bool printerStopped = false;
@@ -80,7 +71,7 @@ struct JobStatus {
 };
 
 // The job's state; nullopt when the service no longer knows the job.
-Result<std::optional<JobStatus>> queryJob(http_t* http, int job) {
+Result<std::optional<CupsJobState>> queryJob(http_t* http, int job) {
   ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
@@ -93,9 +84,9 @@ Result<std::optional<JobStatus>> queryJob(http_t* http, int job) {
   ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttrs)), nullptr, kAttrs);
   IppPtr resp(cupsDoRequest(http, req, "/"));
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::optional<JobStatus>();
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::optional<CupsJobState>();
   if (!resp || failed()) return lastCupsError();
-  JobStatus s;
+  CupsJobState s;
   if (ipp_attribute_t* a = ippFindAttribute(resp.get(), "job-state", IPP_TAG_ENUM)) {
     s.state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
   }
@@ -113,7 +104,7 @@ Result<std::optional<JobStatus>> queryJob(http_t* http, int job) {
                                             IPP_TAG_TEXT)) {
     if (const char* m = ippGetString(a, 0, nullptr)) s.message = m;
   }
-  return std::optional<JobStatus>(s);
+  return std::optional<CupsJobState>(s);
 }
 
 // Whether the printer is stopped (paused): its pending jobs wait until it is
@@ -214,9 +205,9 @@ Status CupsSpooler::openSettings(const std::string& printer) {
   return Status::Ok();
 }
 
-Status CupsSpooler::submit(const CancelContext& ctx, const std::string& absPath,
-                           const std::string& printer, const std::optional<SheetSize>& sheet,
-                           const JobProgressFn& progress) {
+Result<QueuedJob> CupsSpooler::queueJob(const CancelContext& ctx, const std::string& absPath,
+                                        const std::string& title, const std::string& printer,
+                                        const std::optional<SheetSize>& sheet) {
   auto conn = connectService();
   if (!conn) return conn.error();
   http_t* http = conn->get();
@@ -237,7 +228,6 @@ Status CupsSpooler::submit(const CancelContext& ctx, const std::string& absPath,
   if (!file) return Error("인쇄할 파일을 읽지 못했습니다");
   std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
 
-  std::string title = BaseName(absPath);
   cups_option_t* options = nullptr;
   int numOptions = 0;
   if (sheet) {
@@ -248,8 +238,8 @@ Status CupsSpooler::submit(const CancelContext& ctx, const std::string& absPath,
   if (job == 0) return lastCupsError();
 
   // From here on the job exists: every way out that is not success removes it.
-  auto abandon = [&](Error e) -> Status {
-    cancelJob(name, job);
+  auto abandon = [&](Error e) -> Result<QueuedJob> {
+    cancelJob(QueuedJob{job, name});
     return e;
   };
 
@@ -272,39 +262,56 @@ Status CupsSpooler::submit(const CancelContext& ctx, const std::string& absPath,
   if (cupsFinishDocument(http, name.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     return abandon(lastCupsError());
   }
+  return QueuedJob{job, name};
+}
 
-  // Follow the job until the service is done with it.
-  std::optional<JobProgress> last;
-  while (true) {
-    auto status = queryJob(http, job);
-    if (!status) return abandon(status.error());
-    if (!status->has_value()) return Status::Ok();  // no longer kept: finished
-    const JobStatus& s = **status;
-    switch (s.state) {
-      case IPP_JSTATE_COMPLETED:
-        return Status::Ok();
-      case IPP_JSTATE_CANCELED:
-        return Error(kPrintCancelledMessage);
-      case IPP_JSTATE_ABORTED:
-        if (s.message.empty()) return Error("인쇄 작업이 중단되었습니다");
-        return Errorf("인쇄 작업이 중단되었습니다: %s", {s.message});
-      default:
-        break;
-    }
-    JobProgress now;
-    now.pagesCompleted = s.pages;
-    if (s.state == IPP_JSTATE_HELD) {
-      now.state = JobProgress::State::Held;
-    } else if (s.state == IPP_JSTATE_STOPPED || s.printerStopped ||
-               (s.state == IPP_JSTATE_PENDING && printerStopped(http, name))) {
-      now.state = JobProgress::State::Stopped;
-    } else if (s.state == IPP_JSTATE_PROCESSING) {
-      now.state = JobProgress::State::Processing;
-    }
-    if (progress && (!last || !(*last == now))) progress(now);
-    last = now;
-    if (ctx.WaitFor(200ms)) return abandon(Error(kPrintCancelledMessage));
+Result<JobStatus> CupsSpooler::jobStatus(const QueuedJob& job) {
+  auto conn = connectService();
+  if (!conn) return conn.error();
+  http_t* http = conn->get();
+  auto status = queryJob(http, job.id);
+  if (!status) return status.error();
+  JobStatus now;
+  if (!status->has_value()) {  // no longer kept: finished
+    now.state = JobStatus::State::Completed;
+    return now;
   }
+  const CupsJobState& s = **status;
+  now.pagesCompleted = s.pages;
+  now.message = s.message;
+  switch (s.state) {
+    case IPP_JSTATE_COMPLETED:
+      now.state = JobStatus::State::Completed;
+      break;
+    case IPP_JSTATE_CANCELED:
+      now.state = JobStatus::State::Cancelled;
+      break;
+    case IPP_JSTATE_ABORTED:
+      now.state = JobStatus::State::Aborted;
+      break;
+    case IPP_JSTATE_HELD:
+      now.state = JobStatus::State::Held;
+      break;
+    case IPP_JSTATE_PROCESSING:
+      now.state = s.printerStopped ? JobStatus::State::Stopped : JobStatus::State::Processing;
+      break;
+    default:
+      // A pending job on a stopped (paused) printer waits until it is started
+      // again; CUPS says so in the printer's state, not in the job's.
+      if (s.state == IPP_JSTATE_STOPPED || s.printerStopped ||
+          (s.state == IPP_JSTATE_PENDING && printerStopped(http, job.printer))) {
+        now.state = JobStatus::State::Stopped;
+      }
+      break;
+  }
+  return now;
+}
+
+void CupsSpooler::cancelJob(const QueuedJob& job) {
+  // A connection of its own: the job's may be in the middle of a request.
+  auto http = connectService();
+  if (!http) return;
+  (void)cupsCancelJob2(http->get(), job.printer.c_str(), job.id, 0);
 }
 
 }  // namespace quarvel

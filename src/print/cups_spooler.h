@@ -16,8 +16,11 @@ class CupsSpooler : public Spooler {
   // system-config-printer for that printer when installed, else the
   // printer's page of the CUPS web interface in the default browser.
   Status openSettings(const std::string& printer) override;
-  Status submit(const CancelContext& ctx, const std::string& absPath, const std::string& printer,
-                const std::optional<SheetSize>& sheet, const JobProgressFn& progress) override;
+  Result<QueuedJob> queueJob(const CancelContext& ctx, const std::string& absPath,
+                             const std::string& title, const std::string& printer,
+                             const std::optional<SheetSize>& sheet) override;
+  Result<JobStatus> jobStatus(const QueuedJob& job) override;
+  void cancelJob(const QueuedJob& job) override;
 };
 
 // The CUPS web page of a printer on `server` (a host name, or a socket path

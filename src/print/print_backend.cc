@@ -2,19 +2,54 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <filesystem>
 #include <utility>
 
+#include "core/files.h"
 #include "core/format.h"
+#include "core/paths.h"
 #include "core/strings.h"
-#include "pdfinput/page_info.h"
+#include "print/job_group.h"
+#include "print/sheet_runs.h"
 
 namespace quarvel {
 
+namespace {
+
+// The temporary PDFs of a print's runs, one per run in order, removed when
+// the print ends however it ends.
+struct RunFiles {
+  std::vector<std::string> paths;
+
+  ~RunFiles() { RemoveAllQuietly(paths); }
+
+  Status write(const std::string& source, const std::vector<SheetRun>& runs) {
+    auto dir = UserTempDir();
+    if (!dir) return dir.error();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      auto name = ReserveUniqueName(*dir, "Quarvel_PrintRun-", ".pdf");
+      if (!name) return name.error();
+      paths.push_back(*name);
+    }
+    return writeRunFiles(source, runs, paths);
+  }
+};
+
+// The job's name in the queue (and of the file a PDF printer writes): the
+// cover's file name, with the sets of the run when the cover is split.
+std::string runTitle(const std::string& cover, const SheetRun& run, bool whole) {
+  std::string name = BaseName(cover);
+  if (whole) return name;
+  if (run.pages() == 1) return Format("%s (세트 %d)", {name, run.firstPage});
+  return Format("%s (세트 %d-%d)", {name, run.firstPage, run.lastPage});
+}
+
+}  // namespace
+
 const char* const kPrintCancelledMessage = "인쇄가 취소되었습니다";
 
-PrintBackend::PrintBackend(std::shared_ptr<Spooler> spooler) : spooler_(std::move(spooler)) {}
+PrintBackend::PrintBackend(std::shared_ptr<Spooler> spooler, std::chrono::milliseconds poll)
+    : spooler_(std::move(spooler)), poll_(poll) {}
 
 Result<std::vector<Printer>> PrintBackend::listPrinters() {
   auto names = spooler_->destinationNames();
@@ -41,20 +76,6 @@ Status PrintBackend::openPreferences(const std::string& printer) {
   Status st = spooler_->openSettings(name);
   if (!st) return Errorf("프린터 기본 설정 창을 열지 못했습니다: %w", {st.error()});
   return Status::Ok();
-}
-
-Result<SheetSize> pdfSheetSize(const std::string& path) {
-  auto pages = readPdfPageBoundaries(path);
-  if (!pages) return pages.error();
-  for (const auto& p : *pages) {
-    if (!p.mediaBox) continue;
-    double w = std::fabs(p.mediaBox->urx - p.mediaBox->llx);
-    double h = std::fabs(p.mediaBox->ury - p.mediaBox->lly);
-    long long turn = ((p.rotate % 360) + 360) % 360;
-    if (turn == 90 || turn == 270) std::swap(w, h);
-    if (w > 0 && h > 0) return SheetSize{w, h};
-  }
-  return Error("PDF에 크기가 있는 페이지가 없습니다");
 }
 
 Result<std::string> AbsolutePrintPath(const std::string& path) {
@@ -87,19 +108,37 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   };
   if (ctx.Done()) return Error(kPrintCancelledMessage);
 
-  // The sheet keeps the PDF's own size: a service left to its default paper
-  // would shrink a cover onto A4. A file whose size cannot be read is still
-  // handed over; the service then decides.
-  std::optional<SheetSize> sheet;
-  if (auto size = pdfSheetSize(abs)) sheet = *size;
+  // Every sheet keeps its own size: a job has one media size, and a service
+  // left to its default paper would shrink a cover onto A4. A file whose
+  // sizes cannot be read is handed over whole; the service then decides.
+  std::vector<SheetRun> runs;
+  if (auto sizes = pdfSheetSizes(abs)) runs = sheetRuns(*sizes);
+  if (runs.empty()) runs.push_back(SheetRun{1, 0, std::nullopt});
 
-  Status sent = spooler_->submit(ctx, abs, name, sheet, progress);
-  if (!sent) {
-    if (ctx.Done() || sent.error().message() == kPrintCancelledMessage) {
-      return Error(kPrintCancelledMessage);
-    }
-    return failed(sent.error());
+  RunFiles files;
+  if (runs.size() > 1) {
+    Status split = files.write(abs, runs);
+    if (!split) return failed(Errorf("인쇄할 용지별 파일을 만들지 못했습니다: %w", {split.error()}));
+    if (ctx.Done()) return Error(kPrintCancelledMessage);
   }
+
+  auto stopped = [&](const Error& e) -> Status {
+    if (ctx.Done() || e.message() == kPrintCancelledMessage) return Error(kPrintCancelledMessage);
+    return failed(e);
+  };
+  std::vector<GroupJob> jobs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const bool whole = runs.size() == 1;
+    const std::string& file = whole ? abs : files.paths[i];
+    auto queued = spooler_->queueJob(ctx, file, runTitle(abs, runs[i], whole), name, runs[i].sheet);
+    if (!queued) {
+      cancelJobs(*spooler_, jobs);
+      return stopped(queued.error());
+    }
+    jobs.push_back(GroupJob{*queued, runs[i].pages() > 0 ? runs[i].pages() : 0});
+  }
+  Status followed = followJobs(*spooler_, ctx, jobs, progress, poll_);
+  if (!followed) return stopped(followed.error());
   return Status::Ok();
 }
 

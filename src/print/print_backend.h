@@ -4,6 +4,7 @@
 // The service itself sits behind a Spooler (CUPS in the program).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,25 +23,28 @@ Result<std::string> AbsolutePrintPath(const std::string& path);
 
 class PrintBackend {
  public:
-  explicit PrintBackend(std::shared_ptr<Spooler> spooler);
+  // `poll`: how often the jobs of a print are asked where they stand.
+  explicit PrintBackend(std::shared_ptr<Spooler> spooler,
+                        std::chrono::milliseconds poll = std::chrono::milliseconds(200));
 
   Result<std::vector<Printer>> listPrinters();
   // "" with no error: no default printer is set.
   Result<std::string> defaultPrinterName();
   // Opens the settings of `printer` (blank: the default printer).
   Status openPreferences(const std::string& printer);
-  // Prints `path` on `printer` (blank: the default printer) with the PDF's
-  // own sheet size, bound to `ctx`: ending it removes the job and gives
-  // "인쇄가 취소되었습니다". Never changes or deletes the file.
+  // Prints `path` on `printer` (blank: the default printer), every sheet at
+  // its own size: one job per run of consecutive sheets of one size (each run
+  // a temporary PDF of its pages when there are several), all queued in
+  // order, then followed as one (progress counts the pages over all jobs).
+  // Bound to `ctx`: ending it removes every job not finished and gives
+  // "인쇄가 취소되었습니다". Temporary files are removed on every way out;
+  // the file itself is never changed or deleted.
   Status printFileContext(const CancelContext& ctx, const std::string& path,
                           const std::string& printer, const JobProgressFn& progress = {});
 
  private:
   std::shared_ptr<Spooler> spooler_;
+  std::chrono::milliseconds poll_;
 };
-
-// The size of the first page of a PDF as it is shown (media box, turned by
-// its rotation), in points.
-Result<SheetSize> pdfSheetSize(const std::string& path);
 
 }  // namespace quarvel

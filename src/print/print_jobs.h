@@ -38,8 +38,10 @@ class PrintJobs {
   void CancelPrintJob();
   void EndPrintJob();
 
-  // Prints the PDF at `path` on `printer` ("" = the default printer); blocks
-  // until the service is done with the job or it failed or was cancelled.
+  // Prints the PDF at `path` on `printer` ("" = the default printer), every
+  // sheet at its own size (one service job per run of one size); blocks until
+  // the service is done with all jobs or one failed or the print was
+  // cancelled. The events count the sheets over all jobs.
   Status PrintPDF(const std::string& path, const std::string& printer, const PrintEventSink& emit);
 
   // The open job's context, or one that never ends when no job is open.

@@ -1,5 +1,6 @@
 // The narrow interface to the system's print service (CUPS on Linux; a fake
-// in tests). The print back end puts the program's rules and messages on top.
+// in tests). The print back end puts the program's rules and messages on top:
+// it queues the jobs of one print and follows them through jobStatus.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace quarvel {
 
-// Where a submitted job stands, as the service reports it.
+// Where the jobs of one print stand together, as the interface hears it.
 struct JobProgress {
   enum class State { Queued, Held, Stopped, Processing };
   State state = State::Queued;
@@ -28,6 +29,24 @@ struct SheetSize {
   double heightPt = 0;
 };
 
+// A job the service has accepted.
+struct QueuedJob {
+  int id = 0;
+  std::string printer;  // the destination as the service named it
+};
+
+// Where one job stands, as the service reports it.
+struct JobStatus {
+  enum class State { Queued, Held, Stopped, Processing, Completed, Cancelled, Aborted };
+  State state = State::Queued;
+  int pagesCompleted = 0;
+  std::string message;  // the service's own text for an aborted job
+
+  bool finished() const {
+    return state == State::Completed || state == State::Cancelled || state == State::Aborted;
+  }
+};
+
 // The cancellation text every layer reports.
 extern const char* const kPrintCancelledMessage;  // "인쇄가 취소되었습니다"
 
@@ -41,14 +60,18 @@ class Spooler {
   virtual Result<std::string> defaultDestination() = 0;
   // Opens the printer's settings and returns at once.
   virtual Status openSettings(const std::string& printer) = 0;
-  // Prints the PDF at `absPath` on `printer` ("" = the service's default) on
-  // sheets of `sheet` (unscaled; none: the service decides) and waits until the service has finished the
-  // job. When `ctx` ends first the job is removed from the queue and the
-  // error is kPrintCancelledMessage. `progress` (may be empty) hears each
-  // change of the job's state.
-  virtual Status submit(const CancelContext& ctx, const std::string& absPath,
-                        const std::string& printer, const std::optional<SheetSize>& sheet,
-                        const JobProgressFn& progress) = 0;
+  // Hands the PDF at `absPath` to `printer` ("" = the service's default) as
+  // one job named `title` on sheets of `sheet` (unscaled; none: the service decides) and
+  // returns once the service holds the whole document. When `ctx` ends
+  // during the upload the job is removed and the error is
+  // kPrintCancelledMessage; no failure leaves a job behind.
+  virtual Result<QueuedJob> queueJob(const CancelContext& ctx, const std::string& absPath,
+                                     const std::string& title, const std::string& printer,
+                                     const std::optional<SheetSize>& sheet) = 0;
+  // The job's state now; a job the service no longer knows has completed.
+  virtual Result<JobStatus> jobStatus(const QueuedJob& job) = 0;
+  // Removes the job from the queue; failures are ignored.
+  virtual void cancelJob(const QueuedJob& job) = 0;
 };
 
 }  // namespace quarvel

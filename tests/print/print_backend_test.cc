@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,7 +21,7 @@ using testing::ScratchDir;
 
 struct Backend {
   std::shared_ptr<FakeSpooler> spooler = std::make_shared<FakeSpooler>();
-  PrintBackend backend{spooler};
+  PrintBackend backend{spooler, std::chrono::milliseconds(1)};
 };
 
 TEST(PrintBackendList, ServiceFailuresCarryTheirMessages) {
@@ -175,15 +176,22 @@ TEST(PrintBackendPrint, CancellationIsReportedWithOneText) {
   EXPECT_EQ(early.error().message(), "인쇄가 취소되었습니다");
   EXPECT_EQ(b.spooler->submissionCount(), 0u);
 
-  // Ended while the service holds the job: whatever the service says, the
-  // user reads the cancellation text.
-  b.spooler->submitResult = Error("job canceled by someone");
+  // Ended while the service holds the job: the job is removed and the user
+  // reads the cancellation text.
+  b.spooler->holdUntilCancelled = true;
   CancelContext ctx = CancelContext::Make();
-  b.spooler->progressSteps = {JobProgress{}};
   JobProgressFn cancelOnFirstStep = [&ctx](const JobProgress&) { ctx.Cancel(); };
   Status during = b.backend.printFileContext(ctx, pdf, "A", cancelOnFirstStep);
   ASSERT_FALSE(during);
   EXPECT_EQ(during.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(b.spooler->cancelled(), (std::vector<int>{1}));
+
+  // Cancelled by someone else at the service: the same text.
+  b.spooler->holdUntilCancelled = false;
+  b.spooler->progressSteps = {JobStatus{JobStatus::State::Cancelled, 0, ""}};
+  Status elsewhere = b.backend.printFileContext(CancelContext(), pdf, "A");
+  ASSERT_FALSE(elsewhere);
+  EXPECT_EQ(elsewhere.error().message(), "인쇄가 취소되었습니다");
 }
 
 TEST(CupsSpoolerText, WebPageAndPageSize) {

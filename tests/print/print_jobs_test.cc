@@ -42,7 +42,7 @@ class EventLog {
 
 struct Jobs {
   std::shared_ptr<FakeSpooler> spooler = std::make_shared<FakeSpooler>();
-  PrintJobs jobs{std::make_shared<PrintBackend>(spooler)};
+  PrintJobs jobs{std::make_shared<PrintBackend>(spooler, 1ms)};
 };
 
 std::string threePageCover(const ScratchDir& dir, const std::string& name = "cover.pdf") {
@@ -125,7 +125,7 @@ TEST(PrintPDF, ServiceProgressBecomesSpoolEventsWithTheRealCount) {
   Jobs j;
   ScratchDir dir;
   std::string path = threePageCover(dir);
-  using S = JobProgress::State;
+  using S = JobStatus::State;
   j.spooler->progressSteps = {
       {S::Queued, 0},     // the same as the first event: not sent again
       {S::Stopped, 0},    {S::Processing, 0}, {S::Processing, 1},

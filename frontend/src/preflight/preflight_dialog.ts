@@ -1,6 +1,7 @@
-// The preflight before "표지 만들기": the backend's findings on the request
-// (spine and face sizes, picture resolution, fonts, bleed) shown in a dialog
-// with "계속" and "취소". Nothing is shown when there is nothing to say.
+// The preflight before a cover is made ("표지 만들기" and "표지 인쇄"): the
+// backend's findings on the request (spine and face sizes, picture
+// resolution, fonts, bleed) shown in a dialog with "계속" and "취소".
+// Nothing is shown when there is nothing to say.
 
 import "../styles/preflight.css";
 import type { Bus } from "../bus";
@@ -22,9 +23,10 @@ export interface Preflight {
   /**
    * Runs Preflight on the request; true when the cover should be made: no
    * findings, the check itself failed (making the cover reports what is
-   * wrong), or the user pressed "계속".
+   * wrong), or the user pressed "계속". `beforeAsking` runs just before the
+   * dialog opens (a caller's own progress dialog steps aside then).
    */
-  confirm(request: unknown): Promise<boolean>;
+  confirm(request: unknown, beforeAsking?: () => void): Promise<boolean>;
 }
 
 /** Warnings first, each group in set order as the backend gave it. */
@@ -93,7 +95,7 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
   };
 
   return {
-    async confirm(request) {
+    async confirm(request, beforeAsking) {
       const begun = ended;
       let findings: unknown;
       try {
@@ -106,6 +108,7 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
       if (begun !== ended) return false;
       const list = Array.isArray(findings) ? findings.filter(isFinding) : [];
       if (list.length === 0) return true;
+      beforeAsking?.();
       return show(list);
     },
   };

@@ -1,6 +1,7 @@
-// "표지 인쇄": makes the cover without opening it, shows it in the preview
-// with a printer choice, and sends it to the printer as one cancellable job
-// whose progress the backend's "print:progress" events drive.
+// "표지 인쇄": runs the same check as "표지 만들기", makes the cover without
+// opening it, shows it in the preview with a printer choice, and sends it to
+// the printer as one cancellable job whose progress the backend's
+// "print:progress" events drive.
 import "../styles/print.css";
 import { registerAction } from "../actions";
 import type { PrintElements } from "../dom";
@@ -22,6 +23,11 @@ export interface PrintServices {
   makeSpines(force: boolean): Promise<number>;
   redrawSets(keepScroll: boolean): void;
   buildRequest(): Promise<CoverParams>;
+  /**
+   * The check "표지 만들기" runs before a cover is made; false stops.
+   * `beforeAsking` runs just before its dialog opens.
+   */
+  preflight(request: CoverParams, beforeAsking: () => void): Promise<boolean>;
   saveConfig(): void;
   store: KeyValueStore | null;
 }
@@ -49,11 +55,32 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
     let path = "";
     let count = 0;
     let setCount = 0;
+    const stopCancelled = () => {
+      progress.hide();
+      busy = false;
+      showToast("인쇄를 취소했습니다.", "success");
+    };
     try {
       if (services.prepareSpineSets(true)) services.redrawSets(true);
       if ((await services.makeSpines(false)) > 0) services.redrawSets(true);
       const request = await services.buildRequest();
       setCount = request.setCount;
+      // The check's dialog takes the progress dialog's place while it asks.
+      let asked = false;
+      const go = await services.preflight(request, () => {
+        asked = true;
+        progress.hide();
+      });
+      if (!go) {
+        progress.hide();
+        busy = false;
+        return;
+      }
+      if (preparationCancelled || !busy) {
+        stopCancelled();
+        return;
+      }
+      if (asked) progress.show();
       progress.update(20, `표지 생성 중… (세트 ${setCount}개)`, "각 세트가 PDF 1페이지로 저장됩니다.");
       path = String((await services.call<string>("MakeCoverQuiet", request)) ?? "");
       if (!path) throw new Error("표지 파일을 만들지 못했습니다.");
@@ -71,13 +98,12 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
       showToast(`표지를 만들지 못해 인쇄할 수 없습니다.\n${errorText(err)}`, "error");
       return;
     }
-    const cancelled = preparationCancelled || !busy;
-    progress.hide();
-    busy = false;
-    if (cancelled) {
-      showToast("인쇄를 취소했습니다.", "success");
+    if (preparationCancelled || !busy) {
+      stopCancelled();
       return;
     }
+    progress.hide();
+    busy = false;
     await preview.open(path, count || setCount || 1);
   };
 

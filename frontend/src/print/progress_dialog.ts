@@ -15,6 +15,11 @@ export class ProgressDialog {
     openDialog("modalPrintProgress");
   }
 
+  /** Shows the dialog again as it was left (after another dialog took its place). */
+  show(): void {
+    openDialog("modalPrintProgress");
+  }
+
   /** The bar takes the percentage exactly; message and subtitle change only when given. */
   update(percent?: number, message?: string, subtitle?: string): void {
     if (percent !== undefined) {

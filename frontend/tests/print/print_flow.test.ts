@@ -1,13 +1,16 @@
 // @vitest-environment jsdom
-// The print flow on the real page markup with the backend faked: preparing
-// the cover, the preview's printer choice, printing, cancelling, failures and
-// progress events.
+// The print flow on the real page markup with the backend faked: the check
+// before the cover (the real preflight dialog), preparing the cover, the
+// preview's printer choice, printing, cancelling, failures and progress
+// events.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 import { runAction } from "../../src/actions";
-import { printElements } from "../../src/dom";
+import { preflightElements, printElements } from "../../src/dom";
 import type { CoverParams } from "../../src/output/cover_request";
+import { initPreflight, type PreflightFinding } from "../../src/preflight/preflight_dialog";
 import { initPrintFlow, type PrintServices } from "../../src/print/print_flow";
+import { closeOneOnEscape } from "../../src/shell/dialogs";
 import { LAST_PRINTER_KEY } from "../../src/settings/preferences";
 import { deferred, mountPageMarkup, settle, toasts } from "../support/fixtures";
 
@@ -28,6 +31,7 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
   mountPageMarkup();
   document.body.classList.remove("starting");
   const answers: Answers = {
+    Preflight: () => [],
     MakeCoverQuiet: () => COVER,
     GetPDFPageCount: () => 3,
     ListPrinters: () => PRINTERS,
@@ -46,6 +50,8 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
   });
   let progressHandler: (payload: unknown) => void = () => {};
   const store = memoryStore(stored);
+  // The check "표지 만들기" runs, wired as the interface wires it.
+  const preflight = initPreflight(preflightElements(), call as never);
   const services: PrintServices = {
     call: <T,>(name: string, ...args: unknown[]) => call(name, ...args) as Promise<T>,
     on: (event, handler) => {
@@ -57,6 +63,7 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
     makeSpines: vi.fn(async () => 0),
     redrawSets: vi.fn(),
     buildRequest: async () => ({ setCount: 3 }) as CoverParams,
+    preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
     saveConfig: vi.fn(),
     store,
   };
@@ -84,7 +91,10 @@ describe("preparing and previewing", () => {
   it("makes the cover quietly, counts its sheets and offers the printers", async () => {
     const t = start();
     await openPreview(t);
-    expect(t.names().slice(0, 3)).toEqual(["MakeCoverQuiet", "GetPDFPageCount", "ListPrinters"]);
+    expect(t.names().slice(0, 4)).toEqual(["Preflight", "MakeCoverQuiet", "GetPDFPageCount", "ListPrinters"]);
+    // The check sees the very request the cover is made from; with nothing to say it asks nothing.
+    expect(t.args("Preflight")).toEqual(t.args("MakeCoverQuiet"));
+    expect(shown("modalPreflight")).toBe(false);
     expect(t.services.saveConfig).toHaveBeenCalledTimes(1);
     expect(shown("modalPrintProgress")).toBe(false);
     expect(t.flow.busy()).toBe(false);
@@ -138,6 +148,74 @@ describe("preparing and previewing", () => {
     await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
     expect(shown("modalPrintPreview")).toBe(false);
     expect(shown("modalPrintProgress")).toBe(false);
+  });
+});
+
+describe("the check before the cover", () => {
+  const finding: PreflightFinding = { set: 2, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 2 책등: 책등 그림의 폭(5.4mm)이 계산된 책등 폭(9.4mm)과 4.0mm 다릅니다." };
+
+  it("asks with the findings in place of the progress; 계속 makes the cover and opens the preview", async () => {
+    const t = start({ Preflight: () => [finding] });
+    runAction("printCover");
+    await vi.waitFor(() => expect(shown("modalPreflight")).toBe(true));
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(document.querySelector("#preflightList .preflight-text")!.textContent).toBe(finding.message);
+    expect(t.names()).not.toContain("MakeCoverQuiet");
+    expect(t.flow.busy()).toBe(true);
+
+    (document.getElementById("btnPreflightContinue") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(shown("modalPrintPreview")).toBe(true));
+    expect(shown("modalPreflight")).toBe(false);
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(t.names().slice(0, 2)).toEqual(["Preflight", "MakeCoverQuiet"]);
+    expect(toasts()).toEqual([]);
+  });
+
+  it("shows the progress again while the cover is made after 계속", async () => {
+    const made = deferred<string>();
+    const t = start({ Preflight: () => [finding], MakeCoverQuiet: () => made.promise });
+    runAction("printCover");
+    await vi.waitFor(() => expect(shown("modalPreflight")).toBe(true));
+    (document.getElementById("btnPreflightContinue") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(t.names()).toContain("MakeCoverQuiet"));
+    expect(shown("modalPrintProgress")).toBe(true);
+    expect(t.el.printProgressTitle.textContent).toBe("표지 준비 중");
+    expect(t.el.printProgressMessage.textContent).toBe("표지 생성 중… (세트 3개)");
+    made.resolve(COVER);
+    await vi.waitFor(() => expect(shown("modalPrintPreview")).toBe(true));
+  });
+
+  it.each([
+    ["취소", () => (document.getElementById("btnPreflightCancel") as HTMLButtonElement).click()],
+    ["Escape", () => expect(closeOneOnEscape()).toBe(true)],
+  ])("stops on %s: no cover, no preview, no toast, and the next start asks again", async (_, stop) => {
+    const t = start({ Preflight: () => [finding] });
+    runAction("printCover");
+    await vi.waitFor(() => expect(shown("modalPreflight")).toBe(true));
+    stop();
+    await vi.waitFor(() => expect(t.flow.busy()).toBe(false));
+    await settle();
+    expect(t.names()).toEqual(["Preflight"]);
+    expect(shown("modalPreflight")).toBe(false);
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(shown("modalPrintPreview")).toBe(false);
+    expect(toasts()).toEqual([]);
+
+    runAction("printCover");
+    await vi.waitFor(() => expect(t.args("Preflight")).toHaveLength(2));
+  });
+
+  it("makes nothing when the print was cancelled while the check ran", async () => {
+    const checked = deferred<PreflightFinding[]>();
+    const t = start({ Preflight: () => checked.promise });
+    runAction("printCover");
+    await vi.waitFor(() => expect(t.names()).toContain("Preflight"));
+    t.el.btnPrintProgressCancel.click();
+    checked.resolve([]);
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
+    expect(t.names()).not.toContain("MakeCoverQuiet");
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(t.flow.busy()).toBe(false);
   });
 });
 

@@ -1,9 +1,11 @@
 // Printing through the operations against the private CUPS service: a cover
-// printed on a cups-pdf queue keeps its sheets; a held job is cancelled and
+// printed on a cups-pdf queue keeps its sheets, sheets of two sizes as two
+// jobs each at its size; a held job is cancelled and
 // leaves the queue empty; the printer list with and without a default; the
 // messages for a printer or a service that is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <ostream>
@@ -164,6 +166,48 @@ TEST(CupsPrinting, CoverKeepsItsSheetsAndReportsProgress) {
   auto count = p.call("GetPDFPageCount", Json::array({cover}));
   ASSERT_TRUE(count);
   EXPECT_EQ(*count, 3);
+}
+
+TEST(CupsPrinting, SheetsOfTwoSizesGoAsTwoJobsEachAtItsSize) {
+  testing::UseService("main");
+  PrintingApp p;
+  // Two sets of one spine thickness and a third with a thicker spine.
+  FixturePage thin;
+  thin.width = 441.4 * testing::kMM;
+  thin.height = 303 * testing::kMM;
+  thin.markLeftHalf = true;
+  FixturePage thick = thin;
+  thick.width = 447 * testing::kMM;
+  const std::string cover = p.dir.File("two-size-cover.pdf");
+  testing::WriteFixturePdf(cover, {thin, thin, thick});
+
+  ASSERT_TRUE(p.call("BeginPrintJob"));
+  auto r = p.call("PrintPDF", Json::array({cover, "quarvel-pdf"}));
+  ASSERT_TRUE(p.call("EndPrintJob"));
+  ASSERT_TRUE(r) << r.error().message();
+
+  auto files = testing::PrintedFiles(testing::ServiceDir("main") + "/out", "two-size-cover");
+  ASSERT_EQ(files.size(), 2u) << "one printed file per job";
+  std::vector<std::vector<std::pair<double, double>>> printed;
+  for (const auto& f : files) printed.push_back(testing::PdfPageSizes(f));
+  std::sort(printed.begin(), printed.end(),
+            [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  ASSERT_EQ(printed[0].size(), 2u);
+  ASSERT_EQ(printed[1].size(), 1u);
+  for (const auto& [w, h] : printed[0]) {
+    EXPECT_NEAR(w, 441.4 * testing::kMM, 1.0);
+    EXPECT_NEAR(h, 303 * testing::kMM, 1.0);
+  }
+  EXPECT_NEAR(printed[1][0].first, 447 * testing::kMM, 1.0);
+  EXPECT_NEAR(printed[1][0].second, 303 * testing::kMM, 1.0);
+
+  // One progress over both jobs, ending with all three sheets.
+  auto events = p.shell.Events("print:progress");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front()["total"], 3);
+  EXPECT_EQ(events.back()["phase"], "done");
+  EXPECT_EQ(events.back()["message"], "인쇄 요청 완료 (3페이지)");
+  EXPECT_EQ(testing::ActiveJobs("quarvel-pdf"), 0);
 }
 
 TEST(CupsPrinting, BlankPrinterMeansTheDefault) {
