@@ -107,11 +107,13 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
   bindButtons(el, commands);
   acceptPreviewDrops(el.previewArea, commands);
   followPreviewSize(el.previewArea, view, bus);
-  // Every change of the bleed changes what the faces show.
+  // Every change of the bleed changes what the faces show; every output
+  // setting changes the sheets.
   bus.on("output:bleed-changed", () => {
     services.clearPictures();
     theView().draw(true);
   });
+  bus.on("output:sheet-changed", () => theView().draw(true));
 
   return {
     state,
