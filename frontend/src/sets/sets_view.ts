@@ -194,6 +194,19 @@ export class SetsView {
       : { paperKey: this.state.defaults.paperKey, basis: "상단 기본값" };
   }
 
+  /**
+   * Draws every card's sheet again without rebuilding a card (an output
+   * setting changed the sheets): the cards near the view first, as always.
+   */
+  repaint(): void {
+    const generation = ++this.generation;
+    this.painter.reset();
+    this.redraws.cancelAll();
+    for (const c of this.single.values()) c.abort();
+    this.single.clear();
+    this.paintCards(generation);
+  }
+
   /** Draws set `setIndex` again once its numbers have not changed for a moment; no other card. */
   scheduleSetRedraw(setIndex: number): void {
     this.redraws.schedule(setIndex);

@@ -15,6 +15,7 @@ import { initSetsArea, type SetsArea } from "../../src/sets/sets_area";
 import { mountPageMarkup, pageRef, setRecord } from "../support/fixtures";
 
 let area: SetsArea;
+let bus: Bus;
 let asked: number[];
 
 function sheetOf(set: SetRecord): SetSheet {
@@ -32,7 +33,8 @@ beforeEach(() => {
   mountPageMarkup();
   HTMLCanvasElement.prototype.getContext = (() => null) as never;
   asked = [];
-  area = initSetsArea(setsElements(), new Bus(), {
+  bus = new Bus();
+  area = initSetsArea(setsElements(), bus, {
     pages: () => [],
     selectedPages: () => [],
     clearPageSelection: vi.fn(),
@@ -97,5 +99,15 @@ describe("redrawing one set while it is typed", () => {
     type("setPageCount1", "0");
     await vi.advanceTimersByTimeAsync(300);
     expect(asked).toEqual([]);
+  });
+
+  it("an output setting draws every sheet again and rebuilds no card", async () => {
+    await vi.runAllTimersAsync();
+    asked = [];
+    const cards = [...document.querySelectorAll(".set-card")];
+    bus.emit("output:sheet-changed");
+    await vi.runAllTimersAsync();
+    expect(asked.sort()).toEqual([0, 1, 2]);
+    expect([...document.querySelectorAll(".set-card")]).toEqual(cards);
   });
 });
