@@ -1,10 +1,9 @@
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <fstream>
 
 #include "app/app.h"
 #include "app/operations.h"
+#include "core/encoding.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "render/page_pictures.h"
@@ -13,14 +12,6 @@
 namespace quarvel {
 
 namespace {
-
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
 
 bool endsWithPng(const std::string& path) {
   if (path.size() < 4) return false;
@@ -95,7 +86,7 @@ void RegisterPictureOperations(App& app, OperationTable& ops) {
     auto picture = app.pagePictures().Draw(request);
     if (!picture) return Errorf("페이지를 그리지 못했습니다: %w", {picture.error()});
     const Picture& pic = **picture;
-    if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + base64(pic.bytes));
+    if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + Base64Encode(pic.bytes));
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(pic.bytes.data(), static_cast<std::streamsize>(pic.bytes.size()));
     file.close();

@@ -1,14 +1,15 @@
 #include "render/set_sheet.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "core/encoding.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/format.h"
 #include "cover/output_files.h"
 #include "cover/sheet_layout.h"
@@ -24,19 +25,6 @@ namespace {
 
 // Changes whenever the same request would give a different sheet.
 constexpr const char* kSheetFormat = "set-sheet 1";
-
-std::string sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
 
 // The pipeline of the program with the composition written into the sheet
 // folder and the layout of what was composed kept.
@@ -114,20 +102,16 @@ std::optional<Json> keptLayout(const std::string& pdf, const std::string& json) 
 void TrimSetSheets(const std::string& folder, size_t keep) {
   struct Kept {
     std::string stem;
-    fs::file_time_type time;
+    int64_t time;
   };
   std::vector<Kept> sheets;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (p.extension() != ".json") continue;
-    std::error_code timeError;
-    auto time = fs::last_write_time(p, timeError);
-    if (!timeError) sheets.push_back({(fs::path(folder) / p.stem()).string(), time});
+  for (const std::string& name : FolderEntries(folder)) {
+    if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
+    const std::string stem = JoinPath(folder, name.substr(0, name.size() - 5));
+    if (auto id = IdentifyFile(stem + ".json")) sheets.push_back({stem, id->modifiedNs});
   }
   if (sheets.size() <= keep) return;
-  std::sort(sheets.begin(), sheets.end(),
-            [](const Kept& a, const Kept& b) { return a.time > b.time; });
+  std::sort(sheets.begin(), sheets.end(), [](const Kept& a, const Kept& b) { return a.time > b.time; });
   for (size_t i = keep; i < sheets.size(); ++i) {
     RemoveQuietly(sheets[i].stem + ".json");
     RemoveQuietly(sheets[i].stem + ".pdf");
@@ -158,7 +142,7 @@ Result<std::string> SetSheetName(const CoverParams& oneSet) {
     if (!id) return Errorf("원본 파일을 읽을 수 없습니다: %s: %w", {item.FilePath, id.error()});
     text += "\n" + item.FilePath + "\n" + id->Text();
   }
-  return sha256Hex(text);
+  return Sha256Hex(text);
 }
 
 Result<SetSheet> MakeSetSheet(const CoverSteps& program, const CrashSink& crashes,
@@ -173,13 +157,13 @@ Result<SetSheet> MakeSetSheet(const CoverSteps& program, const CrashSink& crashe
   if (auto checked = program.checkSourcePaths(one); !checked) return checked.error();
   auto name = SetSheetName(one);
   if (!name) return name.error();
-  const std::string stem = (fs::path(folder) / *name).string();
+  const std::string stem = JoinPath(folder, *name);
   const std::string pdf = stem + ".pdf", json = stem + ".json";
   if (auto layout = keptLayout(pdf, json)) return SetSheet{pdf, shiftItems(*layout, setIndex)};
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Errorf("표지 미리보기 폴더를 만들 수 없습니다: %s", {folder});
+  if (Status st = MakeDirAll(folder, 0700); !st) {
+    return Errorf("표지 미리보기 폴더를 만들 수 없습니다: %s: %w", {folder, st.error()});
+  }
   SheetSteps steps(program, pdf);
   auto written = makeCoverInternal(steps, crashes, false, one);
   if (!written) return written.error();
