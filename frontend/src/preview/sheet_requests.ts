@@ -1,10 +1,11 @@
 // Asks the backend for the sheets of sets (MakeSetSheet), once per distinct
 // request: rebuilding the cards, scrolling back or selecting a card finds the
-// answer kept here; a changed thickness, page or output setting is another
-// request and so another sheet.
+// answer kept here; a changed thickness, page or output setting, or a source
+// file read again in another version, is another request and so another sheet.
 
 import type { CoverParams } from "../output/cover_request";
 import type { SetRecord } from "../model/types";
+import { fileVersion } from "../pages/file_versions";
 import { readSetSheet, type SetSheet } from "./sheet_layout";
 
 export type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
@@ -23,7 +24,8 @@ export class SheetRequests {
 
   async sheet(set: SetRecord): Promise<SetSheet> {
     const request = await this.requestOf(set);
-    const key = JSON.stringify(request);
+    const versions = request.coverPages.map((item) => fileVersion(item.filePath));
+    const key = JSON.stringify([request, versions]);
     let answer = this.kept.get(key);
     if (answer) {
       this.kept.delete(key);

@@ -259,6 +259,7 @@ export class SetsView {
       sheet = await this.services.sheet(set);
     } catch (err) {
       if (!signal.aborted && card.isConnected) {
+        canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
         canvas.dataset.paint = "failed";
         canvas.title = err instanceof Error ? err.message : String(err);
       }
