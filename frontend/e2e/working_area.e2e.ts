@@ -82,16 +82,24 @@ describe("source files", () => {
     expect(await setCount(page)).toBe(10);
     expect(await slots(page, 0)).toEqual([3, 2, 1]);
     expect(await slots(page, 9)).toEqual([30, 29, 28]);
-    // The slots of the first set are drawn from the PDF.
-    await page.waitForSelector('.set-card[data-set="0"] .slot-front canvas[data-paint="drawn"]', { timeout: 20000 });
-    await page.waitForSelector('.set-card[data-set="0"] .slot-spine canvas[data-paint="drawn"]', { timeout: 20000 });
+    // The first set's sheet is drawn from the PDF.
+    await page.waitForSelector('.set-card[data-set="0"] .sheet-canvas[data-paint="drawn"]', { timeout: 20000 });
+    const withBack = await page.getAttribute('.set-card[data-set="0"] .sheet-canvas', "data-sheet");
 
     await page.click("#btnMovePairs");
     await toast(page, "15개 세트를 앞면 → 세네카 순서로 적용하고 뒷면을 빈 페이지로 처리했습니다.", "success");
     expect(await setCount(page)).toBe(15);
     expect(await slots(page, 14)).toEqual([0, 30, 29]);
     expect(await page.locator(".set-card .slot-back.blank").count()).toBe(15);
-    await page.waitForSelector('.set-card[data-set="0"] .slot-back canvas[data-paint="blank"]');
+    // The blank back is another sheet.
+    await page.waitForFunction(
+      (before) => {
+        const canvas = document.querySelector<HTMLCanvasElement>('.set-card[data-set="0"] .sheet-canvas[data-paint="drawn"]');
+        return !!canvas && canvas.dataset.sheet !== before;
+      },
+      withBack,
+      { timeout: 20000 },
+    );
   });
 
   it("shows the backend's page pictures without starting PDF.js, the placeholder for a page that cannot be drawn, and refuses files never read", async () => {
@@ -305,35 +313,37 @@ describe("sets", () => {
     await page.click('.set-card[data-set="0"] .rotate-front .rotate-btn');
     await page.click('.set-card[data-set="0"] .rotate-back .rotate-btn');
     expect(await angles()).toEqual(["↻ 180°", "↻ 90°", "↻ 180°"]);
-    await page.waitForSelector('.set-card[data-set="0"] .slot-front canvas[data-paint="drawn"]', { timeout: 20000 });
+    await page.waitForSelector('.set-card[data-set="0"] .sheet-canvas[data-paint="drawn"]', { timeout: 20000 });
   });
 
   it("draws the sets near the view, others when scrolled to, and frees the pixels of sets far away", async () => {
     const page = await open([[numberedPdf("ten-sets.pdf", 30)]]);
-    const previewPages = new Set<number>();
+    // The sheets whose pictures were asked for.
+    const sheetsAsked = new Set<string>();
     page.on("request", (r) => {
       const u = new URL(r.url());
       if (u.pathname.endsWith("/page-image") && u.searchParams.get("w") !== "120") {
-        previewPages.add(Number(u.searchParams.get("page")));
+        sheetsAsked.add(u.searchParams.get("path") ?? "");
       }
     });
+    const sheetOf = (set: number) => page.getAttribute(`.set-card[data-set="${set}"] .sheet-canvas`, "data-sheet");
     await page.click("#btnAddFile");
     await waitForCards(page, 30);
     await page.click("#btnMoveAll");
     const drawn = (set: number) =>
       page.waitForFunction(
-        (i) => document.querySelectorAll(`.set-card[data-set="${i}"] .slot canvas[data-paint="drawn"]`).length === 3,
+        (i) => !!document.querySelector(`.set-card[data-set="${i}"] .sheet-canvas[data-paint="drawn"]`),
         set,
         { timeout: 20000 },
       );
     // One set fills the preview's height: the first is drawn, those several
     // screens further down are not asked for.
     await drawn(0);
-    expect([...previewPages].filter((p) => p > 12)).toEqual([]);
+    expect(sheetsAsked.size).toBeLessThanOrEqual(3);
 
     // A card far away is not laid out until it comes near, yet it stands
-    // where and as large as it will be when laid out, and its canvases take
-    // its slots' size at twice the pixels.
+    // where and as large as it will be when laid out, and its picture takes
+    // its box's size at twice the pixels.
     const place = () =>
       page.evaluate(() => {
         const area = document.getElementById("previewArea")!;
@@ -348,25 +358,23 @@ describe("sets", () => {
     expect(near.top).toBeCloseTo(far.top, 0);
     expect(near.height).toBeCloseTo(far.height, 0);
     expect(near.scroll).toBe(far.scroll);
-    const sizes = await page.$$eval('.set-card[data-set="9"] .slot', (els) =>
-      els.map((e) => [e.clientWidth, e.clientHeight, e.querySelector("canvas")!.width, e.querySelector("canvas")!.height]),
-    );
-    for (const [w, h, cw, ch] of sizes) {
-      expect(cw).toBe(Math.round(w * 2));
-      expect(ch).toBe(Math.round(h * 2));
-    }
-    expect([28, 29, 30].every((p) => previewPages.has(p))).toBe(true);
-    // The first set, now far above, has given back its canvases' pixels.
-    await page.waitForFunction(() =>
-      [...document.querySelectorAll<HTMLCanvasElement>('.set-card[data-set="0"] .slot canvas')].every(
-        (c) => c.width === 0 && !c.dataset.paint,
-      ),
-    );
+    const [w, h, cw, ch] = await page.$eval('.set-card[data-set="9"] .slot-row', (row) => {
+      const canvas = row.querySelector("canvas")!;
+      return [row.clientWidth, row.clientHeight, canvas.width, canvas.height];
+    });
+    expect(cw).toBe(Math.round(w * 2));
+    expect(ch).toBe(Math.round(h * 2));
+    expect(sheetsAsked.has((await sheetOf(9)) ?? "")).toBe(true);
+    // The first set, now far above, has given back its picture's pixels.
+    await page.waitForFunction(() => {
+      const c = document.querySelector<HTMLCanvasElement>('.set-card[data-set="0"] .sheet-canvas');
+      return !!c && c.width === 0 && !c.dataset.paint;
+    });
     await page.evaluate(() => document.querySelector('.set-card[data-set="0"]')!.scrollIntoView({ block: "start" }));
     await drawn(0);
   });
 
-  it("sizes a 10 mm set in a 600 px wide preview: faces about 293 px, spine about 14 px", async () => {
+  it("sizes a fresh 10 mm set in a 600 px wide preview as its 442 x 309 mm sheet", async () => {
     const page = await open([]);
     // Give the slot row exactly 600 px: the area's padding and the card's sides come on top.
     await page.evaluate(() => {
@@ -385,11 +393,13 @@ describe("sets", () => {
       const w = document.querySelector<HTMLElement>(".set-card .slot-row")?.getBoundingClientRect().width ?? 0;
       return Math.abs(w - 600) < 1;
     });
+    // Two empty A4 faces and a 10 mm spine with crop marks: 442 x 309 mm.
+    await page.waitForSelector('.set-card .sheet-canvas[data-paint="drawn"]', { timeout: 20000 });
     const widths = await page.$$eval(".set-card .slot", (els) => els.map((e) => e.getBoundingClientRect().width));
-    expect(widths[0]).toBeCloseTo(293.0, 0);
-    expect(widths[2]).toBeCloseTo(293.0, 0);
-    expect(widths[1]).toBeCloseTo(13.95, 1);
+    expect(widths[0]).toBeCloseTo((210 * 600) / 442, 0);
+    expect(widths[2]).toBeCloseTo((210 * 600) / 442, 0);
+    expect(widths[1]).toBeCloseTo((10 * 600) / 442, 0);
     const height = await page.$eval(".set-card .slot-row", (e) => e.getBoundingClientRect().height);
-    expect(height).toBeCloseTo(390.7, 0);
+    expect(height).toBeCloseTo((600 * 309) / 442, 0);
   });
 });

@@ -9,9 +9,11 @@ import { call, connectBackend, hasOperation, hostKind, on, onConnected, onFilesD
 import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements, updateDialogElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
+import { buildCoverRequest } from "./output/cover_request";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { renderCache } from "./pages/render_cache";
+import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initPreflight } from "./preflight/preflight_dialog";
@@ -41,6 +43,16 @@ interface Areas {
 function initAreas(): Areas {
   const areas = {} as Areas;
   const preflight = initPreflight(preflightElements(), call, bus);
+  // A set's preview is its own cover sheet: the request of that set alone.
+  const sheets = new SheetRequests(call, (set) =>
+    buildCoverRequest({
+      sets: [{ ...set }],
+      fields: areas.output.fieldValues(),
+      config: areas.output.heldConfig(),
+      freshSet: () => areas.sets.freshSet(),
+      readFrontText: async () => null,
+    }),
+  );
   areas.pages = initPagesArea(pagesElements(), {
     call,
     upload: uploadFile,
@@ -53,9 +65,8 @@ function initAreas(): Areas {
     selectedPages: () => areas.pages.selectedPages(),
     clearPageSelection: () => areas.pages.clearSelection(),
     makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
-    drawSpineText: (canvas, set, bleed) => areas.spines.drawSpineText(canvas, set, bleed),
     spineNotice: (set) => areas.spines.jobs.notice(set),
-    bleed: () => areas.output.bleed(),
+    sheet: (set) => sheets.sheet(set),
     clearPictures: () => renderCache.clear(),
   });
   areas.spines = initSpineText({

@@ -25,5 +25,6 @@ thickness.dispatchEvent(new Event("change", { bubbles: true }));
 await until(() => card()?.querySelector(".slot-spine.filled, .spine-notice"), "the typeset spine");
 const notice = card().querySelector(".spine-notice");
 if (notice) throw new Error(`no typeset spine: ${notice.textContent}`);
-await until(() => card().querySelector('.slot-spine canvas[data-paint="drawn"]'), "the spine's picture");
+// The card drawn with the spine shows its sheet, the spine in it.
+await until(() => card().querySelector('.sheet-canvas[data-paint="drawn"]'), "the sheet's picture with the spine");
 return JSON.stringify({ spine: "typeset", page: card().querySelector(".slot-spine").dataset.page });

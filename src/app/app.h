@@ -61,6 +61,8 @@ class App {
 
   // The cover pipeline with the program's steps (app/cover_stages.cc).
   Result<std::string> makeCoverInternal(bool open, const CoverParams& params) const;
+  // The program's cover steps with nothing opened (previews of sheets).
+  std::unique_ptr<CoverSteps> quietCoverSteps() const;
 
   // Opens files with their default program; the window host installs the
   // desktop opener, until then nothing is opened.

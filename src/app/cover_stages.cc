@@ -57,4 +57,8 @@ Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params)
   return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params);
 }
 
+std::unique_ptr<CoverSteps> App::quietCoverSteps() const {
+  return std::make_unique<ProgramCoverSteps>(nullptr, LogToCrashLog, transientSourceFolder_);
+}
+
 }  // namespace quarvel

@@ -1,24 +1,17 @@
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <fstream>
 
 #include "app/app.h"
 #include "app/operations.h"
+#include "core/encoding.h"
 #include "core/format.h"
+#include "core/log.h"
 #include "render/page_pictures.h"
+#include "render/set_sheet.h"
 
 namespace quarvel {
 
 namespace {
-
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
 
 bool endsWithPng(const std::string& path) {
   if (path.size() < 4) return false;
@@ -32,6 +25,34 @@ Result<int> intArg(const Json& v, const char* what) {
   long long n = v.get<long long>();
   if (n < -1000000 || n > 1000000) return Errorf("RenderPage: %s가 너무 큽니다", {what});
   return static_cast<int>(n);
+}
+
+// Failures of a preview's pipeline are diagnostics, not crashes of a cover.
+void logPreviewFailure(std::string_view stage, std::string_view failure) {
+  LogLine(Format("[SetSheet] %s: %s", {std::string(stage), std::string(failure)}));
+}
+
+// MakeSetSheet(request, setIndex): set setIndex of the cover request as its
+// own sheet PDF, served to the page's pictures from then on:
+// {"path": P, "layout": ...} (render/set_sheet_layout.h).
+void addSetSheet(App& app, OperationTable& ops) {
+  ops.AddRaw("MakeSetSheet", [&app](const Json& args) -> OpResult {
+    if (!args.is_array() || args.size() != 2) {
+      return Error("MakeSetSheet: 인수 2개가 필요합니다 (요청, 세트 번호)");
+    }
+    CoverParams request;
+    if (Status st = DecodeJson(args[0], request); !st) return st.error();
+    if (!args[1].is_number_integer() || args[1].get<long long>() < 0 ||
+        args[1].get<long long>() > 1000000) {
+      return Error("MakeSetSheet: 세트 번호는 0 이상의 정수여야 합니다");
+    }
+    const auto setIndex = static_cast<size_t>(args[1].get<long long>());
+    auto steps = app.quietCoverSteps();
+    auto sheet = MakeSetSheet(*steps, logPreviewFailure, request, setIndex, DefaultSetSheetFolder());
+    if (!sheet) return sheet.error();
+    app.servedFiles().Allow(sheet->path);
+    return Json{{"path", sheet->path}, {"layout", sheet->layout}};
+  });
 }
 
 }  // namespace
@@ -65,13 +86,14 @@ void RegisterPictureOperations(App& app, OperationTable& ops) {
     auto picture = app.pagePictures().Draw(request);
     if (!picture) return Errorf("페이지를 그리지 못했습니다: %w", {picture.error()});
     const Picture& pic = **picture;
-    if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + base64(pic.bytes));
+    if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + Base64Encode(pic.bytes));
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(pic.bytes.data(), static_cast<std::streamsize>(pic.bytes.size()));
     file.close();
     if (!file) return Errorf("그림 파일을 쓸 수 없습니다: %s", {out});
     return Json(out);
   });
+  addSetSheet(app, ops);
 }
 
 }  // namespace quarvel

@@ -26,7 +26,10 @@ void RegisterSettingsOperations(App& app, OperationTable& ops) {
   ops.Add("LoadUISettingsJSON", [&app]() -> Result<std::string> {
     auto shell = dialogShell(app);
     if (!shell) return shell.error();
-    return LoadUISettingsJSON(*shell.value());
+    auto text = LoadUISettingsJSON(*shell.value());
+    // The page shows the document's pages at once.
+    if (text) app.servedFiles().AllowFilesNamedIn(*text);
+    return text;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "app/served_files.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/files.h"
 #include "core/json_fields.h"
@@ -32,7 +33,37 @@ bool regularFileSize(const std::string& path, uint64_t& size) {
   return true;
 }
 
+// A regular file that begins as a PDF does.
+bool looksLikePdf(const std::string& path) {
+  auto head = ReadFileRange(TrimSpace(path), 0, 5);
+  return head && *head == "%PDF-";
+}
+
+void collectFilePaths(const Json& node, std::vector<std::string>& out) {
+  if (node.is_object()) {
+    for (const auto& [key, value] : node.items()) {
+      if (key == "filePath" && value.is_string()) {
+        out.push_back(value.get<std::string>());
+      } else {
+        collectFilePaths(value, out);
+      }
+    }
+  } else if (node.is_array()) {
+    for (const Json& value : node) collectFilePaths(value, out);
+  }
+}
+
 }  // namespace
+
+void ServedFiles::AllowFilesNamedIn(const std::string& documentText) {
+  Json doc = Json::parse(documentText, nullptr, false);
+  if (doc.is_discarded()) return;
+  std::vector<std::string> paths;
+  collectFilePaths(doc, paths);
+  for (const std::string& path : paths) {
+    if (path != "None" && !Allowed(path) && looksLikePdf(path)) Allow(path);
+  }
+}
 
 void ServedFiles::Allow(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);

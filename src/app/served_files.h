@@ -3,8 +3,10 @@
 // Base64 before its first page can be drawn.
 //
 // Only files that the backend has read as PDFs in this run are served (the
-// page-information operation grants each file it has read); any other path
-// is refused, so the address can never be used to read arbitrary files.
+// page-information operation grants each file it has read), the files the
+// program made itself (typeset spines, set sheets) and the PDFs named by a
+// settings document the user loaded; any other path is refused, so the
+// address can never be used to read arbitrary files.
 // GetPdfFileData stays the way to read a file whole.
 //
 // Requests (the host maps its address to these):
@@ -36,6 +38,9 @@ class ServedFiles {
   // Serves `path` (as the interface names it) from now on.
   void Allow(const std::string& path);
   bool Allowed(const std::string& path) const;
+  // Serves every PDF named by a "filePath" member anywhere in a settings
+  // document's text (a file that is not a PDF, or is missing, is left out).
+  void AllowFilesNamedIn(const std::string& documentText);
 
   Reply Size(const std::string& path) const;
   // `start` and `end` as given in the address (decimal texts).

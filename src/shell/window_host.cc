@@ -513,7 +513,15 @@ void WindowHost::addWindowServices() {
     return Json(nullptr);
   });
   // Files opened from outside, taken once by the page (see OpenedFiles).
-  gateway_.AddService("window:takeOpenedFiles", [this](const Json&) -> OpResult { return opened_.Take(); });
+  gateway_.AddService("window:takeOpenedFiles", [this](const Json&) -> OpResult {
+    Json files = opened_.Take();
+    for (const Json& file : files) {
+      if (file.contains("text") && file["text"].is_string()) {
+        app_.servedFiles().AllowFilesNamedIn(file["text"].get<std::string>());
+      }
+    }
+    return files;
+  });
   gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
     if (!window_) return Error("창이 닫혔습니다");
     // Answer first, then close once the answer has gone out.

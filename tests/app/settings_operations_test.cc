@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "core/files.h"
 #include "support/fake_shell.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -185,6 +186,23 @@ TEST_F(SettingsOperations, SaveReplacesAWholeDocumentOrLeavesTheOldOne) {
   auto noFolder = Save(kDocument);
   ASSERT_FALSE(noFolder.ok());
   EXPECT_EQ(noFolder.error().message().rfind("설정 파일 저장 실패: ", 0), 0u);
+}
+
+// The page draws a loaded document's pages at once: the PDFs it names are
+// served from the load on, before the page has read them.
+TEST_F(SettingsOperations, LoadServesThePdfsTheDocumentNames) {
+  SetUpDocs();
+  const std::string pdf = docs + "/원고.pdf";
+  testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
+  const Json doc{{"kind", "quarvel-settings"},
+                 {"sets", Json::array({Json{{"front", {{"filePath", pdf}}}, {"back", nullptr}}})}};
+  ASSERT_TRUE(WriteFileWhole(docs + "/job.qrvx", doc.dump()).ok());
+  EXPECT_FALSE(app.servedFiles().Allowed(pdf));
+  shell.openAnswer = {docs + "/job.qrvx"};
+  ASSERT_TRUE(Load().ok());
+  EXPECT_TRUE(app.servedFiles().Allowed(pdf));
+  // The document itself is not a page source.
+  EXPECT_FALSE(app.servedFiles().Allowed(docs + "/job.qrvx"));
 }
 
 TEST_F(SettingsOperations, LoadGivesTheFileByteForByte) {

@@ -21,6 +21,8 @@ declare module "../bus" {
     "output:cover-made": { path: string };
     /** The bleed field changed: what the faces show changed. */
     "output:bleed-changed": void;
+    /** Another output setting was changed: the sheets are laid out anew. */
+    "output:sheet-changed": void;
   }
 }
 
@@ -115,6 +117,9 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
   // Ctrl+P goes through the button so that the same guard applies.
   registerAction("makeCover", () => el.btnMakeCover.click());
   el.txtBleed.addEventListener("input", () => bus.emit("output:bleed-changed"));
+  const sheetFields = [el.chkCropMark, el.chkUpload, el.selUploadFiles, el.txtCropGap, el.chkPaperSize, el.txtPaperW,
+    el.txtPaperH, el.txtTopMargin, el.txtRightMargin, el.txtSpineX, el.txtSpineY, el.chkPageCrop, el.txtCropW, el.txtCropH];
+  for (const field of sheetFields) field.addEventListener("change", () => bus.emit("output:sheet-changed"));
   initCropMarkDialog(el, config, services.call);
 
   return {
@@ -132,6 +137,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
       const bleedBefore = el.txtBleed.value;
       writeOutputFields(el, values);
       if (el.txtBleed.value !== bleedBefore) bus.emit("output:bleed-changed");
+      else bus.emit("output:sheet-changed");
     },
     makeCover: make,
   };

@@ -1,17 +1,8 @@
-// Sizes of a set card in the preview: two 3:4 faces of 210 units and a spine
-// as wide as the set's thickness, scaled to the preview area.
+// Sizes of a set card in the preview: the sheet's picture as wide as the
+// preview allows, in the sheet's own proportions, and never taller than the
+// preview area.
 
-import { parseNumberText } from "../model/read_number";
-
-export const FACE_UNITS_W = 210;
-export const FACE_UNITS_H = 280;
 export const ROTATION_ROW_PX = 28;
-
-/** Spine units in the display model: the thickness input when in (0, 300), else 10. */
-export function displayThickness(inputText: unknown): number {
-  const n = parseNumberText(inputText);
-  return n !== null && n > 0 && n < 300 ? n : 10;
-}
 
 export interface FitInput {
   /** Inner height of the preview area (its client height). */
@@ -20,18 +11,13 @@ export interface FitInput {
   areaPaddingV: number;
   /** The card's vertical chrome (margins, borders, spacing, header, rows). */
   chrome: number;
-  /** Width available for the slot row. */
+  /** Width available for the picture. */
   width: number;
-  /** Spine units. */
-  th: number;
+  /** The sheet's width over its height. */
+  aspect: number;
 }
 
 export interface CardFit {
-  /** Spread height in px. */
-  height: number;
-  back: number;
-  spine: number;
-  front: number;
   rowWidth: number;
   rowHeight: number;
 }
@@ -41,23 +27,11 @@ export function effectiveChrome(chrome: number): number {
   return chrome < 60 ? 88 : chrome;
 }
 
+/** The picture box: the full width, or the largest height that fits, in the sheet's proportions. */
 export function fitCard(input: FitInput): CardFit {
+  const aspect = input.aspect > 0 && Number.isFinite(input.aspect) ? input.aspect : 1;
   const maxH = Math.max(40, input.areaHeight - input.areaPaddingV - effectiveChrome(input.chrome));
-  const H = Math.max(40, Math.min((input.width * FACE_UNITS_H) / (2 * FACE_UNITS_W + input.th), maxH));
-  const face = (FACE_UNITS_W * H) / FACE_UNITS_H;
-  const spine = (input.th * H) / FACE_UNITS_H;
-  return {
-    height: H,
-    back: face,
-    spine,
-    front: face,
-    rowWidth: Math.min(input.width, face * 2 + spine),
-    rowHeight: Math.max(20, H),
-  };
-}
-
-/** Box used while a slot has no laid-out size yet. */
-export function fallbackBox(slot: "back" | "spine" | "front", th: number): { w: number; h: number } {
-  if (slot === "spine") return { w: Math.max(10, Math.round((112 * th) / 297)), h: 112 };
-  return { w: 84, h: 112 };
+  const width = Math.max(20, input.width);
+  const height = Math.min(width / aspect, maxH);
+  return { rowWidth: height * aspect, rowHeight: height };
 }

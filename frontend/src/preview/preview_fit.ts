@@ -1,8 +1,9 @@
 // Sizes every set card to the preview area. Cheap and idempotent: it only
 // sets element sizes, so it runs after every drawing of the sets, on resizes
-// and while a thickness is being typed.
+// and whenever a sheet's proportions arrive.
 
-import { displayThickness, fitCard, ROTATION_ROW_PX, type CardFit } from "./fit";
+import { fitCard, ROTATION_ROW_PX, type CardFit } from "./fit";
+import { cardAspect } from "./sheet_overlay";
 
 function px(v: string): number {
   const n = parseFloat(v);
@@ -60,13 +61,12 @@ function measureCard(a: AreaMeasure, card: HTMLElement): CardMeasure {
   const chrome = vertical(ccs, "margin") + vertical(ccs, "border") + vertical(ccs, "padding") + rowsAround;
   const cardSides = horizontal(ccs, "border") + horizontal(ccs, "padding");
   const width = a.clientWidth - a.paddingH - cardSides - horizontal(ccs, "margin");
-  const input = card.querySelector<HTMLInputElement>(".set-thickness");
   const fit = fitCard({
     areaHeight: a.clientHeight,
     areaPaddingV: a.paddingV,
     chrome,
     width: Math.max(0, width),
-    th: displayThickness(input ? input.value : ""),
+    aspect: cardAspect(card),
   });
   return { fit, cardSides, rowsAround };
 }
@@ -82,23 +82,17 @@ function applyFit(card: HTMLElement, { fit, cardSides, rowsAround }: CardMeasure
     row.style.width = `${fit.rowWidth}px`;
     row.style.height = `${fit.rowHeight}px`;
   }
-  const cols = [fit.back, fit.spine, fit.front];
-  card.querySelectorAll<HTMLElement>(".slot").forEach((slot, i) => {
-    slot.style.width = `${cols[i]}px`;
-  });
-  card.querySelector(".rotate-row")?.querySelectorAll<HTMLElement>(".rotate-cell").forEach((cell, i) => {
-    cell.style.width = `${cols[i]}px`;
-  });
+  const rotations = card.querySelector<HTMLElement>(".rotate-row");
+  if (rotations) rotations.style.width = `${fit.rowWidth}px`;
 }
 
 /**
- * Cards with the same paper label and spine units are laid out alike: the
- * same width, so the same wrapping of the thickness row and the same chrome.
+ * Cards with the same paper label and sheet proportions are laid out alike:
+ * the same width, so the same wrapping of the thickness row and the same chrome.
  */
 function likeness(card: HTMLElement): string {
   const paper = card.querySelector(".paper-chip")?.textContent ?? "";
-  const input = card.querySelector<HTMLInputElement>(".set-thickness");
-  return `${paper}\n${displayThickness(input ? input.value : "")}`;
+  return `${paper}\n${cardAspect(card)}`;
 }
 
 /**

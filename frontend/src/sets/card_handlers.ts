@@ -39,6 +39,7 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
         computeSetThickness(set, state.defaults);
         set.thicknessManual = false;
         thicknessInput.value = formatThickness(set.thickness);
+        view().scheduleSetRedraw(i);
       }
       view().refit();
     },
@@ -51,6 +52,7 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       if (!set || n === null || n < 0) return;
       set.thickness = roundTenth(n);
       set.thicknessManual = true;
+      view().scheduleSetRedraw(i);
       view().refit();
     },
     thicknessCommit(i, text) {

@@ -87,8 +87,10 @@ function buildHeader(i: number, selected: boolean, on: SetCardHandlers): HTMLEle
   return header;
 }
 
+/** The sheet's picture with the three slots laid over its panels (preview/sheet_overlay.ts). */
 function buildSlotRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
   const row = el("div", "slot-row");
+  row.appendChild(el("canvas", "sheet-canvas"));
   for (const slot of SLOT_TYPES) row.appendChild(buildSlot(set, i, slot, on));
   return row;
 }
@@ -100,6 +102,7 @@ function buildRotationRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLE
   rotations.setAttribute("aria-label", "뒷면·세네카·앞면 회전");
   SLOT_TYPES.forEach((slot, k) => {
     const cell = el("div", `rotate-cell rotate-${slot}`);
+    cell.dataset.slot = slot;
     const a = set.rotate[k];
     const btn = el("button", "rotate-btn", `↻ ${a}°`);
     btn.type = "button";
@@ -186,7 +189,6 @@ function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandler
     box.classList.add("filled");
     box.dataset.page = String(page.pageNo);
     if (isBlankPage(page)) box.classList.add("blank");
-    box.appendChild(el("canvas", "slot-canvas"));
     const clear = el("button", "slot-clear", "×");
     clear.type = "button";
     clear.title = "비우기";
@@ -205,10 +207,10 @@ function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandler
     });
     box.addEventListener("dragend", () => box.classList.remove("dimmed"));
   } else {
+    // A white back and a spine typeset from the front are in the sheet itself.
     const look = emptySlotLook(set, slot);
     box.classList.add(`empty-${look}`);
-    if (look === "spineText") box.appendChild(el("canvas", "slot-canvas spine-text"));
-    else if (look === "placeholder") box.appendChild(el("span", "slot-placeholder", "드롭"));
+    if (look === "placeholder") box.appendChild(el("span", "slot-placeholder", "드롭"));
   }
   acceptDrops(box, (p) => on.dropOnSlot(i, slot, p));
   return box;

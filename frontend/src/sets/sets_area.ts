@@ -107,11 +107,13 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
   bindButtons(el, commands);
   acceptPreviewDrops(el.previewArea, commands);
   followPreviewSize(el.previewArea, view, bus);
-  // Every change of the bleed changes what the faces show.
+  // The bleed and every other output setting change the sheets; the cards
+  // stay as they are (a click on a card that ends typing in a field is not lost).
   bus.on("output:bleed-changed", () => {
     services.clearPictures();
-    theView().draw(true);
+    theView().repaint();
   });
+  bus.on("output:sheet-changed", () => theView().repaint());
 
   return {
     state,

@@ -1,21 +1,23 @@
 // Drawing card 3: every set card rebuilt from the sets list, the selection
 // highlight, the cards fitted to the preview area and, once the cards have
-// their final size, their slots painted as they come near the view.
+// their final size, each card's sheet drawn as it comes near the view: the
+// backend's own sheet of that set, with the slots laid over its panels.
 
-import { SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
+import type { SetRecord } from "../model/types";
 import { distanceFromView, InViewPainter } from "../preview/in_view_painter";
 import { fitPreview } from "../preview/preview_fit";
-import { paintSlot, sizeSlotCanvas, slotBox } from "../preview/slot_painter";
+import { SetRedraws } from "../preview/set_redraws";
+import { cardAspect, placeOverlay } from "../preview/sheet_overlay";
+import { provisionalLayout, sheetAspect, type SetSheet, type SheetLayout } from "../preview/sheet_layout";
+import { paintSheet } from "../preview/sheet_painter";
 import { findLiveCard, placeAroundLive } from "./live_card";
-import { buildSetCard, emptySlotLook, type SetCardHandlers } from "./set_cards";
+import { buildSetCard, type SetCardHandlers } from "./set_cards";
 import { clampSelection, makeFreshSet, type SetsState } from "./state";
 
 /** What drawing needs besides the state. */
 export interface SetsViewServices {
-  /** The bleed in mm as the output settings read it. */
-  bleed(): number;
-  /** Draws the spine text preview of a set into a sized canvas. */
-  drawSpineText(canvas: HTMLCanvasElement, set: SetRecord, bleed: number): void;
+  /** The sheet the cover would get for this set alone (MakeSetSheet). */
+  sheet(set: SetRecord): Promise<SetSheet>;
   /** Why a set has no typeset spine (the spine jobs' notice), if it says so. */
   spineNotice?(set: SetRecord): string | null;
 }
@@ -47,6 +49,12 @@ export class SetsView {
   private pendingDraw = 0;
   /** Paints the cards near the view, the visible ones first. */
   private readonly painter: InViewPainter;
+  /** Sets redrawn alone while their numbers are typed. */
+  private readonly redraws = new SetRedraws((i) => this.redrawSet(i));
+  /** The last layout of each set, so that a rebuilt card keeps its shape until its sheet comes. */
+  private readonly layouts = new WeakMap<SetRecord, SheetLayout>();
+  /** Drawings of single sets under way, stopped when the set is drawn again. */
+  private readonly single = new Map<number, AbortController>();
 
   constructor(
     private readonly area: HTMLElement,
@@ -89,6 +97,9 @@ export class SetsView {
     const left = area.scrollLeft;
     const generation = ++this.generation;
     this.painter.reset();
+    this.redraws.cancelAll();
+    for (const c of this.single.values()) c.abort();
+    this.single.clear();
     window.clearTimeout(this.pendingDraw);
     const cards = state.sets.map((set, i) =>
       buildSetCard(
@@ -97,6 +108,7 @@ export class SetsView {
         this.handlers,
       ),
     );
+    state.sets.forEach((set, i) => placeOverlay(cards[i], this.layouts.get(set) ?? provisionalLayout(set.thickness)));
     // The card being typed in stays in the page when it still shows the same set.
     const live = findLiveCard(area);
     const keptLive = !!live && this.drawnSets[live.index] === state.sets[live.index] && placeAroundLive(area, cards, live);
@@ -183,63 +195,83 @@ export class SetsView {
   }
 
   /**
+   * Draws every card's sheet again without rebuilding a card (an output
+   * setting changed the sheets): the cards near the view first, as always.
+   */
+  repaint(): void {
+    const generation = ++this.generation;
+    this.painter.reset();
+    this.redraws.cancelAll();
+    for (const c of this.single.values()) c.abort();
+    this.single.clear();
+    this.paintCards(generation);
+  }
+
+  /** Draws set `setIndex` again once its numbers have not changed for a moment; no other card. */
+  scheduleSetRedraw(setIndex: number): void {
+    this.redraws.schedule(setIndex);
+  }
+
+  /** Draws one set's card again at once, without rebuilding any card. */
+  redrawSet(setIndex: number): void {
+    const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${setIndex}"]`);
+    const set = this.state.sets[setIndex];
+    if (!card || !set) return;
+    this.single.get(setIndex)?.abort();
+    const abort = new AbortController();
+    this.single.set(setIndex, abort);
+    void this.paintCard(card, set, abort.signal).finally(() => {
+      if (this.single.get(setIndex) === abort) this.single.delete(setIndex);
+    });
+  }
+
+  /**
    * Hands every card of the current drawing to the painter, which draws a
-   * card's slots as the card comes near the view and frees them far from it.
+   * card's sheet as the card comes near the view and frees it far from it.
    */
   private paintCards(generation: number): void {
-    const bleed = this.services.bleed();
     this.area.querySelectorAll<HTMLElement>(".set-card").forEach((card) => {
       const set = this.state.sets[Number(card.dataset.set)];
       if (!set) return;
-      const slots = () =>
-        [...card.querySelectorAll<HTMLElement>(".slot")].flatMap((box) => {
-          const canvas = box.querySelector<HTMLCanvasElement>("canvas");
-          return canvas ? [{ box, canvas }] : [];
-        });
       this.painter.add(card, {
         paint: async (signal) => {
           if (generation !== this.generation) return;
-          // Every box is measured before any canvas is resized.
-          const sized = slots().map((s) => ({
-            ...s,
-            size: slotBox(s.box, s.box.dataset.slot as SlotType, set.thickness),
-          }));
-          await Promise.all(
-            sized.map(({ box, canvas, size }) =>
-              this.paintSlotBox(box.dataset.slot as SlotType, set, canvas, size, bleed, signal),
-            ),
-          );
+          await this.paintCard(card, set, signal);
         },
         release: () => {
-          for (const { canvas } of slots()) {
-            canvas.width = 0;
-            canvas.height = 0;
-            delete canvas.dataset.paint;
-          }
+          const canvas = card.querySelector<HTMLCanvasElement>(".sheet-canvas");
+          if (!canvas) return;
+          canvas.width = 0;
+          canvas.height = 0;
+          delete canvas.dataset.paint;
         },
       });
     });
   }
 
-  private async paintSlotBox(
-    slot: SlotType,
-    set: SetRecord,
-    canvas: HTMLCanvasElement,
-    size: { w: number; h: number },
-    bleed: number,
-    signal: AbortSignal,
-  ): Promise<void> {
-    sizeSlotCanvas(canvas, size);
-    const page = set[slot];
-    if (page) {
-      await paintSlot(
-        canvas,
-        { page, slotAngle: set.rotate[SLOT_TYPES.indexOf(slot)], slot, thickness: set.thickness, bleed },
-        signal,
-      );
-    } else if (emptySlotLook(set, slot) === "spineText") {
-      this.services.drawSpineText(canvas, set, bleed);
+  /** Asks for the set's sheet, lays the slots over it, fits the card to its proportions and draws it. */
+  private async paintCard(card: HTMLElement, set: SetRecord, signal: AbortSignal): Promise<void> {
+    const canvas = card.querySelector<HTMLCanvasElement>(".sheet-canvas");
+    const row = card.querySelector<HTMLElement>(".slot-row");
+    if (!canvas || !row) return;
+    let sheet: SetSheet;
+    try {
+      sheet = await this.services.sheet(set);
+    } catch (err) {
+      if (!signal.aborted && card.isConnected) {
+        canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+        canvas.dataset.paint = "failed";
+        canvas.title = err instanceof Error ? err.message : String(err);
+      }
+      return;
     }
+    if (signal.aborted || !card.isConnected) return;
+    this.layouts.set(set, sheet.layout);
+    const before = cardAspect(card);
+    placeOverlay(card, sheet.layout);
+    if (Math.abs(before - sheetAspect(sheet.layout)) > 1e-9) this.refit();
+    canvas.removeAttribute("title");
+    await paintSheet(canvas, sheet, { w: row.clientWidth, h: row.clientHeight }, signal);
   }
 }
 

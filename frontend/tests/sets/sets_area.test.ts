@@ -26,8 +26,7 @@ beforeEach(() => {
     selectedPages: () => [],
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
-    drawSpineText: vi.fn(),
-    bleed: () => 0,
+    sheet: () => Promise.reject(new Error("no host")),
     clearPictures: vi.fn(),
   };
   // The area fits its cards again 120 and 500 ms after start; those timers

@@ -60,8 +60,7 @@ beforeEach(() => {
     selectedPages: () => [],
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
-    drawSpineText: vi.fn(),
-    bleed: () => 0,
+    sheet: () => Promise.reject(new Error("no host")),
     clearPictures,
   });
   output = initOutput(outputElements(), bus, {

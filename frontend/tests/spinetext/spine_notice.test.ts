@@ -51,9 +51,8 @@ beforeEach(() => {
     selectedPages: () => [],
     clearPageSelection: () => {},
     makeSpine: (i, forced) => spines.jobs.makeSpine(i, forced),
-    drawSpineText: () => {},
+    sheet: () => Promise.reject(new Error("no host")),
     spineNotice: (set) => spines.jobs.notice(set),
-    bleed: () => 0,
     clearPictures: () => {},
   });
   spy.mockRestore();

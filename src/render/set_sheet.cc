@@ -1,0 +1,178 @@
+#include "render/set_sheet.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/encoding.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/format.h"
+#include "cover/output_files.h"
+#include "cover/sheet_layout.h"
+#include "cover/upload_sets.h"
+#include "pdf/fd_sink.h"
+#include "render/file_identity.h"
+#include "render/set_sheet_layout.h"
+
+namespace quarvel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes whenever the same request would give a different sheet.
+constexpr const char* kSheetFormat = "set-sheet 1";
+
+// The pipeline of the program with the composition written into the sheet
+// folder and the layout of what was composed kept.
+class SheetSteps final : public CoverSteps {
+ public:
+  SheetSteps(const CoverSteps& program, std::string target)
+      : program_(program), target_(std::move(target)) {}
+
+  Result<CoverParams> checkSourcePaths(const CoverParams& p) const override {
+    return program_.checkSourcePaths(p);
+  }
+  Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
+    return program_.prepareImporterCompat(p);
+  }
+  StageOutput typesetAutoSpines(const CoverParams& p) const override {
+    return program_.typesetAutoSpines(p);
+  }
+  StageOutput cropWideSpines(const CoverParams& p) const override {
+    return program_.cropWideSpines(p);
+  }
+  // The sheets of the cover, written under the sheet's name.
+  Result<std::string> composeSheets(const CoverParams& p) const override {
+    pdf::SheetWriter sheet;
+    pdf::PageImporter importer(sheet.document());
+    if (Status st = ComposeCover(sheet, importer, p); !st) return st.error();
+    auto layout = SetSheetLayoutJson(p, 0);
+    if (!layout) return layout.error();
+    layout_ = std::move(layout.value());
+    return writeCoverFile(target_, [&](int fd) -> Status {
+      pdf::FdSink sink(fd);
+      Status st = sheet.Write(sink);
+      return sink.writeFailure() ? *sink.writeFailure() : st;
+    });
+  }
+  std::string restoreOutputLocation(const std::string& written, const std::vector<spaceFixPair>&,
+                                    const CoverParams&) const override {
+    return written;
+  }
+  void openCover(const std::string&) const override {}
+
+  const Json& layout() const { return layout_; }
+
+ private:
+  const CoverSteps& program_;
+  std::string target_;
+  mutable Json layout_;
+};
+
+// The layout's items as indices of the request the sheet was asked for.
+Json shiftItems(Json layout, size_t setIndex) {
+  if (layout.contains("panels") && layout["panels"].is_array()) {
+    for (Json& panel : layout["panels"]) {
+      if (panel.contains("item") && panel["item"].is_number_unsigned()) {
+        panel["item"] = panel["item"].get<size_t>() + 3 * setIndex;
+      }
+    }
+  }
+  return layout;
+}
+
+// The kept layout of a sheet whose PDF is there too; marks it as just used.
+std::optional<Json> keptLayout(const std::string& pdf, const std::string& json) {
+  if (!IsRegularFile(pdf)) return std::nullopt;
+  auto text = ReadFileBounded(json, 1 << 20);
+  if (!text) return std::nullopt;
+  Json layout = Json::parse(*text, nullptr, false);
+  if (layout.is_discarded() || !layout.is_object()) return std::nullopt;
+  std::error_code ec;
+  fs::last_write_time(json, fs::file_time_type::clock::now(), ec);
+  return layout;
+}
+
+}  // namespace
+
+void TrimSetSheets(const std::string& folder, size_t keep) {
+  struct Kept {
+    std::string stem;
+    int64_t time;
+  };
+  std::vector<Kept> sheets;
+  for (const std::string& name : FolderEntries(folder)) {
+    if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
+    const std::string stem = JoinPath(folder, name.substr(0, name.size() - 5));
+    if (auto id = IdentifyFile(stem + ".json")) sheets.push_back({stem, id->modifiedNs});
+  }
+  if (sheets.size() <= keep) return;
+  std::sort(sheets.begin(), sheets.end(), [](const Kept& a, const Kept& b) { return a.time > b.time; });
+  for (size_t i = keep; i < sheets.size(); ++i) {
+    RemoveQuietly(sheets[i].stem + ".json");
+    RemoveQuietly(sheets[i].stem + ".pdf");
+  }
+}
+
+std::string DefaultSetSheetFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/quarvel/sheets";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/quarvel/sheets";
+  return "";
+}
+
+CoverParams SetSheetRequest(const CoverParams& request, size_t setIndex) {
+  CoverParams one = uploadSetRequest(request, setIndex);
+  // One sheet is one file whatever the request says; its name is the sheet's.
+  one.UploadFilePerSet = false;
+  one.OutputSetNumber = 0;
+  return one;
+}
+
+Result<std::string> SetSheetName(const CoverParams& oneSet) {
+  std::string text = std::string(kSheetFormat) + "\n" + EncodeJson(oneSet).dump();
+  for (const CoverPageItem& item : oneSet.CoverPages) {
+    if (item.IsEmpty()) continue;
+    auto id = IdentifyFile(item.FilePath);
+    if (!id) return Errorf("원본 파일을 읽을 수 없습니다: %s: %w", {item.FilePath, id.error()});
+    text += "\n" + item.FilePath + "\n" + id->Text();
+  }
+  return Sha256Hex(text);
+}
+
+Result<SetSheet> MakeSetSheet(const CoverSteps& program, const CrashSink& crashes,
+                              const CoverParams& request, size_t setIndex,
+                              const std::string& folder) {
+  if (request.CoverPages.size() < 3 * (setIndex + 1)) {
+    return Errorf("세트 %d가 없습니다", {static_cast<long long>(setIndex + 1)});
+  }
+  if (folder.empty()) return Error("표지 미리보기를 저장할 폴더가 없습니다");
+  CoverParams one = SetSheetRequest(request, setIndex);
+  // A missing source is told as the cover would tell it.
+  if (auto checked = program.checkSourcePaths(one); !checked) return checked.error();
+  auto name = SetSheetName(one);
+  if (!name) return name.error();
+  const std::string stem = JoinPath(folder, *name);
+  const std::string pdf = stem + ".pdf", json = stem + ".json";
+  if (auto layout = keptLayout(pdf, json)) return SetSheet{pdf, shiftItems(*layout, setIndex)};
+
+  if (Status st = MakeDirAll(folder, 0700); !st) {
+    return Errorf("표지 미리보기 폴더를 만들 수 없습니다: %s: %w", {folder, st.error()});
+  }
+  SheetSteps steps(program, pdf);
+  auto written = makeCoverInternal(steps, crashes, false, one);
+  if (!written) return written.error();
+  // The layout last: a sheet counts as kept only once both are there.
+  if (Status st = WriteFileWhole(json, steps.layout().dump()); !st) {
+    return Errorf("표지 미리보기를 저장할 수 없습니다: %w", {st.error()});
+  }
+  TrimSetSheets(folder, kKeptSheets);
+  return SetSheet{*written, shiftItems(steps.layout(), setIndex)};
+}
+
+}  // namespace quarvel
