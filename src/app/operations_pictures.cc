@@ -34,7 +34,7 @@ void logPreviewFailure(std::string_view stage, std::string_view failure) {
 
 // MakeSetSheet(request, setIndex): set setIndex of the cover request as its
 // own sheet PDF, served to the page's pictures from then on:
-// {"path": P, "layout": ...} (render/set_sheet_layout.h).
+// {"path": P, "layout": ...} (GetSheetLayout, cover/sheet_layout_json.h).
 void addSetSheet(App& app, OperationTable& ops) {
   ops.AddRaw("MakeSetSheet", [&app](const Json& args) -> OpResult {
     if (!args.is_array() || args.size() != 2) {

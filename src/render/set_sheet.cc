@@ -12,11 +12,12 @@
 #include "core/paths.h"
 #include "core/format.h"
 #include "cover/output_files.h"
+#include "cover/page_sizes.h"
 #include "cover/sheet_layout.h"
+#include "cover/sheet_layout_json.h"
 #include "cover/upload_sets.h"
 #include "pdf/fd_sink.h"
 #include "render/file_identity.h"
-#include "render/set_sheet_layout.h"
 
 namespace quarvel {
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Changes whenever the same request would give a different sheet.
-constexpr const char* kSheetFormat = "set-sheet 1";
+constexpr const char* kSheetFormat = "set-sheet 2";
 
 // The pipeline of the program with the composition written into the sheet
 // folder and the layout of what was composed kept.
@@ -50,7 +51,9 @@ class SheetSteps final : public CoverSteps {
     pdf::SheetWriter sheet;
     pdf::PageImporter importer(sheet.document());
     if (Status st = ComposeCover(sheet, importer, p); !st) return st.error();
-    auto layout = SetSheetLayoutJson(p, 0);
+    // The layout the sheet was composed by, read from the same prepared pages.
+    SourcePageSizes sizes;
+    auto layout = GetSheetLayout(p, 0, sizes);
     if (!layout) return layout.error();
     layout_ = std::move(layout.value());
     return writeCoverFile(target_, [&](int fd) -> Status {

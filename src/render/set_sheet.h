@@ -6,7 +6,7 @@
 // (device, inode, size, modification time) of every source file, so the same
 // request gives the same file until a source changes on disk, and a changed
 // thickness, turn or output setting gives another. Beside each "<hash>.pdf"
-// lies "<hash>.json", its layout (render/set_sheet_layout.h); the layout's
+// lies "<hash>.json", its layout (GetSheetLayout, cover/sheet_layout_json.h); the layout's
 // time says when the sheet was last asked for, and beyond kKeptSheets the
 // sheets asked for longest ago are removed.
 #pragma once

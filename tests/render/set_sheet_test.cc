@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "render/set_sheet_layout.h"
 #include "support/cover_fixtures.h"
 #include "support/page_boxes.h"
 #include "support/pdf_fixtures.h"
