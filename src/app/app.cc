@@ -81,6 +81,10 @@ bool App::beforeClose() {
 }
 
 void App::shutdown() {
+  // A cover stops at its next step; one in its last step may take a while.
+  runningCovers_.CancelAll();
+  printJobs_->CancelPrintJob();
+  (void)runningCovers_.WaitUntilNone(std::chrono::seconds(10));
   stopBackgroundServices();
   {
     std::lock_guard<std::mutex> lock(configMu_);

@@ -63,7 +63,7 @@ void WriteHeavyPdf(const std::string& path, size_t bytes) {
 }
 
 // `quarvel call MakeCoverQuiet` stopped by SIGTERM, SIGINT or SIGHUP while it
-// works leaves no import alias in the temporary folder and no hidden partial
+// works leaves nothing in the temporary folder and no hidden partial
 // cover beside the source, and ends as the signal ends a process.
 TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -80,9 +80,12 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
         {testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({request}).dump()});
     ASSERT_GT(pid, 0);
     // Wait until the call imports a page through an alias, then stop it.
+    // (in the call's own folder "quarvel-PID-..." of the temporary folder)
     auto importing = [&] {
-      for (const std::string& e : tmp.Entries()) {
-        if (e.rfind("Quarvel-Import-", 0) == 0) return true;
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(tmp.path(), ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().rfind("Quarvel-Import-", 0) == 0) return true;
       }
       return false;
     };
@@ -102,9 +105,8 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
     status = testing::WaitCommand(pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), sig);
-    // Only the spine crop folder stays (a kept folder), empty.
-    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{"Quarvel_SpineCrop"});
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path() + "/Quarvel_SpineCrop"));
+    // The call's own temporary folder goes with everything in it.
+    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
     std::vector<std::string> beside;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
       beside.push_back(e.path().filename().string());
