@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/process_temp.h"
+
 extern char** environ;
 
 namespace quarvel::testing {
@@ -58,11 +60,11 @@ TempDirOverride::~TempDirOverride() {
 
 std::vector<std::string> TempDirOverride::Entries() const {
   std::vector<std::string> out;
-  const std::string own = "quarvel-" + std::to_string(::getpid()) + "-";
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
     const std::string name = e.path().filename().string();
-    // This process's own temporary folder stands for what is in it.
-    if (name.rfind(own, 0) == 0 && e.is_directory()) {
+    // A process's own temporary folder (this one's, or a forked child's)
+    // stands for what is in it.
+    if (ProcessTempDirOwner(name) != 0 && e.is_directory()) {
       for (const auto& inner : std::filesystem::directory_iterator(e.path())) {
         out.push_back(inner.path().filename().string());
       }

@@ -32,7 +32,7 @@ class TempDirOverride {
   const std::string& path() const { return dir_.path(); }
   // The program's state folder under the overridden XDG_STATE_HOME.
   std::string statePath() const { return state_.path() + "/quarvel"; }
-  // Names of the entries in the temporary folder, sorted; this process's own
+  // Names of the entries in the temporary folder, sorted; a process's own
   // folder there (core/process_temp.h) is listed as its entries.
   std::vector<std::string> Entries() const;
 
