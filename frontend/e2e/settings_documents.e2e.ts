@@ -151,7 +151,7 @@ describe("settings documents", () => {
       document.getElementById("pageList")!.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
     }, readFileSync(source).toString("base64"));
     await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 4);
-    const uploaded = (await page.getAttribute("#fileList .file-row", "title")) ?? "";
+    const uploaded = ((await page.getAttribute("#fileList .file-row", "title")) ?? "").split("\n")[0];
     expect(uploaded.startsWith(first.dir)).toBe(true);
     await page.click("#btnMovePairs");
     await expect.poll(() => page.locator(".set-card").count()).toBe(2);
@@ -172,7 +172,8 @@ describe("settings documents", () => {
     expect(await toastWith(again, "설정을 불러왔습니다")).toEqual({ kind: "success", text: "설정을 불러왔습니다 · 세트 2개" });
     await again.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 4);
     expect(await again.locator("#fileList .file-row .file-name").allTextContents()).toEqual(["드롭 원고.pdf"]);
-    expect(await again.getAttribute("#fileList .file-row", "title")).toBe(copy);
+    // The row's tooltip begins with the file's path.
+    expect(((await again.getAttribute("#fileList .file-row", "title")) ?? "").split("\n")[0]).toBe(copy);
     expect(await again.locator(".toast.error").count()).toBe(0);
   }, 180000);
 
