@@ -82,8 +82,7 @@ bool App::beforeClose() {
 
 void App::shutdown() {
   // A cover stops at its next step; one in its last step may take a while.
-  runningCovers_.CancelAll();
-  printJobs_->CancelPrintJob();
+  cancelRunningCalls();
   (void)runningCovers_.WaitUntilNone(std::chrono::seconds(10));
   stopBackgroundServices();
   {
@@ -91,6 +90,11 @@ void App::shutdown() {
     if (!lastConfig_.ProgramName.empty()) (void)writeConfig(lastConfig_);
   }
   persistLaunchedMarker();
+}
+
+void App::cancelRunningCalls() {
+  runningCovers_.CancelAll();
+  printJobs_->CancelPrintJob();
 }
 
 AppConfig App::LoadAppConfig() {

@@ -53,6 +53,9 @@ class App {
   // while for the calls to end (each removes its own temporary files), then
   // saves the configuration and the marker.
   void shutdown();
+  // Cancels the cover calls and the print job running now and every cover
+  // call after: the host is closing.
+  void cancelRunningCalls();
 
   // Runs one operation through the table (on the caller's thread).
   OpResult Call(const std::string& name, const Json& args) const { return ops_.Call(name, args); }
