@@ -10,26 +10,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/upload_folder.h"
 #include "core/files.h"
+#include "hosts/upload_folder.h"
 #include "services/settings_files.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
-
-class SaveDialogShell : public Shell {
- public:
-  void Emit(const std::string&, const nlohmann::json&) override {}
-  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions&, bool) override {
-    return std::vector<std::string>{openAnswer};
-  }
-  Result<std::string> SaveFileDialog(const DialogOptions&) override { return saveAnswer; }
-  void ShowWindow() override {}
-  void Quit() override {}
-  void LogWarning(const std::string&) override {}
-  std::string saveAnswer, openAnswer;
-};
 
 // Documents are built in the page's member order (front, spine, back).
 using Doc = nlohmann::ordered_json;
@@ -75,7 +63,7 @@ class SettingsUploads : public ::testing::Test {
   std::string docs = dir.File("문서");
   UploadFolder uploads{1 << 20};
   App app{AppOptions{dir.File("quarvel.cfg")}};
-  SaveDialogShell shell;
+  testing::FakeShell shell;
 };
 
 TEST_F(SettingsUploads, DroppedFilesAreCopiedBesideTheDocumentAndOutliveTheRun) {
@@ -96,7 +84,7 @@ TEST_F(SettingsUploads, DroppedFilesAreCopiedBesideTheDocumentAndOutliveTheRun) 
 
   uploads.Close();  // the host closes: the run's files are gone
   ASSERT_FALSE(FileExists(a));
-  shell.openAnswer = *saved;
+  shell.openAnswer = {*saved};
   auto loaded = app.Call("LoadUISettingsJSON", Json::array());
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
   Json doc = Json::parse(loaded.value().get<std::string>());
