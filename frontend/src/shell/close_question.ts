@@ -36,9 +36,11 @@ export function initCloseQuestion(services: CloseQuestionServices, win: Window =
     return asking;
   };
   win.addEventListener("beforeunload", (e) => {
-    if (!services.running()) return;
+    const kind = services.running();
+    if (!kind) return;
     e.preventDefault();
-    // Older engines look for a return value instead.
-    e.returnValue = "";
+    // Engines before the preventDefault() rule ask only for a return value
+    // that is not empty; none shows its text.
+    e.returnValue = CLOSE_QUESTIONS[kind];
   });
 }
