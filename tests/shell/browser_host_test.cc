@@ -14,6 +14,8 @@
 #include <regex>
 
 #include "core/files.h"
+#include "core/paths.h"
+#include "core/process_temp.h"
 #include "core/json_fields.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -264,6 +266,9 @@ TEST(BrowserHost, DroppedFilesAreUploadedIntoAPrivateFolderRemovedAtClose) {
   struct stat st {};
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // In the host's own temporary folder, which a later start removes should
+  // the host be killed.
+  EXPECT_NE(ProcessTempDirOwner(BaseName(DirName(folder))), 0) << folder;
 
   auto unnamed = client.Post("/upload?name=..", host.withToken(), body, "application/octet-stream");
   ASSERT_TRUE(unnamed);
