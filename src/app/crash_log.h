@@ -11,6 +11,7 @@
 
 namespace quarvel {
 
+// "quarvel_crash.log" in UserStateDir(); the folder is made on the first entry.
 std::string crashLogPath();
 
 // Appends "[local time] stage @ failure\n<stack trace>\n\n" in one write.
