@@ -1,7 +1,7 @@
 // Shared pieces of the browser tests: start the browser host in a private
 // temporary folder and home, and start headless Chromium.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createServer, type AddressInfo } from "node:net";
 import { join, resolve } from "node:path";
@@ -44,7 +44,7 @@ export interface HostSetup {
   dialogs?: unknown[]; // answers of the file dialogs (see --script-dialogs)
   token?: string;
   // A first launch on this machine: no launched marker, so the guided tour
-  // opens by itself. Otherwise the host's temporary folder holds the marker.
+  // opens by itself. Otherwise the host's state folder holds the marker.
   firstLaunch?: boolean;
   // Port of the combiner bridge; by default any free port, so that a test
   // host never takes the real one from a program the user runs.
@@ -57,7 +57,10 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
   const dir = mkdtempSync(join(tmpdir(), "quarvel-e2e-"));
   const token = setup.token ?? `t${Math.random().toString(36).slice(2)}${Date.now().toString(36)}`;
   const args = ["--browser", "--no-open", "--port", "0", "--token", token];
-  if (!setup.firstLaunch) writeFileSync(join(dir, "quarvel_launched"), "Quarvel\n");
+  if (!setup.firstLaunch) {
+    mkdirSync(join(dir, "state", "quarvel"), { recursive: true });
+    writeFileSync(join(dir, "state", "quarvel", "quarvel_launched"), "Quarvel\n");
+  }
   if (setup.dialogs) {
     const script = join(dir, "dialogs.json");
     writeFileSync(script, JSON.stringify(setup.dialogs));
@@ -70,6 +73,7 @@ export async function startHost(setup: HostSetup = {}): Promise<Host> {
       HOME: dir,
       XDG_CONFIG_HOME: join(dir, "config"),
       XDG_DATA_HOME: join(dir, "data"),
+      XDG_STATE_HOME: join(dir, "state"),
       QUARVEL_COMBINER_PORT: String(setup.combinerPort ?? 0),
       // The page's update check at start asks a closed local port: it fails
       // at once and never reaches the network.

@@ -170,6 +170,50 @@ describe("making covers from the window", () => {
     expect(request.coverPages[1]).toMatchObject({ filePath: source, pageNo: 2 });
   }, 180000);
 
+  it("shows it is busy while its cover is made, and closing meanwhile asks first", async () => {
+    const dir = session.tempDir("quarvel-e2e-cover-");
+    const source = join(dir, "busy.pdf");
+    await makeFrontsPdf(session.browser, source, ["가", "나", "다", "라"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
+    await addFiles(page, 4);
+    await page.click("#btnMoveAll");
+    await expect.poll(() => page.locator(".set-card").count()).toBe(2);
+    const button = page.locator("#btnMakeCover");
+    // What leaving the tab would do, and what the window's close button asks.
+    const leavingIsHeld = () =>
+      page.evaluate(() => {
+        const e = new Event("beforeunload", { cancelable: true });
+        window.dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+    const askClose = () => page.evaluate(() => window.__quarvelAskClose!());
+    expect(await leavingIsHeld()).toBe(false);
+    expect(await askClose()).toBe(true);
+
+    // The cover waits in the preflight dialog (whole pages in the spines); the
+    // question comes above it.
+    await button.click();
+    await page.locator("#modalPreflight").waitFor({ state: "visible", timeout: 120000 });
+    expect(await button.textContent()).toBe("표지 만드는 중…");
+    expect(await button.isDisabled()).toBe(true);
+    expect(await leavingIsHeld()).toBe(true);
+    const answer = askClose();
+    await page.locator("#modalQuestion").waitFor({ state: "visible" });
+    expect(await page.textContent("#questionText")).toContain("표지를 만드는 중입니다.");
+    await page.click("#btnQuestionNo");
+    expect(await answer).toBe(false);
+    await page.locator("#modalQuestion").waitFor({ state: "hidden" });
+
+    await page.click("#btnPreflightContinue");
+    const done = page.locator(".toast").filter({ hasText: /\.pdf$/ }).last();
+    await done.waitFor({ timeout: 120000 });
+    await expect.poll(() => button.textContent()).toBe("표지 만들기");
+    expect(await button.isDisabled()).toBe(false);
+    expect(await leavingIsHeld()).toBe(false);
+    expect(await askClose()).toBe(true);
+  }, 180000);
+
   it("reports a cover that cannot be made and keeps the sets", async () => {
     const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "gone.pdf");

@@ -135,6 +135,48 @@ describe("settings documents", () => {
     expect(pageSizes(secondCover)).toEqual(sheets);
   }, 180000);
 
+  it("a job of dropped files is saved with copies of them and loads in a later run", async () => {
+    const dir = session.tempDir("quarvel-e2e-settings-");
+    const source = join(dir, "made.pdf");
+    await makePdf(session.browser, source, 4);
+    const saved = join(dir, "드롭 작업");
+    const first = await session.host({ dialogs: [saved] });
+    const page = await session.openInterface(first);
+    // Dropped from the desktop: the browser sends the bytes, the host keeps
+    // them in the run's upload folder.
+    await page.evaluate((b64) => {
+      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const dt = new DataTransfer();
+      dt.items.add(new File([data], "드롭 원고.pdf", { type: "application/pdf" }));
+      document.getElementById("pageList")!.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, readFileSync(source).toString("base64"));
+    await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 4);
+    const uploaded = ((await page.getAttribute("#fileList .file-row", "title")) ?? "").split("\n")[0];
+    expect(uploaded.startsWith(first.dir)).toBe(true);
+    await page.click("#btnMovePairs");
+    await expect.poll(() => page.locator(".set-card").count()).toBe(2);
+
+    await page.keyboard.press("Control+Shift+E");
+    expect(await toastWith(page, "설정을 저장했습니다")).toEqual({ kind: "success", text: `설정을 저장했습니다: ${saved}.qrvx` });
+    const copy = join(`${saved}_파일`, "드롭 원고.pdf");
+    const doc = JSON.parse(readFileSync(`${saved}.qrvx`, "utf8"));
+    expect(doc.sets.map((s: { front: { filePath: string } }) => s.front.filePath)).toEqual([copy, copy]);
+    expect(readFileSync(copy).equals(readFileSync(source))).toBe(true);
+
+    // The run ends and its upload folder with it; a new run loads the job.
+    await first.stop();
+    expect(existsSync(uploaded)).toBe(false);
+    const second = await session.host({ dialogs: [[`${saved}.qrvx`]] });
+    const again = await session.openInterface(second);
+    await again.click("#btnLoadUISettings");
+    expect(await toastWith(again, "설정을 불러왔습니다")).toEqual({ kind: "success", text: "설정을 불러왔습니다 · 세트 2개" });
+    await again.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 4);
+    expect(await again.locator("#fileList .file-row .file-name").allTextContents()).toEqual(["드롭 원고.pdf"]);
+    // The row's tooltip begins with the file's path.
+    expect(((await again.getAttribute("#fileList .file-row", "title")) ?? "").split("\n")[0]).toBe(copy);
+    expect(await again.locator(".toast.error").count()).toBe(0);
+  }, 180000);
+
   it("refuses a document of another program and a file with a byte-order mark", async () => {
     const dir = session.tempDir("quarvel-e2e-settings-");
     const foreign = join(dir, "other.qrvx");

@@ -15,6 +15,9 @@ import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { renderCache } from "./pages/render_cache";
 import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
+import { initCloseQuestion } from "./shell/close_question";
+import { askQuestion } from "./shell/dialogs";
+import { runningWork } from "./shell/running_work";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initPreflight } from "./preflight/preflight_dialog";
 import { preferenceStore } from "./settings/preferences";
@@ -112,7 +115,7 @@ function initAreas(): Areas {
     freshSet: () => areas.sets.freshSet(),
     bulk,
   });
-  initPrintFlow(printElements(), {
+  const printFlow = initPrintFlow(printElements(), {
     call,
     on,
     prepareSpineSets: (expand) => areas.spines.jobs.prepareSets(expand),
@@ -122,6 +125,10 @@ function initAreas(): Areas {
     preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
     saveConfig: () => areas.output.saveConfig(),
     store: preferenceStore(),
+  });
+  initCloseQuestion({
+    running: () => runningWork.running() ?? (printFlow.busy() ? "print" : null),
+    ask: askQuestion,
   });
   return areas;
 }

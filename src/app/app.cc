@@ -81,12 +81,20 @@ bool App::beforeClose() {
 }
 
 void App::shutdown() {
+  // A cover stops at its next step; one in its last step may take a while.
+  cancelRunningCalls();
+  (void)runningCovers_.WaitUntilNone(std::chrono::seconds(10));
   stopBackgroundServices();
   {
     std::lock_guard<std::mutex> lock(configMu_);
     if (!lastConfig_.ProgramName.empty()) (void)writeConfig(lastConfig_);
   }
   persistLaunchedMarker();
+}
+
+void App::cancelRunningCalls() {
+  runningCovers_.CancelAll();
+  printJobs_->CancelPrintJob();
 }
 
 AppConfig App::LoadAppConfig() {

@@ -11,6 +11,7 @@
 
 #include "app/config.h"
 #include "app/operation_table.h"
+#include "app/running_covers.h"
 #include "app/served_files.h"
 #include "companions/combiner_waiters.h"
 #include "cover/pipeline.h"
@@ -48,7 +49,13 @@ class App {
   // Saves the configuration and the launched marker; true means the window
   // may close (it always may).
   bool beforeClose();
+  // Cancels the cover calls and the print job still running and waits a
+  // while for the calls to end (each removes its own temporary files), then
+  // saves the configuration and the marker.
   void shutdown();
+  // Cancels the cover calls and the print job running now and every cover
+  // call after: the host is closing.
+  void cancelRunningCalls();
 
   // Runs one operation through the table (on the caller's thread).
   OpResult Call(const std::string& name, const Json& args) const { return ops_.Call(name, args); }
@@ -74,6 +81,7 @@ class App {
   // host's uploads); a cover made from a file there goes to the desktop
   // folder instead. Set before the first call.
   void setTransientSourceFolder(std::string folder) { transientSourceFolder_ = std::move(folder); }
+  const std::string& transientSourceFolder() const { return transientSourceFolder_; }
 
   const std::string& configPath() const { return configPath_; }
 
@@ -111,6 +119,7 @@ class App {
   std::unique_ptr<PagePictures> pictures_;
   std::unique_ptr<TourSpeech> tourSpeech_;
   std::unique_ptr<PrintJobs> printJobs_;
+  mutable RunningCovers runningCovers_;
   OperationTable ops_;
   // Declared after combinerWaiters: it is stopped before they go.
   std::unique_ptr<CombinerBridge> combinerBridge_;

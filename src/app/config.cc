@@ -220,23 +220,43 @@ Status SaveConfig(const std::string& path, const AppConfig& c) {
   return WriteFileWhole(path, marshalConfig(c));
 }
 
-std::string launchedMarkerPath() {
+std::string launchedMarkerPath() { return JoinPath(UserStateDir(), "quarvel_launched"); }
+
+std::string oldLaunchedMarkerPath() {
   auto dir = UserTempDir();
   if (!dir) return "";
   return JoinPath(*dir, "quarvel_launched");
 }
 
+namespace {
+
+Status writeMarker(const std::string& content) {
+  const std::string path = launchedMarkerPath();
+  if (Status made = MakeDirAll(DirName(path), 0700); !made) return made;
+  return WriteNoFollow(path, content);
+}
+
+bool isMarker(const std::string& path) {
+  return !path.empty() && FileExists(path) && !IsDirectory(path);
+}
+
+}  // namespace
+
 void persistLaunchedMarker() {
-  std::string path = launchedMarkerPath();
-  if (path.empty()) return;
   std::string content = std::string("Quarvel ") + kAppVersion + "\n" +
                         LocalDateTimeRfc3339(std::time(nullptr)) + "\n";
-  (void)WriteNoFollow(path, content);
+  (void)writeMarker(content);
 }
 
 bool hasLaunchedBefore() {
-  std::string path = launchedMarkerPath();
-  return !path.empty() && FileExists(path) && !IsDirectory(path);
+  if (isMarker(launchedMarkerPath())) return true;
+  // A marker of an earlier version in the temporary folder counts once: it is
+  // carried over to the state folder and removed, so it is never read again.
+  const std::string old = oldLaunchedMarkerPath();
+  if (!isMarker(old)) return false;
+  auto content = ReadFileBounded(old, kMaxConfigBytes);
+  if (writeMarker(content ? *content : std::string("Quarvel\n"))) RemoveQuietly(old);
+  return true;
 }
 
 }  // namespace quarvel

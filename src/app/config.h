@@ -1,6 +1,6 @@
 // The configuration record, its binary file "quarvel.cfg" in the user's
 // configuration folder (or beside the executable for portable use), and the
-// launched marker in the temporary folder.
+// launched marker in the user's state folder.
 #pragma once
 
 #include <cstdint>
@@ -93,9 +93,17 @@ AppConfig LoadConfig(const std::string& path);
 // The error is the operating system's message.
 Status SaveConfig(const std::string& path, const AppConfig& c);
 
-// The launched marker "quarvel_launched" in the user's temporary folder.
-std::string launchedMarkerPath();  // "" when the temporary folder is unusable
+// The launched marker "quarvel_launched" in the user's state folder
+// (UserStateDir), which survives a reboot; the temporary folder is emptied at
+// every boot.
+std::string launchedMarkerPath();
+// Where earlier versions kept the marker: the user's temporary folder ("" when
+// that folder is unusable).
+std::string oldLaunchedMarkerPath();
+// Writes the marker (creating the state folder); failures are ignored.
 void persistLaunchedMarker();
+// True when the marker exists and is not a folder. An old marker counts as
+// well, once: it is moved into the state folder.
 bool hasLaunchedBefore();
 
 }  // namespace quarvel

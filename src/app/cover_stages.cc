@@ -54,7 +54,9 @@ class ProgramCoverSteps final : public CoverSteps {
 
 Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
   ProgramCoverSteps steps(fileOpener_, LogToCrashLog, transientSourceFolder_);
-  return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params);
+  auto call = runningCovers_.Begin();
+  return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params,
+                                    [&call] { return call.cancelled(); });
 }
 
 std::unique_ptr<CoverSteps> App::quietCoverSteps() const {

@@ -31,13 +31,15 @@ std::string FormatCrashEntry(std::string_view localTime, std::string_view stage,
   return Format("[%s] %s @ %v\n%s\n\n", {localTime, stage, failure, stack});
 }
 
+std::string crashLogPath() { return JoinPath(UserStateDir(), "quarvel_crash.log"); }
+
 void logCrash(std::string_view stage, std::string_view failure) noexcept {
   try {
-    auto dir = UserTempDir();
-    if (!dir) return;
     std::string entry =
         FormatCrashEntry(LocalDateTime(std::time(nullptr)), stage, failure, CurrentStackTrace());
-    (void)AppendNoFollow(JoinPath(*dir, "quarvel_crash.log"), entry);
+    const std::string path = crashLogPath();
+    if (!MakeDirAll(DirName(path), 0700)) return;
+    (void)AppendNoFollow(path, entry);
   } catch (...) {
     // The crash log never reports a failure of its own.
   }

@@ -1,5 +1,6 @@
-// The crash log "quarvel_crash.log" in the user's temporary folder: one entry
-// per failure caught at a stage boundary, never truncated by the program.
+// The crash log "quarvel_crash.log" in the user's state folder (it must
+// survive the reboot after a crash): one entry per failure caught at a stage
+// boundary, never truncated by the program.
 #pragma once
 
 #include <exception>
@@ -10,8 +11,11 @@
 
 namespace quarvel {
 
+// "quarvel_crash.log" in UserStateDir(); the folder is made on the first entry.
+std::string crashLogPath();
+
 // Appends "[local time] stage @ failure\n<stack trace>\n\n" in one write.
-// Never fails and never throws; an unusable temporary folder writes nothing.
+// Never fails and never throws; an unusable state folder writes nothing.
 void logCrash(std::string_view stage, std::string_view failure) noexcept;
 void logCrash(std::string_view stage, const Error& failure) noexcept;
 void logCrash(std::string_view stage, const std::exception& failure) noexcept;

@@ -21,7 +21,8 @@ void RegisterSettingsOperations(App& app, OperationTable& ops) {
   ops.Add("SaveUISettingsJSON", [&app](std::string text) -> Result<std::string> {
     auto shell = dialogShell(app);
     if (!shell) return shell.error();
-    return SaveUISettingsJSON(*shell.value(), text, std::time(nullptr));
+    // Dropped files of the browser host go with the run: the document keeps copies.
+    return SaveUISettingsJSON(*shell.value(), text, std::time(nullptr), app.transientSourceFolder());
   });
   ops.Add("LoadUISettingsJSON", [&app]() -> Result<std::string> {
     auto shell = dialogShell(app);

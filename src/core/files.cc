@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,6 +442,21 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
 
 void RemoveEmptyFolderQuietly(const std::string& dir) {
   if (!dir.empty()) ::rmdir(dir.c_str());
+}
+
+void RemoveTreeQuietly(const std::string& dir) {
+  if (dir.empty()) return;
+  // Depth first, so that each folder is empty when it is reached; FTW_PHYS
+  // reports a link as itself.
+  ::nftw(dir.c_str(), [](const char* path, const struct stat*, int type, struct FTW*) {
+    // Plain unlink: the register may be held by a process that is ending.
+    if (type == FTW_DP) {
+      ::rmdir(path);
+    } else {
+      ::unlink(path);
+    }
+    return 0;
+  }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace quarvel

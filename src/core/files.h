@@ -241,4 +241,9 @@ std::vector<std::string> FolderEntries(const std::string& dir);
 // Removes an empty folder; a failure is ignored.
 void RemoveEmptyFolderQuietly(const std::string& dir);
 
+// Removes a folder with everything below it, never following a symbolic link
+// (a link is removed, not what it names); failures are ignored. The live-file
+// register is not told (see RemoveQuietly).
+void RemoveTreeQuietly(const std::string& dir);
+
 }  // namespace quarvel

@@ -97,6 +97,13 @@ Result<std::string> UserTempDir() {
   return dir;
 }
 
+std::string UserStateDir() {
+  // A relative value is to be ignored, as for the other XDG folders.
+  const char* env = std::getenv("XDG_STATE_HOME");
+  std::string base = (env && env[0] == '/') ? std::string(env) : JoinPath(HomeDir(), ".local/state");
+  return JoinPath(base, "quarvel");
+}
+
 namespace {
 std::string& handingProgram() {
   static std::string path;

@@ -12,6 +12,11 @@ namespace quarvel {
 // link, owned by someone else or open to others, since /tmp is shared).
 Result<std::string> UserTempDir();
 
+// The program's folder for state that must outlive a reboot (the launched
+// marker, the crash log): "quarvel" in $XDG_STATE_HOME when that is an
+// absolute path, else ~/.local/state/quarvel. Not created here.
+std::string UserStateDir();
+
 // The program the user started, or "" when it cannot be determined: the
 // running executable, except in quarvel-window, which takes the quarvel
 // that handed the window over to it (see SetProgramPath). Its folder is

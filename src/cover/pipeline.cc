@@ -66,11 +66,14 @@ Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& cra
 }  // namespace
 
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
-                                      CoverParams params) {
+                                      CoverParams params, const CancelCheck& cancelled) {
+  const auto stop = [&] { return cancelled && cancelled(); };
+  const Error cancelError{std::string(kCoverCancelled)};
   if (Status st = CheckCoverParams(params); !st) return st.error();
   auto checked = steps.checkSourcePaths(params);
   if (!checked) return checked.error();
   params = std::move(checked.value());
+  if (stop()) return cancelError;
 
   // The converted sources live until the cover is in its final place.
   auto prepared = steps.prepareImporterCompat(params);
@@ -79,6 +82,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   compatFiles.Adopt(std::move(prepared->tempFiles));
   std::vector<spaceFixPair> fixes = std::move(prepared->fixes);
   params = std::move(prepared->params);
+  if (stop()) return cancelError;
 
   // A spine that cannot be typeset stays white: its error goes to the crash
   // log only.
@@ -91,6 +95,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     params = std::move(out.params);
     if (out.error) crashes(kAutoSpineStage, out.error->message());
   }
+  if (stop()) return cancelError;
 
   TempFileGuard cropFiles;
   {
@@ -100,6 +105,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     cropFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);
   }
+  if (stop()) return cancelError;
 
   // (A count that is not whole sets goes to CreateCover, which refuses it.)
   if (wantsFilePerSet(params) && CheckWholeSets(params).ok()) {
@@ -107,6 +113,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     // first is the call's result (and the one opened).
     std::string firstPath;
     for (size_t set = 0; set < CompleteSets(params); ++set) {
+      if (stop()) return cancelError;
       CoverParams one = uploadSetRequest(params, set);
       Result<std::string> written = GuardedCompose(steps, crashes, one);
       if (!written) return written.error();

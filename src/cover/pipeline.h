@@ -6,6 +6,7 @@
 // them (pdfinput and spine sit above cover) and can be tested with fakes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,13 @@ class CoverSteps {
 // An upload made set by set (UploadMode and UploadFilePerSet) composes and
 // places each set as a request of its own; the result is the first set's
 // file, and a failing set ends the call with the earlier sets' files written.
+//
+// `cancelled` is asked between the steps and between the sets of an upload
+// made set by set: once it says true, the call ends with kCoverCancelled and
+// its temporary files are removed (the program is closing).
+using CancelCheck = std::function<bool()>;
+inline constexpr std::string_view kCoverCancelled = "표지 만들기를 취소했습니다";
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
-                                      CoverParams params);
+                                      CoverParams params, const CancelCheck& cancelled = {});
 
 }  // namespace quarvel

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 
 namespace quarvel {
 
@@ -34,7 +35,9 @@ UploadFolder::UploadFolder(uint64_t maxBytes) : maxBytes_(maxBytes) {}
 UploadFolder::~UploadFolder() { Close(); }
 
 Status UploadFolder::Open() {
-  auto tmp = UserTempDir();
+  // In the process's own folder: what a host that was killed received goes
+  // with that folder at the next start.
+  auto tmp = ProcessTempDir();
   if (!tmp) return Errorf("올린 파일을 둘 폴더를 만들지 못했습니다: %w", {tmp.error()});
   auto made = CreateUniqueFolder(*tmp, "quarvel_upload_");
   if (!made) return Errorf("올린 파일을 둘 폴더를 만들지 못했습니다: %w", {made.error()});

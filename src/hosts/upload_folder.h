@@ -1,7 +1,8 @@
 // Files dropped on the page of the browser host. A browser gives the page no
 // paths of dropped files, so each one arrives as the raw body of
 // POST /upload?name=<file name> and is kept in a private folder of this run
-// (mode 0700, in the user's temporary folder) until the host closes; the page
+// (mode 0700, in the process's temporary folder, core/process_temp.h) until
+// the host closes; the page
 // then adds the returned path like a chosen file.
 //
 // Each file gets a folder of its own inside, so that it keeps its own name

@@ -5,12 +5,13 @@
 #include "core/files.h"
 #include "core/files_registry.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 
 namespace quarvel {
 namespace {
 
 Result<std::string> ReserveAliasName() {
-  auto dir = UserTempDir();
+  auto dir = ProcessTempDir();
   if (!dir) return dir.error();
   return ReserveUniqueName(*dir, "Quarvel-Import-", ".pdf", UniquePart::kDecimal);
 }

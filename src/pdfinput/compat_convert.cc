@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 #include "pdf/qpdf_util.h"
 #include "pdfinput/compat_checks.h"
 
@@ -148,7 +149,7 @@ Status rewritePDFWithClassicXRef(const std::string& source, const std::string& t
 Status extractSinglePageImporterCompatible(const std::string& source, const std::string& target,
                                            int pageNo) {
   if (pageNo < 1) return Errorf("PDF 페이지 번호가 올바르지 않습니다: %d", {pageNo});
-  auto dir = UserTempDir();
+  auto dir = ProcessTempDir();
   if (!dir) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {dir.error()});
   auto reserved = ReserveUniqueName(*dir, "Quarvel_PageExtract-", ".pdf");
   if (!reserved) return Errorf("PDF 페이지 추출 임시 파일 생성 실패: %w", {reserved.error()});

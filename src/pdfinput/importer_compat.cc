@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 #include "pdfinput/compat_checks.h"
 #include "pdfinput/compat_convert.h"
 
@@ -42,7 +43,7 @@ Result<importerCompatibilityStatus> Examine(const std::string& path) {
 // stream using it, and nothing else needs changing.
 Result<std::string> Convert(const std::string& path, int page,
                             const importerCompatibilityStatus& st) {
-  auto dir = UserTempDir();
+  auto dir = ProcessTempDir();
   if (!dir) return Errorf("호환 PDF 임시 파일 생성 실패: %w", {dir.error()});
   auto made = CreateUniqueFile(*dir, "Quarvel_FPDICompat-", ".pdf");
   if (!made) return Errorf("호환 PDF 임시 파일 생성 실패: %w", {made.error()});

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/strings.h"
 #include "services/settings_document.h"
+#include "services/settings_uploads.h"
 
 namespace quarvel {
 namespace {
@@ -29,13 +30,13 @@ DialogOptions SettingsOpenDialog() {
   return options;
 }
 
-Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std::time_t now) {
+Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std::time_t now,
+                                       const std::string& runFolder) {
   std::string trimmed = TrimSpace(text);
   if (trimmed.empty()) return Error("저장할 설정 내용이 없습니다");
   auto doc = ParseUISettingsDocument(trimmed);
   if (!doc) return Errorf("설정 JSON 형식이 올바르지 않습니다: %w", {doc.error()});
   FillSettingsDefaults(doc.value(), now);
-  std::string content = FormatUISettingsDocument(doc.value());
 
   auto chosen = shell.SaveFileDialog(SettingsSaveDialog());
   if (!chosen) return chosen.error();
@@ -43,10 +44,18 @@ Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std:
   if (path.empty()) return std::string();
   if (!HasSettingsExtension(path)) path += kSettingsExtension;
 
+  auto kept = KeepRunFiles(doc->Sets, runFolder, path);
+  if (!kept) return Errorf("설정 파일 저장 실패: %w", {kept.error()});
+  doc->Sets = kept->sets;
+  std::string content = FormatUISettingsDocument(doc.value());
+
   // Written beside the target, flushed, and renamed over it: a failed or
-  // interrupted save leaves the earlier document as it was.
+  // interrupted save leaves the earlier document as it was (and no copies).
   Status written = WriteFileWhole(path, content, /*syncToDisk=*/true);
-  if (!written) return Errorf("설정 파일 저장 실패: %w", {written.error()});
+  if (!written) {
+    RemoveKeptRunFiles(*kept);
+    return Errorf("설정 파일 저장 실패: %w", {written.error()});
+  }
   return path;
 }
 

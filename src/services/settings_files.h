@@ -17,8 +17,11 @@ DialogOptions SettingsOpenDialog();
 // Checks and fills the envelope of `text`, asks for a file name and writes
 // the document there (".qrvx" appended when the name lacks it). The file is
 // replaced as a whole or not at all. Gives the written path, or "" when the
-// dialog was cancelled. `now` fills a missing "savedAt".
-Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std::time_t now);
+// dialog was cancelled. `now` fills a missing "savedAt". Files of the sets
+// inside `runFolder` (removed when the run ends; "" for none) are copied
+// beside the document and named there (services/settings_uploads.h).
+Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std::time_t now,
+                                       const std::string& runFolder = "");
 
 // Asks for a ".qrvx" file and gives its bytes unchanged once its envelope
 // reads and its kind is ours (or empty); "" when the dialog was cancelled.

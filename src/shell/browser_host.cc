@@ -216,6 +216,9 @@ class BrowserHost final : public Shell {
   void routeFiles();
   bool listen();
   void stop() {
+    // The server waits for the calls under way before it ends: they stop at
+    // their next step.
+    app_.cancelRunningCalls();
     streams_.CloseAll();
     server_.stop();
     // The browser's idle keep-alive connections would hold the end for the

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "core/version.h"
 #include "core/files_registry.h"
+#include "core/process_temp.h"
 #include "core/process_setup.h"
 #include "platform/stop_signals.h"
 #include "render/picture_cache.h"
@@ -33,15 +34,19 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   // Before any thread exists: a stop signal must reach the watcher, whichever
   // thread the kernel gives it to.
   InstallStopSignals();
+  // What processes that ended without tidying up left in the temporary folder.
+  SweepDeadProcessTempDirs();
   if (!args.empty() && args[0] == "call") {
     // Ctrl-C or a kill removes the call's temporary and partial files, then
     // ends the process as the signal would have.
     StopSignalWatch watch([](int signal) {
-      RemoveLiveFilesAndHold();
+      RemoveProcessTempFilesAndHold();
       EndBySignal(signal);
     });
     App app;
-    return RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
+    int status = RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
+    RemoveProcessTempDir();
+    return status;
   }
   auto options = ParseHostOptions(args);
   if (!options) {
@@ -50,7 +55,11 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   }
   if (!options->browser) {
     Result<int> window = openWindow(*options, argv);
-    if (window) return *window;
+    if (window) {
+      // A call the window's close cut short may still be running.
+      RemoveProcessTempFilesAndHold();
+      return *window;
+    }
     if (options->selfCheck) {
       std::cerr << "Error: " << window.error().message() << "\n";
       return 1;
@@ -65,8 +74,13 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   // The window and the browser host keep page pictures between runs.
   AppOptions appOptions;
   appOptions.pictureCacheFolder = DefaultPictureCacheFolder();
-  App app(appOptions);
-  return RunBrowserHost(app, *options);
+  int status;
+  {
+    App app(appOptions);
+    status = RunBrowserHost(app, *options);
+  }
+  RemoveProcessTempFilesAndHold();
+  return status;
 }
 
 }  // namespace quarvel

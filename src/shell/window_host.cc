@@ -175,6 +175,7 @@ class WindowHost final : public Shell, public TitleBarTarget {
   GtkCssProvider* titleCss_ = nullptr;
   std::optional<ColorRef> caption_, text_;
   bool closing_ = false;
+  bool askingToClose_ = false;  // the page is asking whether to close
   // Page pictures being drawn on threads of their own; the host waits for
   // them before it goes, since they use its gateway.
   std::mutex picturesMu_;
@@ -432,13 +433,27 @@ void WindowHost::acceptDroppedFiles() {
                    this);
 }
 
-// Closing the window runs the before-close hook; its end ends the main loop.
+// The page's answer to the window's close button: "stay" when the user keeps
+// a running cover or print (the page asks in its own dialog), else "close".
+constexpr const char* kAskCloseScript = R"JS(
+const ask = window.__quarvelAskClose;
+return (typeof ask === "function" && !(await ask())) ? "stay" : "close";
+)JS";
+
+// The close button asks the page first; its answer closes the window, which
+// runs the before-close hook and ends the main loop. A page that cannot
+// answer does not keep the window open.
 void WindowHost::runHooksOnClose() {
   g_signal_connect(window_, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      auto* host = static_cast<WindowHost*>(self);
-                     host->closing_ = true;
-                     return host->app_.beforeClose() ? FALSE : TRUE;
+                     if (host->closing_ || host->askingToClose_) return TRUE;
+                     host->askingToClose_ = true;
+                     host->callPage(kAskCloseScript, nullptr, [host](bool ok, const std::string& text) {
+                       host->askingToClose_ = false;
+                       if (!ok || text != "stay") host->closeWindow();
+                     });
+                     return TRUE;
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {

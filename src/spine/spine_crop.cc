@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 #include "cover/cover_set.h"
 #include "cover/page_boxes.h"
 #include "cover/sheet_geometry.h"
@@ -103,7 +104,7 @@ StageOutput prepareSpineCropParams(const CoverParams& params, const CrashSink& c
                                    const SpineCropBuilder& build) {
   StageOutput out{params, {}, std::nullopt};
   if (out.params.CoverPages.size() <= 2) return out;
-  auto temp = UserTempDir();
+  auto temp = ProcessTempDir();
   if (!temp) return out;  // nowhere to write: every spine stays as it is
   const std::string folder = JoinPath(temp.value(), "Quarvel_SpineCrop");
 

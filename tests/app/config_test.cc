@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "core/files.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -132,6 +133,44 @@ TEST(LaunchedMarker, ExistsAfterFirstCloseOnly) {
   ASSERT_TRUE(content.ok());
   EXPECT_EQ(content->rfind("Quarvel 2.0.9\n", 0), 0u);
   EXPECT_EQ(content->back(), '\n');
+}
+
+// The marker lives where a reboot does not empty it: $XDG_STATE_HOME/quarvel,
+// else ~/.local/state/quarvel (a relative XDG_STATE_HOME is ignored). Nothing
+// of it goes to the temporary folder.
+TEST(LaunchedMarker, LivesInTheStateFolder) {
+  testing::TempDirOverride tmp;
+  EXPECT_EQ(launchedMarkerPath(), tmp.statePath() + "/quarvel_launched");
+  persistLaunchedMarker();
+  EXPECT_TRUE(IsRegularFile(tmp.statePath() + "/quarvel_launched"));
+  EXPECT_TRUE(tmp.Entries().empty()) << "nothing in the temporary folder";
+
+  testing::ScratchDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path().c_str());
+  for (const char* state : {static_cast<const char*>(nullptr), "relative/state"}) {
+    testing::ScopedEnv stateEnv("XDG_STATE_HOME", state);
+    EXPECT_EQ(launchedMarkerPath(), home.path() + "/.local/state/quarvel/quarvel_launched")
+        << (state ? state : "unset");
+  }
+}
+
+// A marker an earlier version left in the temporary folder still counts, and
+// is read once: it moves into the state folder with its content.
+TEST(LaunchedMarker, OldMarkerIsCarriedOverOnce) {
+  testing::TempDirOverride tmp;
+  const std::string old = oldLaunchedMarkerPath();
+  ASSERT_EQ(old, tmp.path() + "/quarvel_launched");
+  ASSERT_TRUE(WriteFileWhole(old, "Quarvel 2.0.8\nthen\n").ok());
+  EXPECT_TRUE(hasLaunchedBefore());
+  EXPECT_FALSE(FileExists(old)) << "the old marker is gone after it was read";
+  EXPECT_EQ(ReadFile(launchedMarkerPath()).value(), "Quarvel 2.0.8\nthen\n");
+  EXPECT_TRUE(hasLaunchedBefore()) << "the carried-over marker answers from now on";
+
+  // A folder in the old marker's place is no marker.
+  testing::TempDirOverride fresh;
+  ASSERT_EQ(::mkdir(oldLaunchedMarkerPath().c_str(), 0700), 0);
+  EXPECT_FALSE(hasLaunchedBefore());
+  EXPECT_TRUE(IsDirectory(oldLaunchedMarkerPath()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -23,7 +24,7 @@ TEST(CrashLog, AppendsWholeEntries) {
   testing::TempDirOverride tmp;
   logCrash("CreateCover", Error("x"));
   logCrash("prepareAutoSpineParams", std::string_view("second"));
-  auto log = ReadFile(tmp.path() + "/quarvel_crash.log");
+  auto log = ReadFile(tmp.statePath() + "/quarvel_crash.log");
   ASSERT_TRUE(log.ok());
   std::regex first(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] CreateCover @ x\n)");
   EXPECT_TRUE(std::regex_search(*log, first)) << *log;
@@ -40,7 +41,7 @@ TEST(CrashLog, ConcurrentEntriesStayWhole) {
     threads.emplace_back([i] { logCrash("CreateCover", "failure " + std::to_string(i)); });
   }
   for (auto& t : threads) t.join();
-  auto log = ReadFile(tmp.path() + "/quarvel_crash.log");
+  auto log = ReadFile(tmp.statePath() + "/quarvel_crash.log");
   ASSERT_TRUE(log.ok());
   std::regex header(R"((^|\n\n)\[[^\]]+\] CreateCover @ failure \d\n)");
   auto n = std::distance(std::sregex_iterator(log->begin(), log->end(), header),
@@ -55,14 +56,16 @@ TEST(CrashLog, UnwritablePlacesAreSkippedQuietly) {
   const std::string plainFile = tmp.path() + "/plain";
   ASSERT_TRUE(WriteFileWhole(plainFile, "keep").ok());
 
-  // The temporary folder lies below a plain file: it cannot exist.
-  setenv("TMPDIR", (plainFile + "/sub").c_str(), 1);
+  // The state folder lies below a plain file: it cannot exist.
+  const std::string stateHome = std::getenv("XDG_STATE_HOME");
+  setenv("XDG_STATE_HOME", (plainFile + "/sub").c_str(), 1);
   logCrash("CreateCover", "x");
   EXPECT_EQ(ReadFile(plainFile).value(), "keep");
 
   // The log's name is taken by a folder, or by a link to another file.
-  setenv("TMPDIR", tmp.path().c_str(), 1);
-  const std::string log = tmp.path() + "/quarvel_crash.log";
+  setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+  const std::string log = tmp.statePath() + "/quarvel_crash.log";
+  ASSERT_TRUE(MakeDirAll(tmp.statePath(), 0700).ok());
   ASSERT_EQ(::mkdir(log.c_str(), 0700), 0);
   logCrash("CreateCover", "into a folder");
   EXPECT_TRUE(IsDirectory(log));
@@ -78,6 +81,17 @@ TEST(CrashLog, UnwritablePlacesAreSkippedQuietly) {
   EXPECT_NE(written->find("] CreateCover @ again\n"), std::string::npos);
   EXPECT_EQ(written->find("into a folder"), std::string::npos);
   EXPECT_EQ(written->find("through a link"), std::string::npos);
+}
+
+// The log lives in the state folder, which a reboot keeps, and the folder is
+// made on the first entry; nothing goes to the temporary folder.
+TEST(CrashLog, LivesInTheStateFolder) {
+  testing::TempDirOverride tmp;
+  EXPECT_EQ(crashLogPath(), tmp.statePath() + "/quarvel_crash.log");
+  ASSERT_FALSE(FileExists(tmp.statePath()));
+  logCrash("CreateCover", "x");
+  EXPECT_TRUE(IsRegularFile(crashLogPath()));
+  EXPECT_TRUE(tmp.Entries().empty());
 }
 
 TEST(CrashLog, StackTraceIsCutToTheLimit) {

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -63,7 +67,7 @@ void WriteHeavyPdf(const std::string& path, size_t bytes) {
 }
 
 // `quarvel call MakeCoverQuiet` stopped by SIGTERM, SIGINT or SIGHUP while it
-// works leaves no import alias in the temporary folder and no hidden partial
+// works leaves nothing in the temporary folder and no hidden partial
 // cover beside the source, and ends as the signal ends a process.
 TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -80,9 +84,12 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
         {testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({request}).dump()});
     ASSERT_GT(pid, 0);
     // Wait until the call imports a page through an alias, then stop it.
+    // (in the call's own folder "quarvel-PID-..." of the temporary folder)
     auto importing = [&] {
-      for (const std::string& e : tmp.Entries()) {
-        if (e.rfind("Quarvel-Import-", 0) == 0) return true;
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(tmp.path(), ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().rfind("Quarvel-Import-", 0) == 0) return true;
       }
       return false;
     };
@@ -102,14 +109,98 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
     status = testing::WaitCommand(pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), sig);
-    // Only the spine crop folder stays (a kept folder), empty.
-    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{"Quarvel_SpineCrop"});
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path() + "/Quarvel_SpineCrop"));
+    // The call's own temporary folder goes with everything in it.
+    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
     std::vector<std::string> beside;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
       beside.push_back(e.path().filename().string());
     }
     EXPECT_EQ(beside, std::vector<std::string>{"heavy.pdf"});
+  }
+}
+
+// A port on 127.0.0.1 that was free a moment ago.
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// The browser host closed while it makes a cover (the spines are being cut):
+// the cover is cancelled at its next step, the host still ends in order, and
+// neither the temporary folder nor the source's folder keeps anything of it.
+TEST(LiveFileRegister, HostClosedWhileACoverIsMadeCancelsItAndLeavesNoFiles) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  std::string src = dir.File("heavy.pdf");
+  WriteHeavyPdf(src, 24u << 20);
+  Json item = {{"pageLabel", "1"}, {"widthMM", 210}, {"heightMM", 297}, {"filePath", src}};
+  Json request = {{"coverPages", Json::array()}, {"thickness", 10}};
+  for (int i = 0; i < 24; ++i) request["coverPages"].push_back(item);
+
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
+  int pid = testing::StartCommand({testing::QuarvelBinary(), "--browser", "--no-open", "--port",
+                                   std::to_string(port), "--token", "t0ken"});
+  ASSERT_GT(pid, 0);
+  httplib::Headers token = {{"X-Quarvel-Token", "t0ken"}};
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(120, 0);
+  bool up = false;
+  for (int i = 0; i < 300 && !up; ++i) {
+    auto r = client.Get("/operations", token);
+    up = r && r->status == 200;
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(up) << "the host did not start";
+
+  std::string answer;
+  std::thread call([&] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(120, 0);
+    auto r = c.Post("/rpc/MakeCoverQuiet", token, Json::array({request}).dump(), "application/json");
+    if (r) answer = r->body;
+  });
+  auto cutting = [&] {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(tmp.path(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().filename().string().rfind("spine_", 0) == 0) return true;
+    }
+    return false;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!cutting() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(cutting()) << "no spine was cut";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = testing::WaitCommand(pid);
+  call.join();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
+  std::vector<std::string> beside;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    beside.push_back(e.path().filename().string());
+  }
+  // Stopped before its sheets were composed: no cover (unless the answer,
+  // when it came, says the cover was finished first).
+  if (answer.find("\"ok\":true") == std::string::npos) {
+    EXPECT_EQ(beside, std::vector<std::string>{"heavy.pdf"});
+  }
+  if (!answer.empty() && answer.find("\"ok\":true") == std::string::npos) {
+    EXPECT_NE(answer.find("표지 만들기를 취소했습니다"), std::string::npos) << answer;
   }
 }
 

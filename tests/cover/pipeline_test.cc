@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -192,6 +193,45 @@ TEST_F(PipelineTest, EarlyFailuresEndTheCallBeforeAnyStage) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "변환 실패");
   EXPECT_EQ(s.calls, (std::vector<std::string>{"checkSourcePaths", "prepareImporterCompat"}));
+}
+
+// Closing the program cancels a running cover: the pipeline stops at the
+// next step (or set of an upload made set by set), ends with the cancel
+// message and removes every temporary file made so far; nothing is opened.
+TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
+  const std::vector<std::string> order = {"checkSourcePaths", "prepareImporterCompat",
+                                          "typesetAutoSpines", "cropWideSpines"};
+  for (size_t after = 1; after <= order.size(); ++after) {
+    SCOPED_TRACE(order[after - 1]);
+    RecordingSteps s(dir.path());
+    auto cancelled = [&] { return s.calls.size() >= after; };
+    auto r = makeCoverInternal(s, crashes.sink(), true, CoverParams{}, cancelled);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), kCoverCancelled);
+    EXPECT_EQ(s.calls, std::vector<std::string>(order.begin(), order.begin() + after));
+    EXPECT_TRUE(s.NoTempFilesLeft());
+    EXPECT_TRUE(s.opened.empty());
+  }
+
+  // Set by set: the set under way is finished, the next is not begun.
+  RecordingSteps s(dir.path());
+  CoverParams perSet;
+  perSet.UploadMode = true;
+  perSet.UploadFilePerSet = true;
+  perSet.CoverPages.resize(9);
+  auto cancelled = [&] { return s.calls.size() >= 6; };  // after the first set's file
+  auto r = makeCoverInternal(s, crashes.sink(), true, perSet, cancelled);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), kCoverCancelled);
+  EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "composeSheets"), 1);
+  EXPECT_TRUE(s.NoTempFilesLeft());
+  EXPECT_TRUE(s.opened.empty());
+
+  // A check that never says so changes nothing.
+  RecordingSteps plain(dir.path());
+  auto made = makeCoverInternal(plain, crashes.sink(), false, CoverParams{}, [] { return false; });
+  ASSERT_TRUE(made.ok()) << made.error().message();
+  EXPECT_TRUE(plain.NoTempFilesLeft());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "core/paths.h"
+#include "core/process_temp.h"
 #include "pdf/sheet_writer.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
@@ -33,7 +35,8 @@ TEST(UniquePdfImportAlias, LinksOrCopiesUnderFreshNames) {
   auto b = uniquePDFImportAlias(src);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_NE(a->path, b->path);
-  EXPECT_EQ(a->path.rfind(tmp.path() + "/Quarvel-Import-", 0), 0u) << a->path;
+  EXPECT_EQ(a->path.rfind(ProcessTempDir().value() + "/Quarvel-Import-", 0), 0u) << a->path;
+  EXPECT_EQ(DirName(ProcessTempDir().value()), tmp.path());
   EXPECT_EQ(a->path.substr(a->path.size() - 4), ".pdf");
   EXPECT_EQ(Inode(a->path), Inode(src));  // same file system: a hard link
   a->cleanup();

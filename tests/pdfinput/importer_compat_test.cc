@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 #include <qpdf/Pl_Buffer.hh>
 #include "pdfinput/compat_checks.h"
 #include "pdfinput/compat_convert.h"
@@ -199,7 +200,8 @@ TEST(PrepareImporterCompatibleParams, ConvertsEachSourceOnce) {
   const std::string copy = r->tempFiles[0];
   EXPECT_EQ(r->fixes[0].Original, encoded);
   EXPECT_EQ(r->fixes[0].Fixed, copy);
-  EXPECT_EQ(DirName(copy), tmp.path());
+  EXPECT_EQ(DirName(copy), ProcessTempDir().value());
+  EXPECT_EQ(DirName(DirName(copy)), tmp.path());
   EXPECT_EQ(BaseName(copy).rfind("Quarvel_FPDICompat-", 0), 0u);
   const auto& pages = r->params.CoverPages;
   EXPECT_EQ(pages[0].FilePath, copy);

@@ -14,6 +14,8 @@
 #include <regex>
 
 #include "core/files.h"
+#include "core/paths.h"
+#include "core/process_temp.h"
 #include "core/json_fields.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -39,6 +41,7 @@ class HostRun {
         argv,
         std::map<std::string, std::string>{{"TMPDIR", tmp()}, {"HOME", dir_.path()},
                                            {"XDG_CONFIG_HOME", dir_.File("config")},
+                                           {"XDG_STATE_HOME", dir_.File("state")},
                                            {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
         dir_.File("stderr"));
     std::string line = child_->ReadLine(30s);
@@ -55,6 +58,7 @@ class HostRun {
   std::string folder() const { return dir_.path(); }
   // Where the host keeps its configuration: the user's configuration folder.
   std::string configFile() const { return dir_.File("config/quarvel/quarvel.cfg"); }
+  std::string stateFolder() const { return dir_.File("state/quarvel"); }
   std::string errors() const { return ReadFile(dir_.File("stderr")).value(); }
   ChildProcess& child() { return *child_; }
 
@@ -116,7 +120,7 @@ TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
     host.child().Signal(c.signal);
     EXPECT_EQ(host.child().Wait(20s), 0) << c.what << ": " << host.errors();
     EXPECT_TRUE(IsRegularFile(host.configFile())) << c.what << ": configuration saved";
-    EXPECT_TRUE(IsRegularFile(host.tmp() + "/quarvel_launched")) << c.what << ": marker written";
+    EXPECT_TRUE(IsRegularFile(host.stateFolder() + "/quarvel_launched")) << c.what << ": marker written";
   }
 }
 
@@ -262,6 +266,9 @@ TEST(BrowserHost, DroppedFilesAreUploadedIntoAPrivateFolderRemovedAtClose) {
   struct stat st {};
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // In the host's own temporary folder, which a later start removes should
+  // the host be killed.
+  EXPECT_NE(ProcessTempDirOwner(BaseName(DirName(folder))), 0) << folder;
 
   auto unnamed = client.Post("/upload?name=..", host.withToken(), body, "application/octet-stream");
   ASSERT_TRUE(unnamed);

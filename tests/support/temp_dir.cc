@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/process_temp.h"
+
 extern char** environ;
 
 namespace quarvel::testing {
@@ -36,6 +38,11 @@ TempDirOverride::TempDirOverride() {
     hadSaved_ = true;
   }
   setenv("TMPDIR", dir_.path().c_str(), 1);
+  if (const char* t = std::getenv("XDG_STATE_HOME")) {
+    savedState_ = t;
+    hadSavedState_ = true;
+  }
+  setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
 }
 
 TempDirOverride::~TempDirOverride() {
@@ -44,12 +51,26 @@ TempDirOverride::~TempDirOverride() {
   } else {
     unsetenv("TMPDIR");
   }
+  if (hadSavedState_) {
+    setenv("XDG_STATE_HOME", savedState_.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
 }
 
 std::vector<std::string> TempDirOverride::Entries() const {
   std::vector<std::string> out;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
-    out.push_back(e.path().filename().string());
+    const std::string name = e.path().filename().string();
+    // A process's own temporary folder (this one's, or a forked child's)
+    // stands for what is in it.
+    if (ProcessTempDirOwner(name) != 0 && e.is_directory()) {
+      for (const auto& inner : std::filesystem::directory_iterator(e.path())) {
+        out.push_back(inner.path().filename().string());
+      }
+      continue;
+    }
+    out.push_back(name);
   }
   std::sort(out.begin(), out.end());
   return out;

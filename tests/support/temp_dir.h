@@ -22,19 +22,25 @@ class ScratchDir {
   std::string path_;
 };
 
-// Sets TMPDIR to a fresh folder for the life of the object, restoring it after.
+// Sets TMPDIR to a fresh folder for the life of the object, and
+// XDG_STATE_HOME to another (the launched marker and the crash log never
+// touch the user's own), restoring both after.
 class TempDirOverride {
  public:
   TempDirOverride();
   ~TempDirOverride();
   const std::string& path() const { return dir_.path(); }
-  // Names of the entries in the temporary folder, sorted.
+  // The program's state folder under the overridden XDG_STATE_HOME.
+  std::string statePath() const { return state_.path() + "/quarvel"; }
+  // Names of the entries in the temporary folder, sorted; a process's own
+  // folder there (core/process_temp.h) is listed as its entries.
   std::vector<std::string> Entries() const;
 
  private:
   ScratchDir dir_;
-  std::string saved_;
-  bool hadSaved_ = false;
+  ScratchDir state_;
+  std::string saved_, savedState_;
+  bool hadSaved_ = false, hadSavedState_ = false;
 };
 
 // Runs a command (argument vector, no shell); gives its exit code and output.

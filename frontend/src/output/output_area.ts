@@ -8,6 +8,8 @@ import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
 import { readNumber } from "../model/read_number";
 import type { FrontText, SetRecord } from "../model/types";
+import { bindMakeCoverBusy } from "../shell/make_cover_busy";
+import { runningWork, type RunningWork } from "../shell/running_work";
 import { showToast } from "../toast";
 import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
@@ -42,6 +44,8 @@ export interface OutputServices {
   readFrontText(set: SetRecord): Promise<FrontText | null>;
   /** Checks the request before it is sent; false stops "표지 만들기" (absent: always go on). */
   preflight?(request: CoverParams): Promise<boolean>;
+  /** Where a running "표지 만들기" is counted (absent: the page's one record). */
+  work?: RunningWork;
 }
 
 /** The output area as the print flow and settings documents use it. */
@@ -109,11 +113,15 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
     bus.emit("output:cover-made", { path });
     config.save();
   };
-  const make = () => makeCover(services, buildRequest, coverMade);
+  const work = services.work ?? runningWork;
+  const make = () => work.run("cover", () => makeCover(services, buildRequest, coverMade));
 
-  // Each click sends a request of its own; the make-cover guard stops clicks
-  // while the backend cannot make covers.
-  el.btnMakeCover.addEventListener("click", () => void make());
+  // The button is disabled while its cover is made; the make-cover guard
+  // stops clicks while the backend cannot make covers.
+  el.btnMakeCover.addEventListener("click", () => {
+    if (work.count("cover") === 0) void make();
+  });
+  bindMakeCoverBusy(el.btnMakeCover, work);
   // Ctrl+P goes through the button so that the same guard applies.
   registerAction("makeCover", () => el.btnMakeCover.click());
   el.txtBleed.addEventListener("input", () => bus.emit("output:bleed-changed"));

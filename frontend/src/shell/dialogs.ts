@@ -5,6 +5,7 @@
 import { bus } from "../bus";
 
 export const ESCAPE_ORDER = [
+  "modalQuestion",
   "tour",
   "modalUpdate",
   "modalPrintProgress",
@@ -67,4 +68,36 @@ export function closeOneOnEscape(): boolean {
   if (close) close();
   else closeDialog(id);
   return true;
+}
+
+let answerQuestion: ((yes: boolean) => void) | null = null;
+
+function endQuestion(yes: boolean): void {
+  const answer = answerQuestion;
+  answerQuestion = null;
+  closeDialog("modalQuestion");
+  answer?.(yes);
+}
+
+/**
+ * Asks a yes/no question in the page's own dialog; resolves true for yes.
+ * No and Escape resolve false. A question asked while another is open
+ * answers the earlier one with no.
+ */
+export function askQuestion(text: string): Promise<boolean> {
+  const box = overlay("modalQuestion");
+  const yes = document.getElementById("btnQuestionYes");
+  const no = document.getElementById("btnQuestionNo");
+  const textBox = document.getElementById("questionText");
+  if (!box || !yes || !no || !textBox) return Promise.resolve(window.confirm(text));
+  if (answerQuestion) endQuestion(false);
+  textBox.textContent = text;
+  yes.onclick = () => endQuestion(true);
+  no.onclick = () => endQuestion(false);
+  setDialogCloser("modalQuestion", () => endQuestion(false));
+  return new Promise<boolean>((resolve) => {
+    answerQuestion = resolve;
+    openDialog("modalQuestion");
+    (no as HTMLElement).focus();
+  });
 }
