@@ -13,7 +13,7 @@ export interface PreflightFinding {
   set: number;
   slot: "front" | "spine" | "back" | string;
   kind: string;
-  severity: "warning" | "notice" | string;
+  severity: "error" | "warning" | "notice" | string;
   message: string;
 }
 
@@ -29,19 +29,27 @@ export interface Preflight {
   confirm(request: unknown, beforeAsking?: () => void): Promise<boolean>;
 }
 
-/** Warnings first, each group in set order as the backend gave it. */
+// An error (a cover that cannot be made as asked, such as one larger than
+// its paper) stops the cover; warnings and notices only ask.
+type Weight = "error" | "warning" | "notice";
+const weightOf = (f: PreflightFinding): Weight =>
+  f.severity === "error" ? "error" : f.severity === "warning" ? "warning" : "notice";
+const WEIGHTS: readonly Weight[] = ["error", "warning", "notice"];
+const BADGES: Record<Weight, string> = { error: "오류", warning: "경고", notice: "참고" };
+
+/** Errors first, then warnings, each group in set order as the backend gave it. */
 export function orderFindings(findings: readonly PreflightFinding[]): PreflightFinding[] {
-  const rank = (f: PreflightFinding) => (f.severity === "warning" ? 0 : 1);
+  const rank = (f: PreflightFinding) => WEIGHTS.indexOf(weightOf(f));
   return [...findings].sort((a, b) => rank(a) - rank(b));
 }
 
 export function summary(findings: readonly PreflightFinding[]): string {
-  const warnings = findings.filter((f) => f.severity === "warning").length;
-  const notices = findings.length - warnings;
-  const parts: string[] = [];
-  if (warnings) parts.push(`경고 ${warnings}건`);
-  if (notices) parts.push(`참고 ${notices}건`);
-  return `표지를 만들기 전에 확인할 것이 있습니다 (${parts.join(", ")}).`;
+  const parts = WEIGHTS.map((w) => [w, findings.filter((f) => weightOf(f) === w).length] as const)
+    .filter(([, n]) => n > 0)
+    .map(([w, n]) => `${BADGES[w]} ${n}건`);
+  const blocked = findings.some((f) => weightOf(f) === "error");
+  const lead = blocked ? "이대로는 표지를 만들 수 없습니다" : "표지를 만들기 전에 확인할 것이 있습니다";
+  return `${lead} (${parts.join(", ")}).`;
 }
 
 function isFinding(v: unknown): v is PreflightFinding {
@@ -60,7 +68,9 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
     a?.(go);
   };
   setDialogCloser("modalPreflight", () => finish(false));
-  el.btnPreflightContinue.addEventListener("click", () => finish(true));
+  el.btnPreflightContinue.addEventListener("click", () => {
+    if (!el.btnPreflightContinue.hidden) finish(true);
+  });
   el.btnPreflightCancel.addEventListener("click", () => finish(false));
   el.btnPreflightClose.addEventListener("click", () => finish(false));
   bus?.on("app:end-open", () => {
@@ -75,13 +85,13 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
     el.preflightList.replaceChildren(
       ...orderFindings(findings).map((f) => {
         const item = document.createElement("li");
-        item.className = `preflight-item ${f.severity === "warning" ? "warning" : "notice"}`;
+        item.className = `preflight-item ${weightOf(f)}`;
         item.dataset.set = String(f.set);
         item.dataset.slot = f.slot;
         item.dataset.kind = f.kind;
         const badge = document.createElement("span");
         badge.className = "preflight-badge";
-        badge.textContent = f.severity === "warning" ? "경고" : "참고";
+        badge.textContent = BADGES[weightOf(f)];
         const text = document.createElement("span");
         text.className = "preflight-text";
         text.textContent = f.message;
@@ -89,8 +99,11 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
         return item;
       }),
     );
+    // With an error there is nothing to continue to: only 취소 (or ×) remains.
+    const blocked = findings.some((f) => weightOf(f) === "error");
+    el.btnPreflightContinue.hidden = blocked;
     openDialog("modalPreflight");
-    el.btnPreflightContinue.focus();
+    (blocked ? el.btnPreflightCancel : el.btnPreflightContinue).focus();
     return new Promise<boolean>((resolve) => (answer = resolve));
   };
 

@@ -74,6 +74,40 @@ describe("preflight before 표지 만들기", () => {
     expect(names()).toEqual(["Preflight", "MakeCover", "SaveAppConfig"]);
   });
 
+  it("shows an error first and offers no 계속: the cover is not made", async () => {
+    const paper: PreflightFinding = { set: 2, slot: "sheet", kind: "paperSize", severity: "error", message: "세트 2: 재단 표시를 포함한 표지가 용지(300.0 × 315.0mm)보다 가로 144.0mm 큽니다" };
+    const { el, output, names } = start({ Preflight: () => [fair, paper, spine], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    const making = output.makeCover();
+    await vi.waitFor(() => expect(shown(el)).toBe(true));
+    const badges = [...el.preflightList.querySelectorAll(".preflight-badge")].map((b) => b.textContent);
+    expect(badges).toEqual(["오류", "경고", "참고"]);
+    expect(el.preflightSummary.textContent).toBe("이대로는 표지를 만들 수 없습니다 (오류 1건, 경고 1건, 참고 1건).");
+    expect(el.btnPreflightContinue.hidden).toBe(true);
+    expect(document.activeElement).toBe(el.btnPreflightCancel);
+    el.btnPreflightContinue.click(); // a hidden button that is clicked anyway does nothing
+    expect(shown(el)).toBe(true);
+    el.btnPreflightCancel.click();
+    await making;
+    expect(names()).toEqual(["Preflight"]);
+  });
+
+  it("offers 계속 again when the next check finds only warnings", async () => {
+    const paper: PreflightFinding = { set: 1, slot: "sheet", kind: "paperSize", severity: "error", message: "너무 큽니다" };
+    let findings = [paper];
+    const { el, output } = start({ Preflight: () => findings, MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    const first = output.makeCover();
+    await vi.waitFor(() => expect(shown(el)).toBe(true));
+    el.btnPreflightCancel.click();
+    await first;
+    findings = [spine];
+    const second = output.makeCover();
+    await vi.waitFor(() => expect(shown(el)).toBe(true));
+    expect(el.btnPreflightContinue.hidden).toBe(false);
+    el.btnPreflightContinue.click();
+    await second;
+    expect(shown(el)).toBe(false);
+  });
+
   it("stops on 취소, ×, and Escape: no cover, no toast", async () => {
     for (const close of [
       (el: ReturnType<typeof preflightElements>) => el.btnPreflightCancel.click(),
