@@ -207,7 +207,7 @@ TEST(CupsPrinting, SheetsOfTwoSizesGoAsTwoJobsEachAtItsSize) {
   EXPECT_EQ(events.front()["total"], 3);
   EXPECT_EQ(events.back()["phase"], "done");
   EXPECT_EQ(events.back()["message"], "인쇄 요청 완료 (3페이지)");
-  EXPECT_EQ(testing::ActiveJobs("quarvel-pdf"), 0);
+  EXPECT_EQ(testing::ActiveJobs("quarvel-pdf", "two-size-cover"), 0);
 }
 
 TEST(CupsPrinting, BlankPrinterMeansTheDefault) {

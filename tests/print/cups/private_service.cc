@@ -70,11 +70,16 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
   return sizes;
 }
 
-int ActiveJobs(const std::string& queue) {
+int ActiveJobs(const std::string& queue, const std::string& titlePrefix) {
   cups_job_t* jobs = nullptr;
   int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  int matching = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::string title = jobs[i].title ? jobs[i].title : "";
+    if (title.rfind(titlePrefix, 0) == 0) ++matching;
+  }
   cupsFreeJobs(n, jobs);
-  return n;
+  return matching;
 }
 
 void RecordingShell::Emit(const std::string& event, const nlohmann::json& payload) {

@@ -29,8 +29,9 @@ std::vector<std::string> PrintedFiles(const std::string& outDir, const std::stri
 // Page sizes in points of a PDF, read by pdfinfo (width, height per page).
 std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf);
 
-// Jobs still waiting or printing on a queue of the current service.
-int ActiveJobs(const std::string& queue);
+// Jobs still waiting or printing on a queue of the current service; with a
+// prefix, only those whose title begins with it (tests share the queues).
+int ActiveJobs(const std::string& queue, const std::string& titlePrefix = "");
 
 // A shell that records events and does nothing else.
 class RecordingShell : public Shell {
