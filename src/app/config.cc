@@ -75,6 +75,26 @@ class Decoder {
 
 }  // namespace
 
+// The JSON form: one list of keys and members, walked by decoding and encoding.
+constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
+  field("programName", c.ProgramName);
+  field("winX", c.WinX);
+  field("winY", c.WinY);
+  field("chkPaper", c.ChkPaper);
+  field("chkCropMark", c.ChkCropMark);
+  field("paperWidth", c.PaperWidth);
+  field("paperHeight", c.PaperHeight);
+  field("topMargin", c.TopMargin);
+  field("rightMargin", c.RightMargin);
+  field("cropW", c.CropW);
+  field("cropH", c.CropH);
+  field("cropMarkWidth", c.CropMarkWidth);
+  field("cropMarkLen", c.CropMarkLen);
+  field("cropMarkGap", c.CropMarkGap);
+  field("uploadMode", c.UploadMode);
+  field("uploadFilePerSet", c.UploadFilePerSet);
+};
+
 Status DecodeJson(const Json& j, AppConfig& c) {
   // Keys that are absent keep the zero value, as a freshly decoded record
   // has: an empty ProgramName is later written as "Quarvel#".
@@ -83,39 +103,10 @@ Status DecodeJson(const Json& j, AppConfig& c) {
       c.CropH = "";
   c.ChkCropMark = false;
   c.CropMarkWidth = c.CropMarkLen = c.CropMarkGap = 0;
-  int64_t winX = c.WinX, winY = c.WinY;
-  JsonRecordReader r(j, "AppConfig");
-  r.Field("programName", c.ProgramName)
-      .Field("winX", winX)
-      .Field("winY", winY)
-      .Field("chkPaper", c.ChkPaper)
-      .Field("chkCropMark", c.ChkCropMark)
-      .Field("paperWidth", c.PaperWidth)
-      .Field("paperHeight", c.PaperHeight)
-      .Field("topMargin", c.TopMargin)
-      .Field("rightMargin", c.RightMargin)
-      .Field("cropW", c.CropW)
-      .Field("cropH", c.CropH)
-      .Field("cropMarkWidth", c.CropMarkWidth)
-      .Field("cropMarkLen", c.CropMarkLen)
-      .Field("cropMarkGap", c.CropMarkGap)
-      .Field("uploadMode", c.UploadMode)
-      .Field("uploadFilePerSet", c.UploadFilePerSet);
-  c.WinX = static_cast<int32_t>(winX);
-  c.WinY = static_cast<int32_t>(winY);
-  return r.status();
+  return DecodeRecordInto(j, "AppConfig", c, kAppConfigFields);
 }
 
-Json EncodeJson(const AppConfig& c) {
-  return Json{{"programName", c.ProgramName}, {"winX", c.WinX},
-              {"winY", c.WinY},               {"chkPaper", c.ChkPaper},
-              {"chkCropMark", c.ChkCropMark}, {"paperWidth", c.PaperWidth},
-              {"paperHeight", c.PaperHeight}, {"topMargin", c.TopMargin},
-              {"rightMargin", c.RightMargin}, {"cropW", c.CropW},
-              {"cropH", c.CropH},             {"cropMarkWidth", c.CropMarkWidth},
-              {"cropMarkLen", c.CropMarkLen}, {"cropMarkGap", c.CropMarkGap},
-              {"uploadMode", c.UploadMode},   {"uploadFilePerSet", c.UploadFilePerSet}};
-}
+Json EncodeJson(const AppConfig& c) { return EncodeRecord(c, kAppConfigFields); }
 
 std::string marshalConfig(const AppConfig& c) {
   std::string out;

@@ -168,13 +168,20 @@ Json Write(const std::vector<T>& member) {
 
 }  // namespace json_record_detail
 
-// Decodes `rec` from `j` through its field list; `rec` starts from its defaults.
+// Decodes `rec` from `j` through its field list; absent keys keep the values
+// `rec` has.
 template <class R, class FieldsFn>
-Status DecodeRecord(const Json& j, std::string_view what, R& rec, FieldsFn fields) {
-  rec = R{};
+Status DecodeRecordInto(const Json& j, std::string_view what, R& rec, FieldsFn fields) {
   JsonRecordReader reader(j, what);
   fields(rec, [&](const char* key, auto& member) { json_record_detail::Read(reader, key, member); });
   return reader.status();
+}
+
+// The same with `rec` starting from its defaults.
+template <class R, class FieldsFn>
+Status DecodeRecord(const Json& j, std::string_view what, R& rec, FieldsFn fields) {
+  rec = R{};
+  return DecodeRecordInto(j, what, rec, fields);
 }
 
 // Encodes every field of `rec` through its field list.
