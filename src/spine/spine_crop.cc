@@ -1,11 +1,10 @@
 #include "spine/spine_crop.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "core/encoding.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
@@ -20,19 +19,6 @@ namespace quarvel {
 namespace {
 
 constexpr double kCropPointsPerMM = 72.0 / 25.4;  // the generator's millimetre
-
-std::string Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "";
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
 
 bool IsNonEmptyFile(const std::string& path) {
   auto facts = StatFile(path);
