@@ -18,6 +18,7 @@
 #include "companions/combiner_request.h"
 #include "companions/open_combiner.h"
 #include "core/files.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -25,56 +26,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Plays the page: records each hand-over event and, when `answer` is set,
-// answers it at once through the waiters (as CompletePDFCombinerApply would).
-class PageShell : public Shell {
+// Plays the page: records each hand-over event and, once AnswerAll was
+// called, answers it at once through the waiters (as CompletePDFCombinerApply
+// would).
+class PageShell : public testing::FakeShell {
  public:
   explicit PageShell(CombinerWaiters& waiters) : waiters_(waiters) {}
 
-  void Emit(const std::string& event, const nlohmann::json& payload) override {
-    std::function<void(const Json&)> answerNow;
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      events.push_back({event, payload});
-      answerNow = answer;
-    }
-    cv.notify_all();
-    if (answerNow) answerNow(payload);
-  }
-  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions&, bool) override {
-    return std::vector<std::string>{};
-  }
-  Result<std::string> SaveFileDialog(const DialogOptions&) override { return std::string(); }
-  void ShowWindow() override { ++shown; }
-  void Quit() override {}
-  void LogWarning(const std::string& text) override {
-    std::lock_guard<std::mutex> lock(mu);
-    warnings.push_back(text);
-  }
-
-  // Waits until `count` events have arrived; gives them.
-  std::vector<std::pair<std::string, Json>> WaitForEvents(size_t count) {
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait_for(lock, 10s, [&] { return events.size() >= count; });
-    return events;
-  }
   void AnswerAll(bool success, std::string message = "") {
-    std::lock_guard<std::mutex> lock(mu);
-    answer = [this, success, message](const Json& payload) {
-      lastComplete = waiters_.Complete(payload["requestId"], success, message);
-    };
+    SetOnEmit([this, success, message](const std::string&, const Json& payload) {
+      Status done = waiters_.Complete(payload["requestId"], success, message);
+      std::lock_guard<std::mutex> lock(mu_);
+      lastComplete_ = done;
+    });
   }
-
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::pair<std::string, Json>> events;
-  std::vector<std::string> warnings;
-  std::function<void(const Json&)> answer;
-  Status lastComplete;
-  std::atomic<int> shown{0};
+  Status lastComplete() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lastComplete_;
+  }
 
  private:
   CombinerWaiters& waiters_;
+  std::mutex mu_;
+  Status lastComplete_;
 };
 
 struct Reply {
@@ -173,7 +147,7 @@ TEST_F(CombinerBridgeTest, RefusalsFollowTheTableAndReachNoPage) {
       EXPECT_EQ(r.nosniff, "nosniff");
     }
   }
-  EXPECT_TRUE(shell.events.empty());
+  EXPECT_TRUE(shell.AllEvents().empty());
   EXPECT_EQ(waiters.Count(), 0u);
 }
 
@@ -197,7 +171,7 @@ TEST_F(CombinerBridgeTest, RequestsOnlyABrowserSendsAreRefused) {
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.nosniff, "nosniff");
   }
-  EXPECT_TRUE(shell.events.empty());
+  EXPECT_TRUE(shell.AllEvents().empty());
   // The loopback names themselves are served.
   EXPECT_EQ(Apply(Body(pdf, 3), {{"Host", "localhost:" + std::to_string(bridge->port())}}).status, 200);
 }
@@ -220,7 +194,7 @@ TEST_F(CombinerBridgeTest, SuccessReachesTheCombinerWithTheReceiversOwnIdentifie
   EXPECT_EQ(payload["groupSize"], 2);
   EXPECT_TRUE(std::regex_match(payload["requestId"].get<std::string>(), std::regex("merge-[0-9]{19}")))
       << payload.dump();
-  EXPECT_TRUE(shell.lastComplete.ok());
+  EXPECT_TRUE(shell.lastComplete().ok());
   EXPECT_EQ(shell.shown.load(), 1) << "the window is brought to the front";
   EXPECT_EQ(waiters.Count(), 0u) << "the entry goes with the answer";
 }
@@ -243,8 +217,8 @@ TEST_F(CombinerBridgeTest, FailureReportedByThePageIs402WithItsMessage) {
   EXPECT_EQ(r.status, 402);
   EXPECT_EQ(r.body, "Quarvel 적용에 실패했습니다\n");
   EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
-  ASSERT_FALSE(shell.lastComplete.ok());
-  EXPECT_EQ(shell.lastComplete.error().message(), "Quarvel 적용에 실패했습니다")
+  ASSERT_FALSE(shell.lastComplete().ok());
+  EXPECT_EQ(shell.lastComplete().error().message(), "Quarvel 적용에 실패했습니다")
       << "the page's own call fails with the same text";
 
   shell.AnswerAll(false, " 페이지를 읽지 못했습니다");
@@ -306,9 +280,9 @@ TEST_F(CombinerBridgeTest, ASecondReceiverOnATakenPortLogsAndRunsWithout) {
   options.port = bridge->port();
   CombinerBridge second(waiters, [this] { return &shell; }, options);
   StartPDFCombinerBridge(second, &shell);
-  ASSERT_EQ(shell.warnings.size(), 1u);
-  EXPECT_EQ(shell.warnings[0].rfind("PDF 결합 자동 적용 수신기를 시작하지 못했습니다: ", 0), 0u)
-      << shell.warnings[0];
+  ASSERT_EQ(shell.Warnings().size(), 1u);
+  EXPECT_EQ(shell.Warnings()[0].rfind("PDF 결합 자동 적용 수신기를 시작하지 못했습니다: ", 0), 0u)
+      << shell.Warnings()[0];
   // The first receiver still serves.
   shell.AnswerAll(true);
   EXPECT_EQ(Apply(Body(pdf, 3)).status, 200);
@@ -398,7 +372,7 @@ TEST_F(CombinerBridgeTest, TheFileIsNamedByItsRealPathWithItsLetterCaseKept) {
       {upper, *realUpper}, {lower, *realLower}, {link, *realLower}};
   for (const auto& [sent, named] : cases) {
     SCOPED_TRACE(sent);
-    size_t before = shell.events.size();
+    size_t before = shell.AllEvents().size();
     EXPECT_EQ(Apply(Body(sent, 3)).status, 200);
     auto events = shell.WaitForEvents(before + 1);
     ASSERT_EQ(events.size(), before + 1);

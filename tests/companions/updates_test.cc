@@ -671,12 +671,12 @@ TEST(UpdateOperationTest, OneInstallationAtATimeWithItsProgressAsEvents) {
   std::mutex seenMu;
   std::condition_variable seenCv;
   bool halfway = false;
-  shell.onEmit = [&](const std::string& event, const Json& payload) {
+  shell.SetOnEmit([&](const std::string& event, const Json& payload) {
     if (event != "update:progress" || payload.value("bytes", 0) < 50000) return;
     std::lock_guard<std::mutex> lock(seenMu);
     halfway = true;
     seenCv.notify_all();
-  };
+  });
   auto downloads = [&] {
     auto seen = server.seen();
     return std::count(seen.begin(), seen.end(), "GET /api/Ostrel Quarvel/download/version/9.0.0");

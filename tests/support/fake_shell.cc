@@ -7,10 +7,15 @@ void FakeShell::Emit(const std::string& event, const nlohmann::json& payload) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     events_.emplace_back(event, payload);
-    hook = onEmit;
+    hook = onEmit_;
   }
   arrived_.notify_all();
   if (hook) hook(event, payload);
+}
+
+void FakeShell::SetOnEmit(std::function<void(const std::string&, const nlohmann::json&)> hook) {
+  std::lock_guard<std::mutex> lock(mu_);
+  onEmit_ = std::move(hook);
 }
 
 Result<std::vector<std::string>> FakeShell::OpenFileDialog(const DialogOptions& options, bool multiple) {
@@ -30,15 +35,9 @@ Result<std::string> FakeShell::SaveFileDialog(const DialogOptions& options) {
   return saveAnswer;
 }
 
-void FakeShell::ShowWindow() {
-  std::lock_guard<std::mutex> lock(mu_);
-  ++shown;
-}
+void FakeShell::ShowWindow() { ++shown; }
 
-void FakeShell::Quit() {
-  std::lock_guard<std::mutex> lock(mu_);
-  ++quits;
-}
+void FakeShell::Quit() { ++quits; }
 
 void FakeShell::LogWarning(const std::string& text) {
   std::lock_guard<std::mutex> lock(mu_);

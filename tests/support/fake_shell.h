@@ -3,6 +3,7 @@
 // what the test set. Safe to use from the threads a call or the bridge runs on.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -28,15 +29,17 @@ class FakeShell : public Shell {
   std::string saveAnswer;
   // Every dialog fails with a dialog error.
   bool failDialogs = false;
-  // Called with each event after it is recorded, on the emitting thread.
-  std::function<void(const std::string&, const nlohmann::json&)> onEmit;
 
   // ---- seen by the test ----
-  int dialogs = 0;
+  std::atomic<int> dialogs{0};
   DialogOptions lastDialog;
   std::optional<bool> lastDialogMultiple;  // unset until an open dialog ran
-  int shown = 0;
-  int quits = 0;
+  std::atomic<int> shown{0};
+  std::atomic<int> quits{0};
+
+  // Calls `hook` with each later event after it is recorded, on the emitting
+  // thread (a page that answers at once).
+  void SetOnEmit(std::function<void(const std::string&, const nlohmann::json&)> hook);
 
   void Emit(const std::string& event, const nlohmann::json& payload) override;
   Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options, bool multiple) override;
@@ -58,6 +61,7 @@ class FakeShell : public Shell {
   std::condition_variable arrived_;
   std::vector<Event> events_;
   std::vector<std::string> warnings_;
+  std::function<void(const std::string&, const nlohmann::json&)> onEmit_;
 };
 
 }  // namespace quarvel::testing

@@ -15,6 +15,7 @@
 #include "print/cups/private_service.h"
 #include "print/cups_spooler.h"
 #include "print/print_backend.h"
+#include "support/fake_shell.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -23,13 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FixturePage;
-using testing::RecordingShell;
+using testing::FakeShell;
 using testing::ScratchDir;
 
-// An App on the real CUPS back end with a recording shell.
+// An App on the real CUPS back end with the fake shell recording its events.
 struct PrintingApp {
   ScratchDir dir;
-  RecordingShell shell;
+  FakeShell shell;
   App app{AppOptions{dir.File("quarvel.cfg"), ""}};
   PrintingApp() { app.ctx.store(&shell); }
 

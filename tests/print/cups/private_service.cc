@@ -82,18 +82,4 @@ int ActiveJobs(const std::string& queue, const std::string& titlePrefix) {
   return matching;
 }
 
-void RecordingShell::Emit(const std::string& event, const nlohmann::json& payload) {
-  std::lock_guard<std::mutex> lock(mu_);
-  events_.emplace_back(event, payload);
-}
-
-std::vector<nlohmann::json> RecordingShell::Events(const std::string& name) {
-  std::lock_guard<std::mutex> lock(mu_);
-  std::vector<nlohmann::json> out;
-  for (const auto& [n, p] : events_) {
-    if (n == name) out.push_back(p);
-  }
-  return out;
-}
-
 }  // namespace quarvel::testing

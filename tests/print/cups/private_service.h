@@ -4,13 +4,9 @@
 // quarvel-pdf, no default). Each test process points libcups at one of them.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/shell.h"
 
 namespace quarvel::testing {
 
@@ -32,24 +28,5 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf);
 // Jobs still waiting or printing on a queue of the current service; with a
 // prefix, only those whose title begins with it (tests share the queues).
 int ActiveJobs(const std::string& queue, const std::string& titlePrefix = "");
-
-// A shell that records events and does nothing else.
-class RecordingShell : public Shell {
- public:
-  void Emit(const std::string& event, const nlohmann::json& payload) override;
-  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions&, bool) override {
-    return std::vector<std::string>{};
-  }
-  Result<std::string> SaveFileDialog(const DialogOptions&) override { return std::string(); }
-  void ShowWindow() override {}
-  void Quit() override {}
-  void LogWarning(const std::string&) override {}
-
-  std::vector<nlohmann::json> Events(const std::string& name);
-
- private:
-  std::mutex mu_;
-  std::vector<std::pair<std::string, nlohmann::json>> events_;
-};
 
 }  // namespace quarvel::testing
