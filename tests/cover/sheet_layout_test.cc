@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
+#include "support/no_leftovers.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -20,7 +21,6 @@ using testing::Near;
 using testing::RenderedPage;
 using testing::Rgb;
 using testing::ScratchDir;
-using testing::TempDirOverride;
 using testing::ToString;
 using testing::WriteFixturePdf;
 
@@ -68,9 +68,10 @@ Made MakeAndRender(const CoverParams& p, int dpi = 100) {
   return {*written, std::make_unique<RenderedPage>(*written, 1, dpi)};
 }
 
-TEST(CreateCover, WorkedExampleWithCropMarks) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+// Every cover test leaves nothing in the temporary folder.
+class CreateCoverTest : public testing::NoLeftoversTest {};
+
+TEST_F(CreateCoverTest, WorkedExampleWithCropMarks) {
   std::string src = WriteWorkedExampleSource(dir);
   Made m = MakeAndRender(WorkedExample(src), 200);
   ASSERT_TRUE(m.page);
@@ -116,10 +117,9 @@ TEST(CreateCover, WorkedExampleWithCropMarks) {
   EXPECT_GT(DarkestNear(r, 330, 1.5), 200);
   EXPECT_GT(DarkestNear(r, 1.5, 150), 200);
   // The alias files of the imports are gone.
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
-TEST(CreateCover, WorkedExampleOtherCases) {
+TEST_F(CreateCoverTest, WorkedExampleOtherCases) {
   struct Case {
     const char* name;
     bool cropMarks, paper;
@@ -130,8 +130,6 @@ TEST(CreateCover, WorkedExampleOtherCases) {
       {"paper, no marks", false, true, 470, 315, 29, 3},
       {"paper and marks", true, true, 470, 315, 29, 9},
   };
-  ScratchDir dir;
-  TempDirOverride tmp;
   std::string src = WriteWorkedExampleSource(dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,11 +159,9 @@ TEST(CreateCover, WorkedExampleOtherCases) {
     if (top > 0) ExpectColor(r, L + 100, top - 0.6, kWhite);
     if (c.paper) ExpectColor(r, L + 100, top + 303.6, kWhite);
   }
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
-TEST(CreateCover, RejectsCountsThatAreNotSets) {
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, RejectsCountsThatAreNotSets) {
   for (size_t n : {0u, 2u, 5u}) {
     CoverParams p;
     p.CoverPages.resize(n);
@@ -175,12 +171,9 @@ TEST(CreateCover, RejectsCountsThatAreNotSets) {
               "표지로 만들어질 페이지가 부족합니다.(3의 배수)\n현재 목록 갯수: " +
                   std::to_string(n));
   }
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
-TEST(CreateCover, SpineCentredPageCropAndTurnedFront) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, SpineCentredPageCropAndTurnedFront) {
   // Spine 30 mm wide, left half magenta and right half green: its middle
   // 10 mm shows magenta then green. Front: a landscape 303 x 216 page turned
   // by 90 degrees; its left half (cyan-ish blue) must land at the top.
@@ -237,12 +230,9 @@ TEST(CreateCover, SpineCentredPageCropAndTurnedFront) {
   ExpectColor(rc, 300, 297.6, kWhite);
   ExpectColor(rc, 209.4, 150, kBlue);  // back slot 0..213 cropped to 210
   ExpectColor(rc, 210.6, 150, kWhite);
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
-TEST(CreateCover, EmptyPagesAndSpineWidths) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, EmptyPagesAndSpineWidths) {
   std::string src = WriteWorkedExampleSource(dir);
   struct Case {
     const char* name;
@@ -285,9 +275,7 @@ TEST(CreateCover, EmptyPagesAndSpineWidths) {
   unsetenv("XDG_DESKTOP_DIR");
 }
 
-TEST(CreateCover, ImportFailuresRaiseAndLeaveNoFiles) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, ImportFailuresRaiseAndLeaveNoFiles) {
   std::string src = WriteWorkedExampleSource(dir);
   CoverParams p = WorkedExample(src);
   p.CoverPages[2].PageLabel = "9";  // beyond the last page
@@ -299,9 +287,7 @@ TEST(CreateCover, ImportFailuresRaiseAndLeaveNoFiles) {
 // A turned spine strip with thickness 0 takes its width as placed; a back
 // taller than the front sizes the sheet and the bottom marks; a front or
 // back without a usable size is an error instead of an empty sheet.
-TEST(CreateCover, SheetFollowsThePagesAsPlaced) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, SheetFollowsThePagesAsPlaced) {
   FixturePage front;
   front.width = 216 * kMM;
   front.height = 303 * kMM;
@@ -363,12 +349,9 @@ TEST(CreateCover, SheetFollowsThePagesAsPlaced) {
       EXPECT_LT(DarkestNear(r, 6, 1.5), 110);
     }
   }
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
-TEST(CreateCover, FrontOrBackWithoutAUsableSizeIsAnError) {
-  ScratchDir dir;
-  TempDirOverride tmp;
+TEST_F(CreateCoverTest, FrontOrBackWithoutAUsableSizeIsAnError) {
   FixturePage page;
   page.width = 216 * kMM;
   page.height = 303 * kMM;
@@ -406,7 +389,6 @@ TEST(CreateCover, FrontOrBackWithoutAUsableSizeIsAnError) {
   for (auto& item : p.CoverPages) item.PageLabel = "1";
   p.CoverPages[1].PageLabel = "2";
   EXPECT_TRUE(CreateCover(p).ok());
-  EXPECT_TRUE(tmp.Entries().empty());
 }
 
 TEST(SheetLayout, QuarterTurns) {
