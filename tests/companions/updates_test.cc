@@ -368,18 +368,19 @@ TEST_F(UpdateTest, UnreachableSourcesAreKoreanMessages) {
   }
   SilentPort silent;
   s.preferDirect = true;
-  s.checkLimit = 300ms;
   struct Case {
     std::string base;
     std::string reason;
+    std::chrono::milliseconds limit;  // short only where the limit is what is tested
   } cases[] = {
-      {closed, "서버가 연결을 거부했습니다"},
-      {silent.base(), "서버가 제한 시간 안에 응답하지 않았습니다"},
+      {closed, "서버가 연결을 거부했습니다", 5000ms},
+      {silent.base(), "서버가 제한 시간 안에 응답하지 않았습니다", 300ms},
       // A plain HTTP server asked over https: the TLS handshake fails.
-      {"https://127.0.0.1:" + std::to_string(direct.port()), "보안 연결(TLS)을 맺지 못했습니다"},
+      {"https://127.0.0.1:" + std::to_string(direct.port()), "보안 연결(TLS)을 맺지 못했습니다", 5000ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
+    s.checkLimit = c.limit;
     s.directServer = c.base;
     UpdateCheckResult r = CheckForUpdate(s);
     EXPECT_FALSE(r.Success);

@@ -91,7 +91,8 @@ void addOutputIntent(const std::string& path, const std::string& condition) {
   QPDFObjectHandle list = QPDFObjectHandle::newArray();
   list.appendItem(pdf->makeIndirectObject(intent));
   pdf->getRoot().replaceKey("/OutputIntents", list);
-  QPDFWriter w(*pdf, (path + ".new").c_str());
+  const std::string written = path + ".new";  // the writer keeps the name's pointer
+  QPDFWriter w(*pdf, written.c_str());
   w.write();
   std::filesystem::rename(path + ".new", path);
 }
