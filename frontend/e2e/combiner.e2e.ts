@@ -3,18 +3,18 @@
 // saved PDF into cover sets and the answer comes back to the client.
 import { execFileSync } from "node:child_process";
 import { request } from "node:http";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freePort, launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { freePort, type Host } from "./harness";
+import { useBrowserSession } from "./session";
 // @ts-expect-error: a plain JavaScript module of the benchmark
 import { makePdf } from "../../bench/thumbnails/make_pdf.mjs";
 
 const maker = resolve(__dirname, "../../bench/thumbnails/make_pdf.mjs");
 
-let browser: Browser;
+const session = useBrowserSession();
 let dir: string;
 let host: Host;
 let port: number;
@@ -47,19 +47,12 @@ const apply = (filePath: string, groupSize: number, to = port) =>
 const setCount = (p: Page) => p.locator("#previewArea .set-card").count();
 
 beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), "quarvel-combiner-"));
-  browser = await launchChromium();
+  dir = session.tempDir("quarvel-combiner-");
   port = await freePort();
-  host = await startHost({ combinerPort: port });
-  page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  host = await session.fileHost({ combinerPort: port });
+  page = await (await session.fileContext({ viewport: { width: 1400, height: 950 } })).newPage();
   await page.goto(host.url);
   await page.waitForSelector("body:not(.starting)");
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(dir, { recursive: true, force: true });
 });
 
 describe("combiner hand-over", () => {
@@ -162,31 +155,26 @@ describe("combiner hand-over while the page starts", () => {
     const early = join(dir, "early.pdf");
     writeFileSync(early, makePdf({ pages: 6 }));
     const bridge = await freePort();
-    const fresh = await startHost({ combinerPort: bridge });
+    const fresh = await session.host({ combinerPort: bridge });
     const tabs: Page[] = [];
-    try {
-      // 0.1 s after the host is up, before any page has loaded.
-      await new Promise((done) => setTimeout(done, 100));
-      const reply = apply(early, 3, bridge);
-      for (let i = 0; i < 2; i++) {
-        const tab = await browser.newPage({ viewport: { width: 1400, height: 950 } });
-        await tab.goto(fresh.url);
-        tabs.push(tab);
-      }
-      expect(await reply).toEqual({ status: 200, body: '{"accepted":true}' });
-      const listed = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row").count()));
-      expect(listed.sort()).toEqual([0, 1]);
-
-      // With both pages ready, a later hand-over too reaches exactly one.
-      const later = join(dir, "later.pdf");
-      writeFileSync(later, makePdf({ pages: 3 }));
-      await Promise.all(tabs.map((t) => t.waitForSelector("body:not(.starting)")));
-      expect((await apply(later, 3, bridge)).status).toBe(200);
-      const rows = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row", { hasText: "later.pdf" }).count()));
-      expect(rows.sort()).toEqual([0, 1]);
-    } finally {
-      for (const t of tabs) await t.close();
-      await fresh.stop();
+    // 0.1 s after the host is up, before any page has loaded.
+    await new Promise((done) => setTimeout(done, 100));
+    const reply = apply(early, 3, bridge);
+    for (let i = 0; i < 2; i++) {
+      const tab = await session.page({ width: 1400, height: 950 });
+      await tab.goto(fresh.url);
+      tabs.push(tab);
     }
+    expect(await reply).toEqual({ status: 200, body: '{"accepted":true}' });
+    const listed = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row").count()));
+    expect(listed.sort()).toEqual([0, 1]);
+
+    // With both pages ready, a later hand-over too reaches exactly one.
+    const later = join(dir, "later.pdf");
+    writeFileSync(later, makePdf({ pages: 3 }));
+    await Promise.all(tabs.map((t) => t.waitForSelector("body:not(.starting)")));
+    expect((await apply(later, 3, bridge)).status).toBe(200);
+    const rows = await Promise.all(tabs.map((t) => t.locator("#fileList .file-row", { hasText: "later.pdf" }).count()));
+    expect(rows.sort()).toEqual([0, 1]);
   });
 });

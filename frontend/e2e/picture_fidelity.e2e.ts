@@ -5,12 +5,12 @@
 // and there between the two renderers; a shifted, scaled, turned or
 // discoloured picture differs in whole blocks).
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import type { Host } from "./harness";
+import { useBrowserSession } from "./session";
 // @ts-expect-error: a plain JavaScript module of the benchmark
 import { jpegSize, makePdf } from "../../bench/thumbnails/make_pdf.mjs";
 
@@ -18,7 +18,7 @@ const PDFJS = resolve(__dirname, "../node_modules/pdfjs-dist/build/pdf.min.mjs")
 const PDFJS_WORKER = resolve(__dirname, "../node_modules/pdfjs-dist/build/pdf.worker.min.mjs");
 const BLOCK = 6;
 
-let browser: Browser;
+const session = useBrowserSession();
 let host: Host;
 let page: Page;
 let dir: string;
@@ -33,7 +33,7 @@ interface Comparison {
 }
 
 beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), "quarvel-fidelity-"));
+  dir = session.tempDir("quarvel-fidelity-");
   // A picture with detail in both directions, then the maker's band, bar and number on top.
   const jpeg = join(dir, "art.jpg");
   execFileSync("convert", ["-size", "300x420", "gradient:#f0c080-#3050a0", "-swirl", "120", "-quality", "92", jpeg]);
@@ -41,9 +41,8 @@ beforeAll(async () => {
   pdfPath = join(dir, "artwork.pdf");
   writeFileSync(pdfPath, makePdf({ pages: 2, jpeg: bytes, jpegSize: jpegSize(bytes), rotate: (i: number) => i * 90 }));
 
-  browser = await launchChromium();
-  host = await startHost({ dialogs: [[pdfPath]] });
-  page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  host = await session.fileHost({ dialogs: [[pdfPath]] });
+  page = await (await session.fileContext({ viewport: { width: 1400, height: 950 } })).newPage();
   await page.goto(host.url);
   await page.waitForSelector("body:not(.starting)");
   // The backend serves pictures only of files it has read: add the file.
@@ -64,11 +63,6 @@ beforeAll(async () => {
   })()`);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
 
 /** Draws page `pageNo` with PDF.js and by the backend at `width` pixels and compares them. */
 function compare(pageNo: number, width: number): Promise<Comparison> {

@@ -3,18 +3,16 @@
 // placing pages into cover sets, thickness from page counts, rotations and
 // the preview's proportions. Test PDFs are made by the benchmark's PDF maker.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { useBrowserSession } from "./session";
 
 const maker = resolve(__dirname, "../../bench/thumbnails/make_pdf.mjs");
 
-let browser: Browser;
+const session = useBrowserSession();
 let dir: string;
-const hosts: Host[] = [];
 
 /** A PDF of `pages` numbered A4 pages. */
 function numberedPdf(name: string, pages: number): string {
@@ -24,9 +22,8 @@ function numberedPdf(name: string, pages: number): string {
 }
 
 async function open(dialogs: unknown[]): Promise<Page> {
-  const host = await startHost({ dialogs });
-  hosts.push(host);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  const host = await session.host({ dialogs });
+  const page = await session.page({ width: 1400, height: 950 });
   await page.goto(host.url);
   await page.waitForSelector("body:not(.starting)");
   return page;
@@ -53,19 +50,8 @@ async function slots(page: Page, set: number): Promise<(number | null)[]> {
   );
 }
 
-beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), "quarvel-wa-"));
-  browser = await launchChromium();
-});
-
-afterEach(async () => {
-  for (const p of browser.contexts().flatMap((c) => c.pages())) await p.close();
-  while (hosts.length) await hosts.pop()!.stop();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  rmSync(dir, { recursive: true, force: true });
+beforeAll(() => {
+  dir = session.tempDir("quarvel-wa-");
 });
 
 describe("source files", () => {
