@@ -15,6 +15,7 @@ import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
 import { initCropMarkDialog } from "./crop_mark_dialog";
+import { defaultFieldValues } from "./output_defaults";
 import { readOutputFields, writeOutputFields } from "./output_fields";
 
 declare module "../bus" {
@@ -98,6 +99,7 @@ async function makeCover(
 }
 
 export function initOutput(el: OutputElements, bus: Bus, services: OutputServices): OutputArea {
+  writeOutputFields(el, defaultFieldValues());
   const config = new ConfigKeeper(el, services.call);
   const fieldValues = () => readOutputFields(el);
   const buildRequest = () =>

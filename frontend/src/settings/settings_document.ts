@@ -3,6 +3,7 @@
 // every member can be tested; settings_area.ts applies the results.
 
 import type { CropMarkConfig, OutputFieldValues } from "../output/cover_request";
+import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "../output/output_defaults";
 import { normalizePaperKey } from "../model/paper";
 import { readNumberOr } from "../model/read_number";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
@@ -89,25 +90,25 @@ function nonZeroOr(n: number | undefined, fallback: number): number {
 
 export function buildUiObject(w: WindowState): UiObject {
   const f = w.fields;
-  const cropGap = readNumberOr(f.cropGap, 3);
+  const cropGap = readNumberOr(f.cropGap, D.cropGap);
   return {
     thickness: defaultThicknessValue(w.defaultThickness),
-    bleed: readNumberOr(f.bleed, 0),
+    bleed: readNumberOr(f.bleed, D.bleed),
     cropGap,
     useCropMark: f.cropMark,
     printSide: w.legacyPrintSide === "single" ? "single" : "double",
-    paperWidth: readNumberOr(f.paperW, 470),
-    paperHeight: readNumberOr(f.paperH, 315),
-    topMargin: readNumberOr(f.topMargin, 3),
-    rightMargin: readNumberOr(f.rightMargin, 5),
-    spineOffsetX: readNumberOr(f.spineX, 0),
-    spineOffsetY: readNumberOr(f.spineY, 0),
-    cropWidth: readNumberOr(f.cropW, 210),
-    cropHeight: readNumberOr(f.cropH, 297),
+    paperWidth: readNumberOr(f.paperW, D.paperW),
+    paperHeight: readNumberOr(f.paperH, D.paperH),
+    topMargin: readNumberOr(f.topMargin, D.topMargin),
+    rightMargin: readNumberOr(f.rightMargin, D.rightMargin),
+    spineOffsetX: readNumberOr(f.spineX, D.spineX),
+    spineOffsetY: readNumberOr(f.spineY, D.spineY),
+    cropWidth: readNumberOr(f.cropW, D.cropW),
+    cropHeight: readNumberOr(f.cropH, D.cropH),
     usePaperSize: f.paperSize,
     usePageCrop: f.pageCrop,
-    cropMarkWidth: nonZeroOr(w.heldConfig?.cropMarkWidth, 0.5),
-    cropMarkLen: nonZeroOr(w.heldConfig?.cropMarkLen, 3),
+    cropMarkWidth: nonZeroOr(w.heldConfig?.cropMarkWidth, CROP_MARK_DEFAULTS.width),
+    cropMarkLen: nonZeroOr(w.heldConfig?.cropMarkLen, CROP_MARK_DEFAULTS.len),
     cropMarkGap: cropGap,
     defaultPrintSide: w.defaults.printSide,
     defaultPaperKey: w.defaults.paperKey,
@@ -203,16 +204,16 @@ export function readUiObject(raw: unknown): UiApplied {
   const ui = isObject(raw) ? raw : {};
   const gapSource = ui.cropGap === undefined || ui.cropGap === null ? ui.cropMarkGap : ui.cropGap;
   const fields: Partial<OutputFieldValues> = {
-    bleed: fieldText(ui.bleed, 0),
-    cropGap: fieldText(gapSource, 3),
-    paperW: fieldText(ui.paperWidth, 470),
-    paperH: fieldText(ui.paperHeight, 315),
-    topMargin: fieldText(ui.topMargin, 3),
-    rightMargin: fieldText(ui.rightMargin, 5),
-    spineX: fieldText(ui.spineOffsetX, 0),
-    spineY: fieldText(ui.spineOffsetY, 0),
-    cropW: fieldText(ui.cropWidth, 210),
-    cropH: fieldText(ui.cropHeight, 297),
+    bleed: fieldText(ui.bleed, D.bleed),
+    cropGap: fieldText(gapSource, D.cropGap),
+    paperW: fieldText(ui.paperWidth, D.paperW),
+    paperH: fieldText(ui.paperHeight, D.paperH),
+    topMargin: fieldText(ui.topMargin, D.topMargin),
+    rightMargin: fieldText(ui.rightMargin, D.rightMargin),
+    spineX: fieldText(ui.spineOffsetX, D.spineX),
+    spineY: fieldText(ui.spineOffsetY, D.spineY),
+    cropW: fieldText(ui.cropWidth, D.cropW),
+    cropH: fieldText(ui.cropHeight, D.cropH),
   };
   const present = (v: unknown) => v !== undefined && v !== null;
   if (present(ui.useCropMark)) fields.cropMark = !!ui.useCropMark;
@@ -223,9 +224,9 @@ export function readUiObject(raw: unknown): UiApplied {
   if (present(ui.uploadFilePerSet)) fields.uploadPerSet = !!ui.uploadFilePerSet;
 
   const cropMarks: UiApplied["cropMarks"] = {};
-  if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, 0.5);
-  if (present(ui.cropMarkLen)) cropMarks.cropMarkLen = numberOr(ui.cropMarkLen, 3);
-  if (present(ui.cropMarkGap)) cropMarks.cropMarkGap = numberOr(ui.cropMarkGap, 3);
+  if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, CROP_MARK_DEFAULTS.width);
+  if (present(ui.cropMarkLen)) cropMarks.cropMarkLen = numberOr(ui.cropMarkLen, CROP_MARK_DEFAULTS.len);
+  if (present(ui.cropMarkGap)) cropMarks.cropMarkGap = numberOr(ui.cropMarkGap, CROP_MARK_DEFAULTS.gap);
 
   const defaults: Partial<PaperDefaults> = {};
   if (ui.defaultPrintSide === "single" || ui.defaultPrintSide === "double") defaults.printSide = ui.defaultPrintSide;
