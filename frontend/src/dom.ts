@@ -150,17 +150,6 @@ export function printElements() {
 }
 export type PrintElements = ReturnType<typeof printElements>;
 
-// ---- the update question (frontend/src/companions) ----
-export function updateDialogElements() {
-  return {
-    modalUpdate: byId("modalUpdate"),
-    updateQuestion: byId("updateQuestion"),
-    btnUpdateConfirm: byId<HTMLButtonElement>("btnUpdateConfirm"),
-    btnUpdateCancel: byId<HTMLButtonElement>("btnUpdateCancel"),
-    btnUpdateClose: byId<HTMLButtonElement>("btnUpdateClose"),
-  };
-}
-
 // ---- the preflight dialog before "표지 만들기" (frontend/src/preflight) ----
 export function preflightElements() {
   return {

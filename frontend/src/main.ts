@@ -6,7 +6,7 @@ import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
 import { call, connectBackend, hasOperation, hostKind, on, onConnected, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements, updateDialogElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";
@@ -142,7 +142,7 @@ async function startUp(): Promise<void> {
   const areas = initAreas();
   // Hand-overs of the combiner program (held while starting) and updates.
   const companions = initCompanions(
-    { menubar: frame.menubar, menubarRight: frame.menubarRight, ...updateDialogElements() },
+    { menubar: frame.menubar, menubarRight: frame.menubarRight },
     { call, on, onConnected, isStarting, pages: areas.pages, sets: areas.sets, bus },
   );
 

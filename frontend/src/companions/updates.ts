@@ -5,6 +5,7 @@
 // to the backend's installer.
 
 import { showToast } from "../toast";
+import type { QuestionWords } from "../shell/dialogs";
 
 export interface UpdateCheckResult {
   success: boolean;
@@ -19,13 +20,15 @@ export interface UpdateProgress {
   total: number;
 }
 
+const UPDATE_WORDS: QuestionWords = { title: "업데이트", yes: "업데이트", no: "취소", focus: "yes" };
+
 export const UPDATE_PROGRESS_EVENT = "update:progress";
 
 export interface UpdateServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   on(event: string, handler: (payload: unknown) => void): () => void;
   /** The page's own question; true when the user chose to update. */
-  confirm(text: string): Promise<boolean>;
+  confirm(text: string, words: QuestionWords): Promise<boolean>;
 }
 
 export interface UpdateElements {
@@ -144,7 +147,7 @@ export function initUpdates(el: UpdateElements, services: UpdateServices): Updat
     phase = "asking";
     let yes = false;
     try {
-      yes = await services.confirm(updateQuestion(version));
+      yes = await services.confirm(updateQuestion(version), UPDATE_WORDS);
     } finally {
       phase = "idle";
     }
