@@ -12,7 +12,6 @@ import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
-import { renderCache } from "./pages/render_cache";
 import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
 import { initCloseQuestion } from "./shell/close_question";
@@ -70,7 +69,6 @@ function initAreas(): Areas {
     makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
     spineNotice: (set) => areas.spines.jobs.notice(set),
     sheet: (set) => sheets.sheet(set),
-    clearPictures: () => renderCache.clear(),
   });
   areas.spines = initSpineText({
     sets: () => areas.sets.state.sets,

@@ -6,7 +6,6 @@ import "../styles/output.css";
 import { registerAction } from "../actions";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
-import { readNumber } from "../model/read_number";
 import type { FrontText, SetRecord } from "../model/types";
 import { bindMakeCoverBusy } from "../shell/make_cover_busy";
 import { runningWork, type RunningWork } from "../shell/running_work";
@@ -52,8 +51,6 @@ export interface OutputServices {
 /** The output area as the print flow and settings documents use it. */
 export interface OutputArea {
   fieldValues(): OutputFieldValues;
-  /** The bleed in mm for the preview: the field's number when above 0, else 0. */
-  bleed(): number;
   buildRequest(): Promise<CoverParams>;
   /** The request for printing: one file of all sets, also in upload mode made set by set. */
   buildPrintRequest(): Promise<CoverParams>;
@@ -134,7 +131,6 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
 
   return {
     fieldValues,
-    bleed: () => Math.max(0, readNumber(el.txtBleed.value) ?? 0),
     buildRequest,
     buildPrintRequest: async () => ({ ...(await buildRequest()), uploadFilePerSet: false }),
     saveConfig: () => config.save(),

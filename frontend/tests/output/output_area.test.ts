@@ -183,19 +183,6 @@ describe("crop mark dialog", () => {
 });
 
 describe("bleed", () => {
-  it.each([
-    ["3", 3],
-    ["3mm", 3],
-    [" 2.5 mm", 2.5],
-    ["abc", 0],
-    ["", 0],
-    ["-2", 0],
-  ])("reads %j as %d for the preview, as the cover request reads it", (text, want) => {
-    const { el, api } = start({});
-    el.txtBleed.value = text;
-    expect(api.bleed()).toBe(want);
-  });
-
   it("announces every input in the bleed field", () => {
     const { el, bus } = start({});
     const heard = vi.fn();

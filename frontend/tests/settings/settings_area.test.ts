@@ -21,7 +21,6 @@ let answers: Answers;
 let pages: PagesArea;
 let sets: SetsArea;
 let output: OutputArea;
-let clearPictures: ReturnType<typeof vi.fn>;
 let documents: SettingsDocuments;
 
 const calls = (name: string) => backend.calls(name);
@@ -42,7 +41,6 @@ beforeEach(() => {
   answers = backend.answers;
   const call = backend.call;
   const bus = new Bus();
-  clearPictures = vi.fn();
   pages = initPagesArea(pagesElements(), {
     call,
     upload: vi.fn(),
@@ -56,7 +54,6 @@ beforeEach(() => {
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
     sheet: () => Promise.reject(new Error("no host")),
-    clearPictures,
   });
   output = initOutput(outputElements(), bus, {
     call,
@@ -158,14 +155,12 @@ describe("loading", () => {
 
     answers.LoadUISettingsJSON = () => text;
     backend.mock.mockClear();
-    clearPictures.mockClear();
     runAction("loadUISettings");
     await vi.waitFor(() => expect(toasts().map((t) => t[1])).toContain("설정을 불러왔습니다 · 세트 3개"));
 
     const f = el();
     expect([f.txtBleed.value, f.txtCropGap.value, f.txtPaperW.value, f.txtSpineX.value, f.txtCropW.value]).toEqual(["3", "4", "480", "-1.5", "152"]);
     expect([f.chkCropMark.checked, f.chkPaperSize.checked, f.chkPageCrop.checked]).toEqual([false, true, true]);
-    expect(clearPictures).toHaveBeenCalled();
     expect(setsElements().selDefaultPaper.value).toBe("b80");
     expect(JSON.parse(localStorage.getItem(TOOLBAR_DEFAULTS_KEY)!)).toEqual({ paperKey: "b80", printSide: "double" });
     expect(sets.state.defaultThickness).toBe(12);
