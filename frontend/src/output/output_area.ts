@@ -19,8 +19,6 @@ import { readOutputFields, writeOutputFields } from "./output_fields";
 
 declare module "../bus" {
   interface BusEvents {
-    /** A cover was written. */
-    "output:cover-made": { path: string };
     /** The bleed field changed: what the faces show changed. */
     "output:bleed-changed": void;
     /** Another output setting was changed: the sheets are laid out anew. */
@@ -78,7 +76,7 @@ function errorText(err: unknown): string {
 async function makeCover(
   services: OutputServices,
   buildRequest: () => Promise<CoverParams>,
-  done: (path: string) => void,
+  done: () => void,
 ): Promise<void> {
   try {
     // The sets that expansion adds are drawn before anything is written.
@@ -89,7 +87,7 @@ async function makeCover(
     if (services.preflight && !(await services.preflight(request))) return;
     const path = await services.call<string>("MakeCover", request);
     showToast(path ? String(path) : "표지 생성 완료", "success");
-    done(path ? String(path) : "");
+    done();
   } catch (err) {
     showToast(`표지 생성 실패: ${errorText(err)}`, "error");
   }
@@ -108,12 +106,8 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
       readFrontText: services.readFrontText,
       notice: (text) => showToast(text, "info"),
     });
-  const coverMade = (path: string) => {
-    bus.emit("output:cover-made", { path });
-    config.save();
-  };
   const work = services.work ?? runningWork;
-  const make = () => work.run("cover", () => makeCover(services, buildRequest, coverMade));
+  const make = () => work.run("cover", () => makeCover(services, buildRequest, () => config.save()));
 
   // The button is disabled while its cover is made; the make-cover guard
   // stops clicks while the backend cannot make covers.

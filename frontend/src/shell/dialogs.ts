@@ -2,7 +2,6 @@
 // closes exactly one of them, in a fixed order; each area tells what closing
 // its dialog means (the print progress cancels the print, the bulk dialog
 // cancels its edits).
-import { bus } from "../bus";
 
 export const ESCAPE_ORDER = [
   "modalQuestion",
@@ -45,13 +44,11 @@ export function anyDialogOpen(): boolean {
 export function openDialog(id: DialogId): void {
   overlay(id)?.classList.remove("hidden");
   if (id === "tour") document.body.classList.add("tour-open");
-  bus.emit("dialog:changed", { id, open: true });
 }
 
 export function closeDialog(id: DialogId): void {
   overlay(id)?.classList.add("hidden");
   if (id === "tour") document.body.classList.remove("tour-open");
-  bus.emit("dialog:changed", { id, open: false });
 }
 
 // What Escape does for a dialog; without one the dialog is simply hidden.
