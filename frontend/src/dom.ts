@@ -2,14 +2,14 @@
 // returns its elements; an area's module receives that record at start.
 // A missing element is a programming error and is reported with its id.
 
-export function byId<T extends HTMLElement = HTMLElement>(id: string): T {
+function byId<T extends HTMLElement = HTMLElement>(id: string): T {
   const el = document.getElementById(id);
   if (!el) throw new Error(`element #${id} is missing`);
   return el as T;
 }
 
 // Elements that may appear later (made by another module); null until then.
-export function maybeById<T extends HTMLElement = HTMLElement>(id: string): T | null {
+function maybeById<T extends HTMLElement = HTMLElement>(id: string): T | null {
   return document.getElementById(id) as T | null;
 }
 

@@ -11,14 +11,14 @@ import { openCombiner } from "./combiner_program";
 import { askQuestion } from "../shell/dialogs";
 import { initUpdates, type UpdateElements } from "./updates";
 
-export interface CompanionServices extends Omit<CombinerServices, "endOpenWork"> {
+interface CompanionServices extends Omit<CombinerServices, "endOpenWork"> {
   on(event: string, handler: (payload: unknown) => void): () => void;
   /** Runs `handler` now when events reach the page, and each time they reach it again. */
   onConnected(handler: () => void): () => void;
   bus: Bus;
 }
 
-export interface Companions {
+interface Companions {
   /** Start-up step 8: applies the combiner request held while starting. */
   applyHeld(): Promise<void>;
   /** Start-up step 9: the silent update check. */

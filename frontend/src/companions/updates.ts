@@ -15,16 +15,16 @@ export interface UpdateCheckResult {
 }
 
 /** The payload of the backend's "update:progress": bytes so far of total (0: unknown). */
-export interface UpdateProgress {
+interface UpdateProgress {
   bytes: number;
   total: number;
 }
 
 const UPDATE_WORDS: QuestionWords = { title: "업데이트", yes: "업데이트", no: "취소", focus: "yes" };
 
-export const UPDATE_PROGRESS_EVENT = "update:progress";
+const UPDATE_PROGRESS_EVENT = "update:progress";
 
-export interface UpdateServices {
+interface UpdateServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   on(event: string, handler: (payload: unknown) => void): () => void;
   /** The page's own question; true when the user chose to update. */
@@ -37,7 +37,7 @@ export interface UpdateElements {
   menubarRight: HTMLElement | null;
 }
 
-export interface Updates {
+interface Updates {
   silentCheck(): Promise<void>;
   checkWithFeedback(): Promise<void>;
   /** Asks, then downloads and starts; nothing while a question or a download is under way. */
@@ -49,11 +49,11 @@ function errorText(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-export function updateButtonLabel(version: string): string {
+function updateButtonLabel(version: string): string {
   return `⬆ v${version} 업데이트`;
 }
 
-export function updateQuestion(version: string): string {
+function updateQuestion(version: string): string {
   return `새 버전 ${version}이 있습니다.\n업데이트하시겠습니까?`;
 }
 

@@ -9,7 +9,7 @@ import { coverSets, leftOutNotice } from "../sets/front_fill";
 import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "./output_defaults";
 
 /** One page of a cover set, as the backend reads it. */
-export interface CoverPageItem {
+interface CoverPageItem {
   /** The page number in its file; 0 for an empty slot or a blank back. */
   pageNo: number;
   /** The page's label; older readers of the request take the number from it. */
@@ -82,7 +82,7 @@ export interface CropMarkConfig {
   cropMarkLen?: number;
 }
 
-export interface CoverRequestInput {
+interface CoverRequestInput {
   sets: SetRecord[];
   fields: OutputFieldValues;
   config: CropMarkConfig | null;
@@ -95,7 +95,7 @@ export interface CoverRequestInput {
 }
 
 /** A page label as the backend wants it: the page's own, or its number padded to five digits. */
-export function pageLabelOf(p: PageRef): string {
+function pageLabelOf(p: PageRef): string {
   if (p.label) return p.label;
   return String(Math.max(0, Math.trunc(p.pageNo || 0))).padStart(5, "0");
 }

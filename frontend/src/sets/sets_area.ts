@@ -14,7 +14,7 @@ import { areaSize, SetsView, type SetsViewServices } from "./sets_view";
 import { createSetsState, makeFreshSet, type SetsState } from "./state";
 import { initToolbarDefaults } from "./toolbar_defaults";
 
-export interface SetsElements {
+interface SetsElements {
   previewArea: HTMLElement;
   btnAddPreviewSet: HTMLButtonElement;
   btnRemovePreviewSet: HTMLButtonElement;

@@ -10,8 +10,8 @@ import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/record
 import { defaultThicknessValue, parsePageCount } from "../model/thickness";
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
 
-export const SETTINGS_KIND = "quarvel-settings";
-export const SETTINGS_VERSION = 1;
+const SETTINGS_KIND = "quarvel-settings";
+const SETTINGS_VERSION = 1;
 
 /** What a document is built from. */
 export interface WindowState {
@@ -27,7 +27,7 @@ export interface WindowState {
   sets: readonly SetRecord[];
 }
 
-export interface UiObject {
+interface UiObject {
   thickness: number;
   bleed: number;
   cropGap: number;
@@ -53,7 +53,7 @@ export interface UiObject {
   uploadFilePerSet: boolean;
 }
 
-export interface PageEntry {
+interface PageEntry {
   pageNo: number;
   filePath: string;
   widthMM: number;
@@ -63,7 +63,7 @@ export interface PageEntry {
   isAutoSpine: boolean;
 }
 
-export interface SetEntry {
+interface SetEntry {
   thickness: number;
   paperKey: string;
   pageCount: number;
@@ -76,7 +76,7 @@ export interface SetEntry {
   back: PageEntry | null;
 }
 
-export interface SettingsDocument {
+interface SettingsDocument {
   kind: string;
   version: number;
   savedAt: string;
@@ -118,7 +118,7 @@ export function buildUiObject(w: WindowState): UiObject {
   };
 }
 
-export function pageEntry(p: PageRef | null): PageEntry | null {
+function pageEntry(p: PageRef | null): PageEntry | null {
   if (!p) return null;
   return {
     pageNo: p.pageNo ?? 0,
@@ -131,7 +131,7 @@ export function pageEntry(p: PageRef | null): PageEntry | null {
   };
 }
 
-export function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
+function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
   return {
     thickness: set.thickness || 10,
     paperKey: set.paperKey || defaults.paperKey,
@@ -188,7 +188,7 @@ export function isForeignDocument(doc: unknown): boolean {
 }
 
 /** What a loaded "ui" object sets. Members that are absent leave their control alone where the rules say so. */
-export interface UiApplied {
+interface UiApplied {
   defaultThickness: number;
   /** Every numeric field as text, and the check boxes that were present. */
   fields: Partial<OutputFieldValues>;
@@ -270,7 +270,7 @@ function quarterTurns(raw: unknown): [number, number, number] {
 }
 
 /** A set record from one entry of the sets list, on a fresh record from `seed`. */
-export function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
+function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
   const set = freshSet(seed);
   const raw: Loose = isObject(entry) ? entry : {};
   if (isNumber(raw.thickness) && raw.thickness !== 0) set.thickness = raw.thickness;

@@ -20,7 +20,7 @@ export const CLOSE_QUESTIONS: Record<WorkKind, string> = {
 
 const CLOSE_WORDS: QuestionWords = { title: "창 닫기", yes: "닫기", no: "계속 작업", focus: "no" };
 
-export interface CloseQuestionServices {
+interface CloseQuestionServices {
   /** The work that closing would cut short, or null. */
   running(): WorkKind | null;
   /** Shows the question; resolves true for closing. */

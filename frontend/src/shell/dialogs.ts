@@ -3,7 +3,7 @@
 // its dialog means (the print progress cancels the print, the bulk dialog
 // cancels its edits).
 
-export const ESCAPE_ORDER = [
+const ESCAPE_ORDER = [
   "modalQuestion",
   "tour",
   "modalPrintProgress",
@@ -13,7 +13,7 @@ export const ESCAPE_ORDER = [
   "modalPreflight",
   "modalCropMark",
 ] as const;
-export type DialogId = (typeof ESCAPE_ORDER)[number];
+type DialogId = (typeof ESCAPE_ORDER)[number];
 
 // The first dialog that Escape closes among those shown, or null.
 export function firstToClose(shown: ReadonlySet<string>): DialogId | null {
@@ -31,7 +31,7 @@ export function isShown(id: DialogId): boolean {
   return !!el && !el.classList.contains("hidden");
 }
 
-export function shownDialogs(): Set<DialogId> {
+function shownDialogs(): Set<DialogId> {
   return new Set(ESCAPE_ORDER.filter(isShown));
 }
 

@@ -6,7 +6,7 @@ import { readFrontText } from "./read_front";
 import { SpineJobs, type SpineJobHost } from "./spine_jobs";
 
 /** What the spine text calls: the sets, the page list, the backend, the bleed and the redraw. */
-export type SpineTextServices = Omit<SpineJobHost, "readFrontText">;
+type SpineTextServices = Omit<SpineJobHost, "readFrontText">;
 
 export interface SpineText {
   jobs: SpineJobs;
