@@ -4,10 +4,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { askQuestion, closeOneOnEscape, isShown } from "../../src/shell/dialogs";
 import { initUpdates, progressLabel, type UpdateCheckResult } from "../../src/companions/updates";
-import { fakeBackend } from "../support/fake_backend";
+import { fakeBackend, type FakeBackend } from "../support/fake_backend";
 import { mountPageMarkup } from "../support/fixtures";
 
-let calls: string[];
+let backend: FakeBackend;
+const calls = () => backend.names();
 let answer: () => Promise<UpdateCheckResult | null>;
 let questions: string[];
 let reply: (yes: boolean) => void;
@@ -19,19 +20,18 @@ function setup(withRightArea = true) {
     '<div id="toastStack"></div><nav id="menubar"><div class="menu"></div>' +
     (withRightArea ? '<div id="menubarRight"><span id="other"></span></div>' : "") +
     "</nav>";
-  calls = [];
   questions = [];
+  backend = fakeBackend({
+    CheckForUpdate: () => answer(),
+    // The download runs until the test ends it.
+    DownloadAndStartUpdate: () => new Promise((ok, fail) => (finishDownload = { ok: () => ok(null), fail })),
+  });
   const handlers = new Map<string, (payload: unknown) => void>();
   emit = (event, payload) => handlers.get(event)?.(payload);
   return initUpdates(
     { menubar: document.getElementById("menubar")!, menubarRight: document.getElementById("menubarRight") },
     {
-      call: vi.fn(async (name: string) => {
-        calls.push(name);
-        if (name === "CheckForUpdate") return answer();
-        // The download runs until the test ends it.
-        return new Promise((ok, fail) => (finishDownload = { ok: () => ok(null), fail }));
-      }) as never,
+      call: backend.call,
       on: (event, handler) => {
         handlers.set(event, handler);
         return () => handlers.delete(event);
@@ -86,7 +86,7 @@ describe("update checks", () => {
     await u.silentCheck();
     expect(toasts()).toEqual([]);
     expect(questions).toEqual([]);
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
   });
 
   it("without the right area the button goes to the end of the menu bar", async () => {
@@ -133,10 +133,10 @@ describe("installing", () => {
     start(u);
     await flush();
     expect(questions).toEqual([question]);
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
     reply(false);
     await flush();
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
     expect(button()!.disabled).toBe(false);
     expect(button()!.textContent).toBe("⬆ v2.1.0 업데이트");
 
@@ -145,7 +145,7 @@ describe("installing", () => {
     expect(questions).toEqual([question, question]);
     reply(true);
     await flush();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
     expect(toasts()).toContainEqual(["toast info", "업데이트 다운로드 중..."]);
   });
 
@@ -165,8 +165,8 @@ describe("installing", () => {
     button()!.click();
     await u.offerUpdate("2.1.0");
     await u.checkWithFeedback();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
-    expect(calls.filter((c) => c === "CheckForUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "CheckForUpdate")).toHaveLength(1);
     expect(questions).toHaveLength(1);
     expect(toasts()).toContainEqual(["toast info", "업데이트를 내려받고 있습니다. 잠시 기다려 주세요."]);
 
@@ -191,7 +191,7 @@ describe("installing", () => {
     await flush();
     finishDownload.ok();
     await flush();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(2);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(2);
     expect(button()!.disabled).toBe(true);
     expect(toasts()).toContainEqual(["toast success", "업데이터를 실행했습니다. 프로그램이 곧 종료됩니다."]);
   });
