@@ -91,17 +91,17 @@ describe("update check", () => {
   it("asks in the page's dialog; declining keeps the button and downloads nothing", async () => {
     await page.keyboard.press("F5");
     await page.locator(".toast.info", { hasText: "업데이트 확인 중..." }).first().waitFor();
-    const dialog = page.locator("#modalUpdate:not(.hidden)");
+    const dialog = page.locator("#modalQuestion:not(.hidden)");
     await dialog.waitFor();
-    expect(await page.locator("#updateQuestion").innerText()).toBe("새 버전 9.9.9이 있습니다.\n업데이트하시겠습니까?");
-    await page.click("#btnUpdateCancel");
-    await page.locator("#modalUpdate.hidden").waitFor({ state: "attached" });
+    expect(await page.locator("#questionText").innerText()).toBe("새 버전 9.9.9이 있습니다.\n업데이트하시겠습니까?");
+    await page.click("#btnQuestionNo");
+    await page.locator("#modalQuestion.hidden").waitFor({ state: "attached" });
 
     // The button asks too, and Escape declines.
     await page.click("#btnUpdateAvailable");
     await dialog.waitFor();
     await page.keyboard.press("Escape");
-    await page.locator("#modalUpdate.hidden").waitFor({ state: "attached" });
+    await page.locator("#modalQuestion.hidden").waitFor({ state: "attached" });
     expect(await page.locator("#btnUpdateAvailable").count()).toBe(1);
     expect(downloads()).toBe(0);
     expect(nativeDialogs).toEqual([]);
@@ -109,14 +109,14 @@ describe("update check", () => {
 
   it("downloads once with its progress on the disabled button, then refuses a mismatching archive", async () => {
     await page.click("#btnUpdateAvailable");
-    await page.click("#modalUpdate:not(.hidden) #btnUpdateConfirm");
+    await page.click("#modalQuestion:not(.hidden) #btnQuestionYes");
     const button = page.locator("#btnUpdateAvailable");
     await page.locator("#btnUpdateAvailable:disabled", { hasText: "다운로드 중 50%" }).waitFor();
     await button.click({ force: true });
     await page.keyboard.press("F5");
     await page.locator(".toast.info", { hasText: "업데이트를 내려받고 있습니다." }).first().waitFor();
     expect(downloads()).toBe(1);
-    expect(await page.locator("#modalUpdate.hidden").count()).toBe(1);
+    expect(await page.locator("#modalQuestion.hidden").count()).toBe(1);
 
     held!.end(archive.subarray(archive.length / 2));
     held = null;

@@ -34,10 +34,6 @@ export function registerAction(name: ActionName, action: Action): void {
   actions.set(name, action);
 }
 
-export function hasAction(name: ActionName): boolean {
-  return actions.has(name);
-}
-
 // Runs a command; failures are logged, never thrown at the caller.
 export function runAction(name: ActionName): void {
   const action = actions.get(name);

@@ -12,9 +12,9 @@
 
 import type { OpenedFile } from "./shell/opened_files";
 
-export type EventHandler = (payload: unknown) => void;
+type EventHandler = (payload: unknown) => void;
 
-export interface DroppedFiles {
+interface DroppedFiles {
   x: number;
   y: number;
   paths: string[];
@@ -79,7 +79,7 @@ function browserToken(): string {
   return new URLSearchParams(window.location.search).get("token") ?? "";
 }
 
-export type HostKind = "window" | "browser";
+type HostKind = "window" | "browser";
 
 export function hostKind(): HostKind {
   return webkitBridge() ? "window" : "browser";
@@ -156,12 +156,6 @@ export function on(event: string, handler: EventHandler): () => void {
   return () => set!.delete(handler);
 }
 
-// Whether the backend can be reached at all; the window host defines the
-// bridge before the page's scripts run, the browser host serves the page.
-export function backendAvailable(): boolean {
-  return hostKind() === "browser" || webkitBridge() !== undefined;
-}
-
 // Names of the operations the backend offers; empty until the host has told.
 let operationNames = new Set<string>();
 
@@ -214,7 +208,7 @@ export async function uploadFile(file: File): Promise<string> {
 
 // ---- window services ----
 
-export interface WindowSize {
+interface WindowSize {
   width: number;
   height: number;
 }

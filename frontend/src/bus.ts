@@ -14,8 +14,6 @@ export interface BusEvents {
   "app:ready": void;
   // The panes changed size (splitter drag, window resize): re-fit contents.
   "layout:changed": void;
-  // A dialog was opened or closed.
-  "dialog:changed": { id: string; open: boolean };
   // Work from outside (a combiner hand-over) is about to replace the files and
   // sets: whatever edits or shows them (bulk dialog, tour, pre-print check)
   // ends now without applying anything. `reason` names what arrived.

@@ -2,14 +2,14 @@
 // returns its elements; an area's module receives that record at start.
 // A missing element is a programming error and is reported with its id.
 
-export function byId<T extends HTMLElement = HTMLElement>(id: string): T {
+function byId<T extends HTMLElement = HTMLElement>(id: string): T {
   const el = document.getElementById(id);
   if (!el) throw new Error(`element #${id} is missing`);
   return el as T;
 }
 
 // Elements that may appear later (made by another module); null until then.
-export function maybeById<T extends HTMLElement = HTMLElement>(id: string): T | null {
+function maybeById<T extends HTMLElement = HTMLElement>(id: string): T | null {
   return document.getElementById(id) as T | null;
 }
 
@@ -149,17 +149,6 @@ export function printElements() {
   };
 }
 export type PrintElements = ReturnType<typeof printElements>;
-
-// ---- the update question (frontend/src/companions) ----
-export function updateDialogElements() {
-  return {
-    modalUpdate: byId("modalUpdate"),
-    updateQuestion: byId("updateQuestion"),
-    btnUpdateConfirm: byId<HTMLButtonElement>("btnUpdateConfirm"),
-    btnUpdateCancel: byId<HTMLButtonElement>("btnUpdateCancel"),
-    btnUpdateClose: byId<HTMLButtonElement>("btnUpdateClose"),
-  };
-}
 
 // ---- the preflight dialog before "표지 만들기" (frontend/src/preflight) ----
 export function preflightElements() {

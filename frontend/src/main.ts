@@ -6,13 +6,12 @@ import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
 import { call, connectBackend, hasOperation, hostKind, on, onConnected, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements, updateDialogElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";
 import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
-import { renderCache } from "./pages/render_cache";
 import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
 import { initCloseQuestion } from "./shell/close_question";
@@ -70,7 +69,6 @@ function initAreas(): Areas {
     makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
     spineNotice: (set) => areas.spines.jobs.notice(set),
     sheet: (set) => sheets.sheet(set),
-    clearPictures: () => renderCache.clear(),
   });
   areas.spines = initSpineText({
     sets: () => areas.sets.state.sets,
@@ -142,7 +140,7 @@ async function startUp(): Promise<void> {
   const areas = initAreas();
   // Hand-overs of the combiner program (held while starting) and updates.
   const companions = initCompanions(
-    { menubar: frame.menubar, menubarRight: frame.menubarRight, ...updateDialogElements() },
+    { menubar: frame.menubar, menubarRight: frame.menubarRight },
     { call, on, onConnected, isStarting, pages: areas.pages, sets: areas.sets, bus },
   );
 

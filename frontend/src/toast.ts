@@ -1,6 +1,6 @@
 // Short notices in the window's top-right corner. Any area may show one.
 
-export type ToastKind = "success" | "error" | "info";
+type ToastKind = "success" | "error" | "info";
 
 const SHOW_MS = 3000;
 const FADE_MS = 300;

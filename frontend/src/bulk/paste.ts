@@ -5,14 +5,14 @@
 
 export type PasteField = "pageCount" | "thickness";
 
-export type PasteParse =
+type PasteParse =
   /** Not a list: the paste goes on as a normal paste. */
   | { kind: "plain" }
   | { kind: "invalid"; message: string }
   | { kind: "values"; values: number[] };
 
 /** The largest page count a book can have here. */
-export const MAX_PAGE_COUNT = 99_999;
+const MAX_PAGE_COUNT = 99_999;
 
 const SEPARATORS = /[,，、;\t\r\n]+/;
 const SHEET_SEPARATORS = /[\t\r\n]+/;
@@ -21,14 +21,14 @@ const DECIMAL = /^(?:\d+(?:\.\d*)?|\.\d+)$/;
 /** A number written with thousands separators: 1,024 or 12,345.5. */
 const GROUPED = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
 
-export const PASTE_ERRORS: Record<PasteField, string> = {
+const PASTE_ERRORS: Record<PasteField, string> = {
   pageCount: "페이지 수는 0 이상의 정수로 콤마 구분하여 입력해 주세요.",
   thickness: "책두께는 0 이상의 숫자로 콤마 구분하여 입력해 주세요.",
 };
 
-export const FIELD_NAMES: Record<PasteField, string> = { pageCount: "페이지 수", thickness: "책두께" };
+const FIELD_NAMES: Record<PasteField, string> = { pageCount: "페이지 수", thickness: "책두께" };
 
-export function tooManyPagesMessage(value: number): string {
+function tooManyPagesMessage(value: number): string {
   return `페이지 수 ${value}은(는) 너무 큽니다. ${MAX_PAGE_COUNT.toLocaleString("en-US")} 이하로 입력해 주세요.`;
 }
 

@@ -8,7 +8,7 @@ import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../m
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
 import { copyFrontText } from "../model/front_text_owner";
 
-export const MAX_ADD_COUNT = 999;
+const MAX_ADD_COUNT = 999;
 
 const copyPage = (p: PageRef | null): PageRef | null => (p ? { ...p } : null);
 

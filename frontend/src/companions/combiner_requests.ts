@@ -24,7 +24,7 @@ import { showToast } from "../toast";
 
 export const COMBINER_EVENT = "pdf-combiner:apply";
 
-export interface CombinerRequest {
+interface CombinerRequest {
   filePath: string;
   groupSize: number;
   requestId: string;
@@ -50,7 +50,7 @@ export interface CombinerServices {
   };
 }
 
-export interface CombinerRequests {
+interface CombinerRequests {
   /** Takes every request the backend holds and receives each, in order. */
   takeWaiting(): Promise<void>;
   /** Checks and applies (or, while starting, holds) one request. */
@@ -71,7 +71,7 @@ function errorText(err: unknown): string {
 }
 
 /** Reads the event's payload: trimmed texts and the group size as a number. */
-export function readCombinerRequest(payload: unknown): CombinerRequest {
+function readCombinerRequest(payload: unknown): CombinerRequest {
   const p = (payload && typeof payload === "object" ? payload : {}) as Record<string, unknown>;
   return { filePath: text(p.filePath), groupSize: Number(p.groupSize), requestId: text(p.requestId) };
 }

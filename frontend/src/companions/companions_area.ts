@@ -8,17 +8,17 @@ import { registerAction } from "../actions";
 import type { Bus } from "../bus";
 import { COMBINER_EVENT, initCombinerRequests, type CombinerServices } from "./combiner_requests";
 import { openCombiner } from "./combiner_program";
-import { initUpdateDialog, type UpdateDialogElements } from "./update_dialog";
+import { askQuestion } from "../shell/dialogs";
 import { initUpdates, type UpdateElements } from "./updates";
 
-export interface CompanionServices extends Omit<CombinerServices, "endOpenWork"> {
+interface CompanionServices extends Omit<CombinerServices, "endOpenWork"> {
   on(event: string, handler: (payload: unknown) => void): () => void;
   /** Runs `handler` now when events reach the page, and each time they reach it again. */
   onConnected(handler: () => void): () => void;
   bus: Bus;
 }
 
-export interface Companions {
+interface Companions {
   /** Start-up step 8: applies the combiner request held while starting. */
   applyHeld(): Promise<void>;
   /** Start-up step 9: the silent update check. */
@@ -26,7 +26,7 @@ export interface Companions {
 }
 
 export function initCompanions(
-  el: UpdateElements & UpdateDialogElements,
+  el: UpdateElements,
   services: CompanionServices,
 ): Companions {
   const requests = initCombinerRequests({
@@ -37,7 +37,7 @@ export function initCompanions(
   // first page that takes it.
   services.on(COMBINER_EVENT, () => void requests.takeWaiting());
   services.onConnected(() => void requests.takeWaiting());
-  const updates = initUpdates(el, { call: services.call, on: services.on, confirm: initUpdateDialog(el) });
+  const updates = initUpdates(el, { call: services.call, on: services.on, confirm: askQuestion });
   registerAction("checkUpdate", () => updates.checkWithFeedback());
   registerAction("openCombiner", () => openCombiner((name) => services.call(name)));
   return { applyHeld: requests.applyHeld, silentCheck: updates.silentCheck };

@@ -5,6 +5,7 @@
 // to the backend's installer.
 
 import { showToast } from "../toast";
+import type { QuestionWords } from "../shell/dialogs";
 
 export interface UpdateCheckResult {
   success: boolean;
@@ -14,18 +15,20 @@ export interface UpdateCheckResult {
 }
 
 /** The payload of the backend's "update:progress": bytes so far of total (0: unknown). */
-export interface UpdateProgress {
+interface UpdateProgress {
   bytes: number;
   total: number;
 }
 
-export const UPDATE_PROGRESS_EVENT = "update:progress";
+const UPDATE_WORDS: QuestionWords = { title: "업데이트", yes: "업데이트", no: "취소", focus: "yes" };
 
-export interface UpdateServices {
+const UPDATE_PROGRESS_EVENT = "update:progress";
+
+interface UpdateServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   on(event: string, handler: (payload: unknown) => void): () => void;
   /** The page's own question; true when the user chose to update. */
-  confirm(text: string): Promise<boolean>;
+  confirm(text: string, words: QuestionWords): Promise<boolean>;
 }
 
 export interface UpdateElements {
@@ -34,7 +37,7 @@ export interface UpdateElements {
   menubarRight: HTMLElement | null;
 }
 
-export interface Updates {
+interface Updates {
   silentCheck(): Promise<void>;
   checkWithFeedback(): Promise<void>;
   /** Asks, then downloads and starts; nothing while a question or a download is under way. */
@@ -46,11 +49,11 @@ function errorText(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-export function updateButtonLabel(version: string): string {
+function updateButtonLabel(version: string): string {
   return `⬆ v${version} 업데이트`;
 }
 
-export function updateQuestion(version: string): string {
+function updateQuestion(version: string): string {
   return `새 버전 ${version}이 있습니다.\n업데이트하시겠습니까?`;
 }
 
@@ -144,7 +147,7 @@ export function initUpdates(el: UpdateElements, services: UpdateServices): Updat
     phase = "asking";
     let yes = false;
     try {
-      yes = await services.confirm(updateQuestion(version));
+      yes = await services.confirm(updateQuestion(version), UPDATE_WORDS);
     } finally {
       phase = "idle";
     }

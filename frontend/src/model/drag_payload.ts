@@ -6,7 +6,7 @@ import type { PageRef, SlotMove, SlotType } from "./types";
 export const DRAG_MIME = "application/json";
 
 /** The member set of a dragged page reference. */
-export function dragPageOf(p: PageRef): PageRef {
+function dragPageOf(p: PageRef): PageRef {
   return {
     pageNo: p.pageNo,
     filePath: p.filePath,

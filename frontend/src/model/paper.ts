@@ -14,7 +14,7 @@ export function printSideLabel(side: PrintSide): string {
   return side === "single" ? "단면" : "양면";
 }
 
-export interface Paper {
+interface Paper {
   key: string;
   label: string;
   /** Thickness of one sheet in micrometres. */
@@ -32,7 +32,7 @@ export const PAPERS: readonly Paper[] = [
   { key: "b100", label: "백상지 100g", micrometres: 110 },
 ];
 
-export const DEFAULT_PAPER_KEY = "m80";
+const DEFAULT_PAPER_KEY = "m80";
 
 /** Keys of retired papers map to their nearest kept one; anything unknown is m80. */
 export function normalizePaperKey(key: unknown): string {

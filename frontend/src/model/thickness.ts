@@ -7,7 +7,7 @@ import { parseNumberText } from "./read_number";
 import type { PrintSide } from "./types";
 
 /** Rounds to a whole number, taking the even neighbour for halves (within 1e-10). */
-export function roundHalfEven(x: number): number {
+function roundHalfEven(x: number): number {
   const f = Math.floor(x);
   if (Math.abs(x - f - 0.5) < 1e-10) return f % 2 === 0 ? f : f + 1;
   return Math.round(x);

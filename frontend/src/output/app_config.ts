@@ -2,6 +2,7 @@
 // controls it fills at start and what goes back when it is saved.
 
 import { readNumberOr } from "../model/read_number";
+import { CROP_MARK_DEFAULTS } from "./output_defaults";
 
 /** The backend's configuration record (JSON keys). */
 export interface AppConfig {
@@ -37,8 +38,6 @@ export interface ConfigControls {
   upload: boolean;
   uploadPerSet: boolean;
 }
-
-export const CROP_MARK_DEFAULTS = { width: 0.5, len: 3, gap: 3 } as const;
 
 /** The controls after a loaded configuration was put into them. */
 export function controlsFromConfig(config: AppConfig, current: ConfigControls): ConfigControls {

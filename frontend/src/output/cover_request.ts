@@ -6,9 +6,10 @@ import type { FrontText, PageRef, SetRecord } from "../model/types";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { readNumberOr } from "../model/read_number";
 import { coverSets, leftOutNotice } from "../sets/front_fill";
+import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "./output_defaults";
 
 /** One page of a cover set, as the backend reads it. */
-export interface CoverPageItem {
+interface CoverPageItem {
   /** The page number in its file; 0 for an empty slot or a blank back. */
   pageNo: number;
   /** The page's label; older readers of the request take the number from it. */
@@ -81,7 +82,7 @@ export interface CropMarkConfig {
   cropMarkLen?: number;
 }
 
-export interface CoverRequestInput {
+interface CoverRequestInput {
   sets: SetRecord[];
   fields: OutputFieldValues;
   config: CropMarkConfig | null;
@@ -94,7 +95,7 @@ export interface CoverRequestInput {
 }
 
 /** A page label as the backend wants it: the page's own, or its number padded to five digits. */
-export function pageLabelOf(p: PageRef): string {
+function pageLabelOf(p: PageRef): string {
   if (p.label) return p.label;
   return String(Math.max(0, Math.trunc(p.pageNo || 0))).padStart(5, "0");
 }
@@ -155,21 +156,21 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     thicknesses.push(set.thickness);
   }
   const f = input.fields;
-  const cropGap = readNumberOr(f.cropGap, 3);
+  const cropGap = readNumberOr(f.cropGap, D.cropGap);
   const first = sets[0];
   return {
     coverPages,
-    paperWidth: readNumberOr(f.paperW, 470),
-    paperHeight: readNumberOr(f.paperH, 315),
-    topMargin: readNumberOr(f.topMargin, 3),
-    rightMargin: readNumberOr(f.rightMargin, 5),
-    bleed: readNumberOr(f.bleed, 0),
+    paperWidth: readNumberOr(f.paperW, D.paperW),
+    paperHeight: readNumberOr(f.paperH, D.paperH),
+    topMargin: readNumberOr(f.topMargin, D.topMargin),
+    rightMargin: readNumberOr(f.rightMargin, D.rightMargin),
+    bleed: readNumberOr(f.bleed, D.bleed),
     thickness: nonZeroOr(first.thickness, 10),
     thicknesses,
-    cropWidth: readNumberOr(f.cropW, 210),
-    cropHeight: readNumberOr(f.cropH, 297),
-    spineOffsetX: readNumberOr(f.spineX, 0),
-    spineOffsetY: readNumberOr(f.spineY, 0),
+    cropWidth: readNumberOr(f.cropW, D.cropW),
+    cropHeight: readNumberOr(f.cropH, D.cropH),
+    spineOffsetX: readNumberOr(f.spineX, D.spineX),
+    spineOffsetY: readNumberOr(f.spineY, D.spineY),
     cropGap,
     usePaperSize: f.paperSize,
     useCropMark: f.cropMark,
@@ -180,8 +181,8 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     rotate1: 0,
     rotate2: 0,
     rotate3: 0,
-    cropMarkWidth: nonZeroOr(input.config?.cropMarkWidth, 0.5),
-    cropMarkLen: nonZeroOr(input.config?.cropMarkLen, 3),
+    cropMarkWidth: nonZeroOr(input.config?.cropMarkWidth, CROP_MARK_DEFAULTS.width),
+    cropMarkLen: nonZeroOr(input.config?.cropMarkLen, CROP_MARK_DEFAULTS.len),
     cropMarkGap: cropGap,
     uploadMode: f.upload === true,
     uploadFilePerSet: f.upload === true && f.uploadPerSet === true,

@@ -5,7 +5,8 @@ import { registerAction } from "../actions";
 import type { OutputElements } from "../dom";
 import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
 import { showToast } from "../toast";
-import { cropMarkInputs, CROP_MARK_DEFAULTS, withCropMarks } from "./app_config";
+import { cropMarkInputs, withCropMarks } from "./app_config";
+import { CROP_MARK_DEFAULTS } from "./output_defaults";
 import type { ConfigKeeper } from "./config_keeper";
 
 type Call = (name: string, ...args: unknown[]) => Promise<unknown>;
@@ -17,6 +18,7 @@ export function initCropMarkDialog(el: OutputElements, config: ConfigKeeper, cal
     el.setCropMarkGap.value = String(v.gap);
   };
   const close = () => closeDialog("modalCropMark");
+  showInputs(CROP_MARK_DEFAULTS);
 
   const save = async () => {
     const next = withCropMarks(config.held, el.setCropMarkWidth.value, el.setCropMarkLen.value, el.setCropMarkGap.value);
@@ -38,6 +40,6 @@ export function initCropMarkDialog(el: OutputElements, config: ConfigKeeper, cal
   });
   setDialogCloser("modalCropMark", close);
   el.btnCropMarkClose.addEventListener("click", close);
-  el.btnCropMarkReset.addEventListener("click", () => showInputs({ ...CROP_MARK_DEFAULTS }));
+  el.btnCropMarkReset.addEventListener("click", () => showInputs(CROP_MARK_DEFAULTS));
   el.btnCropMarkSave.addEventListener("click", () => void save());
 }

@@ -6,7 +6,6 @@ import "../styles/output.css";
 import { registerAction } from "../actions";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
-import { readNumber } from "../model/read_number";
 import type { FrontText, SetRecord } from "../model/types";
 import { bindMakeCoverBusy } from "../shell/make_cover_busy";
 import { runningWork, type RunningWork } from "../shell/running_work";
@@ -15,12 +14,11 @@ import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
 import { initCropMarkDialog } from "./crop_mark_dialog";
+import { defaultFieldValues } from "./output_defaults";
 import { readOutputFields, writeOutputFields } from "./output_fields";
 
 declare module "../bus" {
   interface BusEvents {
-    /** A cover was written. */
-    "output:cover-made": { path: string };
     /** The bleed field changed: what the faces show changed. */
     "output:bleed-changed": void;
     /** Another output setting was changed: the sheets are laid out anew. */
@@ -51,8 +49,6 @@ export interface OutputServices {
 /** The output area as the print flow and settings documents use it. */
 export interface OutputArea {
   fieldValues(): OutputFieldValues;
-  /** The bleed in mm for the preview: the field's number when above 0, else 0. */
-  bleed(): number;
   buildRequest(): Promise<CoverParams>;
   /** The request for printing: one file of all sets, also in upload mode made set by set. */
   buildPrintRequest(): Promise<CoverParams>;
@@ -80,7 +76,7 @@ function errorText(err: unknown): string {
 async function makeCover(
   services: OutputServices,
   buildRequest: () => Promise<CoverParams>,
-  done: (path: string) => void,
+  done: () => void,
 ): Promise<void> {
   try {
     // The sets that expansion adds are drawn before anything is written.
@@ -91,13 +87,14 @@ async function makeCover(
     if (services.preflight && !(await services.preflight(request))) return;
     const path = await services.call<string>("MakeCover", request);
     showToast(path ? String(path) : "표지 생성 완료", "success");
-    done(path ? String(path) : "");
+    done();
   } catch (err) {
     showToast(`표지 생성 실패: ${errorText(err)}`, "error");
   }
 }
 
 export function initOutput(el: OutputElements, bus: Bus, services: OutputServices): OutputArea {
+  writeOutputFields(el, defaultFieldValues());
   const config = new ConfigKeeper(el, services.call);
   const fieldValues = () => readOutputFields(el);
   const buildRequest = () =>
@@ -109,12 +106,8 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
       readFrontText: services.readFrontText,
       notice: (text) => showToast(text, "info"),
     });
-  const coverMade = (path: string) => {
-    bus.emit("output:cover-made", { path });
-    config.save();
-  };
   const work = services.work ?? runningWork;
-  const make = () => work.run("cover", () => makeCover(services, buildRequest, coverMade));
+  const make = () => work.run("cover", () => makeCover(services, buildRequest, () => config.save()));
 
   // The button is disabled while its cover is made; the make-cover guard
   // stops clicks while the backend cannot make covers.
@@ -132,7 +125,6 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
 
   return {
     fieldValues,
-    bleed: () => Math.max(0, readNumber(el.txtBleed.value) ?? 0),
     buildRequest,
     buildPrintRequest: async () => ({ ...(await buildRequest()), uploadFilePerSet: false }),
     saveConfig: () => config.save(),

@@ -5,7 +5,7 @@ import { samePath } from "../model/page_identity";
 
 const ROW_HINT = "클릭: 이 파일만 표시 · Shift+클릭: 기존 목록에 추가";
 
-export interface FileListHandlers {
+interface FileListHandlers {
   choose(index: number, append: boolean): void;
   remove(index: number): void;
 }

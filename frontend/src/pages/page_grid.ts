@@ -9,7 +9,7 @@ import { ThumbnailPainter } from "./thumbnails";
 import { hint } from "./file_list_view";
 import type { PageRef } from "../model/types";
 
-export interface PageGridHandlers {
+interface PageGridHandlers {
   /** The selection changed by the user. */
   selectionChanged(): void;
   /** A card was double-clicked. */

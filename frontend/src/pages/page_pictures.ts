@@ -9,17 +9,15 @@ import { fileVersion } from "./file_versions";
 
 /** The hosts draw at most this wide. */
 export const MAX_PICTURE_WIDTH = 4096;
-/** ... and no side longer than this (a very tall page is drawn narrower than asked). */
-export const MAX_PICTURE_SIDE = 8192;
 
 /** Columns of a picture: `width` columns from column `x`. */
-export interface PictureBand {
+interface PictureBand {
   x: number;
   width: number;
 }
 
 /** The width in pixels of the picture the hosts draw when asked for `width`. */
-export function pictureWidth(width: number): number {
+function pictureWidth(width: number): number {
   return Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.round(width)));
 }
 

@@ -13,7 +13,7 @@ import { renderCache } from "./render_cache";
 import { withoutSelected } from "./selection";
 import { createPagesState, selectedPages, type PagesState } from "./state";
 
-export interface PagesElements {
+interface PagesElements {
   fileList: HTMLElement;
   pageList: HTMLElement;
   btnAddFile: HTMLButtonElement;

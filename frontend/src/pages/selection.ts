@@ -18,7 +18,7 @@ export function bandBox(x0: number, y0: number, x1: number, y1: number): Box {
   return { left: Math.min(x0, x1), top: Math.min(y0, y1), right: Math.max(x0, x1), bottom: Math.max(y0, y1) };
 }
 
-export function intersects(a: Box, b: Box): boolean {
+function intersects(a: Box, b: Box): boolean {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 

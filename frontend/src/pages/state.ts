@@ -4,7 +4,7 @@
 
 import type { PageRef } from "../model/types";
 
-export interface SourceFile {
+interface SourceFile {
   filePath: string;
   name: string;
 }

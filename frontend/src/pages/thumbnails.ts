@@ -11,7 +11,7 @@ import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
 import { loadImage, pictureAddress, type ServedPicture } from "./page_pictures";
 import type { PageRef } from "../model/types";
 
-export const THUMB_WIDTH = 120;
+const THUMB_WIDTH = 120;
 /** Pictures asked for at once: enough to keep the backend's workers busy. */
 const PARALLEL_FETCHES = 6;
 
@@ -28,13 +28,13 @@ interface Job {
  * from the render cache (file removed, everything cleared) are asked for anew
  * rather than shown again from the browser's images.
  */
-export function thumbnailAddress(page: PageRef): string {
+function thumbnailAddress(page: PageRef): string {
   const dropped = renderCache.version(page.filePath);
   return `${pictureAddress(page.filePath, page.pageNo, THUMB_WIDTH, 0)}&c=${dropped}`;
 }
 
 /** Shows a picture in a card's image at the picture's own size. */
-export async function showPicture(img: HTMLImageElement, url: string): Promise<ServedPicture> {
+async function showPicture(img: HTMLImageElement, url: string): Promise<ServedPicture> {
   const size = await loadImage(img, url);
   img.width = size.width;
   img.height = size.height;
@@ -43,7 +43,7 @@ export async function showPicture(img: HTMLImageElement, url: string): Promise<S
 }
 
 /** The grey placeholder of a page that could not be drawn, in place of its image. */
-export function showPlaceholder(img: HTMLImageElement, pageNo: number): void {
+function showPlaceholder(img: HTMLImageElement, pageNo: number): void {
   const canvas = document.createElement("canvas");
   canvas.width = 60;
   canvas.height = 80;

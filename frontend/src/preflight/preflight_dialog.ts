@@ -19,7 +19,7 @@ export interface PreflightFinding {
 
 type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
 
-export interface Preflight {
+interface Preflight {
   /**
    * Runs Preflight on the request; true when the cover should be made: no
    * findings, the check itself failed (making the cover reports what is

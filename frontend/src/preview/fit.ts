@@ -4,7 +4,7 @@
 
 export const ROTATION_ROW_PX = 28;
 
-export interface FitInput {
+interface FitInput {
   /** Inner height of the preview area (its client height). */
   areaHeight: number;
   /** Top plus bottom inner spacing of the preview area. */

@@ -6,7 +6,7 @@
 // out of view give their pictures back (release), so that the memory held
 // follows what is near the view, not everything ever shown.
 
-export interface PaintJob {
+interface PaintJob {
   /** Draws the element; stops early without effect when the signal aborts. */
   paint(signal: AbortSignal): Promise<void>;
   /** Frees what the painting holds (canvas pixels); it is painted again when near. */
@@ -14,7 +14,7 @@ export interface PaintJob {
 }
 
 /** The part of IntersectionObserver this painter uses (a fake in tests). */
-export interface ViewObserver {
+interface ViewObserver {
   observe(el: Element): void;
   unobserve(el: Element): void;
   disconnect(): void;
@@ -30,7 +30,7 @@ export type ObserverFactory = (
   options: { root: HTMLElement; rootMargin: string },
 ) => ViewObserver;
 
-export interface InViewPainterOptions {
+interface InViewPainterOptions {
   /** Elements painted at once. */
   parallel?: number;
   /** Zone around the visible part where elements are painted (CSS margin). */

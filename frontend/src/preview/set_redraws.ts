@@ -1,7 +1,7 @@
 // Redraws of single sets while their page count or thickness is typed: each
 // set waits until typing has paused for a moment, and only that set is drawn.
 
-export const REDRAW_DELAY_MS = 250;
+const REDRAW_DELAY_MS = 250;
 
 export class SetRedraws {
   private readonly timers = new Map<number, number>();

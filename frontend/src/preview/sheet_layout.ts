@@ -4,14 +4,14 @@
 
 import type { SlotType } from "../model/types";
 
-export interface MMRect {
+interface MMRect {
   x: number;
   y: number;
   w: number;
   h: number;
 }
 
-export interface SheetPanel {
+interface SheetPanel {
   kind: SlotType;
   /** Index of the panel's page in the request's coverPages. */
   item: number;
@@ -60,7 +60,7 @@ export function sheetAspect(layout: SheetLayout): number {
 }
 
 /** A box in percent of the sheet's width (left, width) and height (top, height). */
-export interface PercentBox {
+interface PercentBox {
   left: number;
   top: number;
   width: number;
@@ -68,7 +68,7 @@ export interface PercentBox {
 }
 
 /** Narrower panels (a spine of 0 mm) still get a drop zone this wide, centred on them. */
-export const MIN_ZONE_PERCENT = 2;
+const MIN_ZONE_PERCENT = 2;
 
 function clamp(v: number, lo: number, hi: number): number {
   return Math.min(hi, Math.max(lo, v));

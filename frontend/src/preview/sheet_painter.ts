@@ -6,7 +6,7 @@ import { fetchPicture } from "../pages/page_pictures";
 import type { SetSheet } from "./sheet_layout";
 
 /** Screen pixel ratio for sheet pictures, clamped to 2..3. */
-export function sheetPixelRatio(devicePixelRatio: number): number {
+function sheetPixelRatio(devicePixelRatio: number): number {
   const r = Number.isFinite(devicePixelRatio) ? devicePixelRatio : 1;
   return Math.min(3, Math.max(2, r));
 }

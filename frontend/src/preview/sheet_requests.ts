@@ -8,7 +8,7 @@ import type { SetRecord } from "../model/types";
 import { fileVersion } from "../pages/file_versions";
 import { readSetSheet, type SetSheet } from "./sheet_layout";
 
-export type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
+type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
 
 /** Answers kept; the oldest asked for goes first. */
 const KEPT = 300;

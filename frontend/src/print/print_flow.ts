@@ -32,7 +32,7 @@ export interface PrintServices {
   store: KeyValueStore | null;
 }
 
-export interface PrintFlow {
+interface PrintFlow {
   /** Set while a cover is prepared for printing or sent to the printer. */
   busy(): boolean;
 }

@@ -1,12 +1,7 @@
 // The print flow's rules that need no page: percentages, the printer choice,
 // the preview's scale, the texts of progress events and results.
 
-export interface PrinterInfo {
-  name: string;
-  isDefault: boolean;
-}
-
-export interface PrinterOption {
+interface PrinterOption {
   value: string;
   label: string;
 }
@@ -55,7 +50,7 @@ export function previewScale(stageWidth: number, stageHeight: number, sheetWidth
   return Math.max(0.2, fit);
 }
 
-export interface ProgressView {
+interface ProgressView {
   percent?: number;
   message?: string;
   subtitle: string;

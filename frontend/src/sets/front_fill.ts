@@ -9,7 +9,7 @@ import type { PageRef, SetRecord } from "../model/types";
 import { isBlankPage } from "../model/types";
 
 /** A set holds a page: a front, a spine, or a back that is not a blank back. */
-export function hasPlacedPage(set: SetRecord): boolean {
+function hasPlacedPage(set: SetRecord): boolean {
   return !!set.front || !!set.spine || (!!set.back && !isBlankPage(set.back));
 }
 

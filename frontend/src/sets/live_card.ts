@@ -5,7 +5,7 @@
 // replaced by the new card's, and the part around the field takes the new
 // card's texts, attributes and values, all but the field's own.
 
-export interface LiveCard {
+interface LiveCard {
   card: HTMLElement;
   field: HTMLInputElement;
   /** The set index the card was drawn for. */

@@ -5,10 +5,10 @@
 import { blankBack } from "../model/records";
 import { SLOT_INDEX, SLOT_TYPES, type PageRef, type SetRecord, type SlotMove, type SlotType } from "../model/types";
 
-export type FreshSet = () => SetRecord;
+type FreshSet = () => SetRecord;
 
 /** Search orders for the first empty slot. */
-export const PREVIEW_DROP_ORDER: readonly SlotType[] = ["front", "back", "spine"];
+const PREVIEW_DROP_ORDER: readonly SlotType[] = ["front", "back", "spine"];
 export const DOUBLE_CLICK_ORDER: readonly SlotType[] = ["front", "spine", "back"];
 export const MOVE_SELECTED_ORDER: readonly SlotType[] = ["front", "spine", "back"];
 
@@ -17,7 +17,7 @@ function copyPage(p: PageRef): PageRef {
 }
 
 /** Appends fresh sets until index exists. */
-export function ensureSet(sets: SetRecord[], index: number, fresh: FreshSet): SetRecord {
+function ensureSet(sets: SetRecord[], index: number, fresh: FreshSet): SetRecord {
   while (sets.length <= index) sets.push(fresh());
   return sets[index];
 }
@@ -63,7 +63,7 @@ export function dropOnPreviewArea(sets: SetRecord[], pages: readonly PageRef[], 
 }
 
 /** Result of dropping pages onto one slot. */
-export interface SlotDropResult {
+interface SlotDropResult {
   /** One page went into a front slot: the caller makes that set's spine. */
   frontSet: number | null;
 }
@@ -174,8 +174,8 @@ export function emptySlot(set: SetRecord, slot: SlotType): void {
   }
 }
 
-export const clockwise = (a: number): number => (a + 90) % 360;
-export const counterClockwise = (a: number): number => (a - 90 + 360) % 360;
+const clockwise = (a: number): number => (a + 90) % 360;
+const counterClockwise = (a: number): number => (a - 90 + 360) % 360;
 
 /** A slot's rotate button: the front turns counter-clockwise, spine and back clockwise. */
 export function rotateSlot(set: SetRecord, slot: SlotType): void {

@@ -22,16 +22,16 @@ export interface SetCardHandlers {
 }
 
 /** What a slot shows when it has no page. */
-export type EmptySlotLook = "white" | "spineText" | "placeholder";
+type EmptySlotLook = "white" | "spineText" | "placeholder";
 
-export function emptySlotLook(set: SetRecord, slot: SlotType): EmptySlotLook {
+function emptySlotLook(set: SetRecord, slot: SlotType): EmptySlotLook {
   if (slot === "back" && set.front) return "white";
   // The text preview stands for a spine typeset from the front: no front, no preview.
   if (slot === "spine" && set.front && set.autoSpineFields && !set.spine) return "spineText";
   return "placeholder";
 }
 
-export interface CardOptions {
+interface CardOptions {
   index: number;
   selected: boolean;
   /** Paper label and basis shown in the thickness row. */

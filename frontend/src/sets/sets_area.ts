@@ -14,7 +14,7 @@ import { areaSize, SetsView, type SetsViewServices } from "./sets_view";
 import { createSetsState, makeFreshSet, type SetsState } from "./state";
 import { initToolbarDefaults } from "./toolbar_defaults";
 
-export interface SetsElements {
+interface SetsElements {
   previewArea: HTMLElement;
   btnAddPreviewSet: HTMLButtonElement;
   btnRemovePreviewSet: HTMLButtonElement;
@@ -26,11 +26,8 @@ export interface SetsElements {
   selDefaultPaper: HTMLSelectElement;
 }
 
-/** What the sets area calls: the page list, the spine text, the bleed and the picture cache. */
-export interface SetsServices extends SetCommandServices, SetsViewServices {
-  /** Drops every finished picture (the bleed changed what faces show). */
-  clearPictures(): void;
-}
+/** What the sets area calls: the page list, the spine jobs and the sheets. */
+export type SetsServices = SetCommandServices & SetsViewServices;
 
 /** The sets area as main.ts hands it to the other areas. */
 export interface SetsArea {
@@ -109,10 +106,7 @@ export function initSetsArea(el: SetsElements, bus: Bus, services: SetsServices)
   followPreviewSize(el.previewArea, view, bus);
   // The bleed and every other output setting change the sheets; the cards
   // stay as they are (a click on a card that ends typing in a field is not lost).
-  bus.on("output:bleed-changed", () => {
-    services.clearPictures();
-    theView().repaint();
-  });
+  bus.on("output:bleed-changed", () => theView().repaint());
   bus.on("output:sheet-changed", () => theView().repaint());
 
   return {

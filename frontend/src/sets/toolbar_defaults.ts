@@ -50,7 +50,7 @@ export function storeToolbarDefaults(d: PaperDefaults, store: KeyValueStore | nu
  * A thickness typed by hand stays: only the set's own page count or paper
  * replaces it.
  */
-export function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
+function rebaseSets(state: SetsState, defaults: PaperDefaults): void {
   state.defaults = defaults;
   for (const set of state.sets) {
     if (set.bulkSettingsApplied) continue;

@@ -19,7 +19,7 @@ import {
 } from "./settings_document";
 
 /** What settings documents reach: the backend, the sets, the file list and the output settings. */
-export interface SettingsServices {
+interface SettingsServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   sets: {
     readonly state: SetsState;

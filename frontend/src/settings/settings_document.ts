@@ -3,14 +3,15 @@
 // every member can be tested; settings_area.ts applies the results.
 
 import type { CropMarkConfig, OutputFieldValues } from "../output/cover_request";
+import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "../output/output_defaults";
 import { normalizePaperKey } from "../model/paper";
 import { readNumberOr } from "../model/read_number";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
 import { defaultThicknessValue, parsePageCount } from "../model/thickness";
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
 
-export const SETTINGS_KIND = "quarvel-settings";
-export const SETTINGS_VERSION = 1;
+const SETTINGS_KIND = "quarvel-settings";
+const SETTINGS_VERSION = 1;
 
 /** What a document is built from. */
 export interface WindowState {
@@ -26,7 +27,7 @@ export interface WindowState {
   sets: readonly SetRecord[];
 }
 
-export interface UiObject {
+interface UiObject {
   thickness: number;
   bleed: number;
   cropGap: number;
@@ -52,7 +53,7 @@ export interface UiObject {
   uploadFilePerSet: boolean;
 }
 
-export interface PageEntry {
+interface PageEntry {
   pageNo: number;
   filePath: string;
   widthMM: number;
@@ -62,7 +63,7 @@ export interface PageEntry {
   isAutoSpine: boolean;
 }
 
-export interface SetEntry {
+interface SetEntry {
   thickness: number;
   paperKey: string;
   pageCount: number;
@@ -75,7 +76,7 @@ export interface SetEntry {
   back: PageEntry | null;
 }
 
-export interface SettingsDocument {
+interface SettingsDocument {
   kind: string;
   version: number;
   savedAt: string;
@@ -89,25 +90,25 @@ function nonZeroOr(n: number | undefined, fallback: number): number {
 
 export function buildUiObject(w: WindowState): UiObject {
   const f = w.fields;
-  const cropGap = readNumberOr(f.cropGap, 3);
+  const cropGap = readNumberOr(f.cropGap, D.cropGap);
   return {
     thickness: defaultThicknessValue(w.defaultThickness),
-    bleed: readNumberOr(f.bleed, 0),
+    bleed: readNumberOr(f.bleed, D.bleed),
     cropGap,
     useCropMark: f.cropMark,
     printSide: w.legacyPrintSide === "single" ? "single" : "double",
-    paperWidth: readNumberOr(f.paperW, 470),
-    paperHeight: readNumberOr(f.paperH, 315),
-    topMargin: readNumberOr(f.topMargin, 3),
-    rightMargin: readNumberOr(f.rightMargin, 5),
-    spineOffsetX: readNumberOr(f.spineX, 0),
-    spineOffsetY: readNumberOr(f.spineY, 0),
-    cropWidth: readNumberOr(f.cropW, 210),
-    cropHeight: readNumberOr(f.cropH, 297),
+    paperWidth: readNumberOr(f.paperW, D.paperW),
+    paperHeight: readNumberOr(f.paperH, D.paperH),
+    topMargin: readNumberOr(f.topMargin, D.topMargin),
+    rightMargin: readNumberOr(f.rightMargin, D.rightMargin),
+    spineOffsetX: readNumberOr(f.spineX, D.spineX),
+    spineOffsetY: readNumberOr(f.spineY, D.spineY),
+    cropWidth: readNumberOr(f.cropW, D.cropW),
+    cropHeight: readNumberOr(f.cropH, D.cropH),
     usePaperSize: f.paperSize,
     usePageCrop: f.pageCrop,
-    cropMarkWidth: nonZeroOr(w.heldConfig?.cropMarkWidth, 0.5),
-    cropMarkLen: nonZeroOr(w.heldConfig?.cropMarkLen, 3),
+    cropMarkWidth: nonZeroOr(w.heldConfig?.cropMarkWidth, CROP_MARK_DEFAULTS.width),
+    cropMarkLen: nonZeroOr(w.heldConfig?.cropMarkLen, CROP_MARK_DEFAULTS.len),
     cropMarkGap: cropGap,
     defaultPrintSide: w.defaults.printSide,
     defaultPaperKey: w.defaults.paperKey,
@@ -117,7 +118,7 @@ export function buildUiObject(w: WindowState): UiObject {
   };
 }
 
-export function pageEntry(p: PageRef | null): PageEntry | null {
+function pageEntry(p: PageRef | null): PageEntry | null {
   if (!p) return null;
   return {
     pageNo: p.pageNo ?? 0,
@@ -130,7 +131,7 @@ export function pageEntry(p: PageRef | null): PageEntry | null {
   };
 }
 
-export function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
+function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
   return {
     thickness: set.thickness || 10,
     paperKey: set.paperKey || defaults.paperKey,
@@ -187,7 +188,7 @@ export function isForeignDocument(doc: unknown): boolean {
 }
 
 /** What a loaded "ui" object sets. Members that are absent leave their control alone where the rules say so. */
-export interface UiApplied {
+interface UiApplied {
   defaultThickness: number;
   /** Every numeric field as text, and the check boxes that were present. */
   fields: Partial<OutputFieldValues>;
@@ -203,16 +204,16 @@ export function readUiObject(raw: unknown): UiApplied {
   const ui = isObject(raw) ? raw : {};
   const gapSource = ui.cropGap === undefined || ui.cropGap === null ? ui.cropMarkGap : ui.cropGap;
   const fields: Partial<OutputFieldValues> = {
-    bleed: fieldText(ui.bleed, 0),
-    cropGap: fieldText(gapSource, 3),
-    paperW: fieldText(ui.paperWidth, 470),
-    paperH: fieldText(ui.paperHeight, 315),
-    topMargin: fieldText(ui.topMargin, 3),
-    rightMargin: fieldText(ui.rightMargin, 5),
-    spineX: fieldText(ui.spineOffsetX, 0),
-    spineY: fieldText(ui.spineOffsetY, 0),
-    cropW: fieldText(ui.cropWidth, 210),
-    cropH: fieldText(ui.cropHeight, 297),
+    bleed: fieldText(ui.bleed, D.bleed),
+    cropGap: fieldText(gapSource, D.cropGap),
+    paperW: fieldText(ui.paperWidth, D.paperW),
+    paperH: fieldText(ui.paperHeight, D.paperH),
+    topMargin: fieldText(ui.topMargin, D.topMargin),
+    rightMargin: fieldText(ui.rightMargin, D.rightMargin),
+    spineX: fieldText(ui.spineOffsetX, D.spineX),
+    spineY: fieldText(ui.spineOffsetY, D.spineY),
+    cropW: fieldText(ui.cropWidth, D.cropW),
+    cropH: fieldText(ui.cropHeight, D.cropH),
   };
   const present = (v: unknown) => v !== undefined && v !== null;
   if (present(ui.useCropMark)) fields.cropMark = !!ui.useCropMark;
@@ -223,9 +224,9 @@ export function readUiObject(raw: unknown): UiApplied {
   if (present(ui.uploadFilePerSet)) fields.uploadPerSet = !!ui.uploadFilePerSet;
 
   const cropMarks: UiApplied["cropMarks"] = {};
-  if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, 0.5);
-  if (present(ui.cropMarkLen)) cropMarks.cropMarkLen = numberOr(ui.cropMarkLen, 3);
-  if (present(ui.cropMarkGap)) cropMarks.cropMarkGap = numberOr(ui.cropMarkGap, 3);
+  if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, CROP_MARK_DEFAULTS.width);
+  if (present(ui.cropMarkLen)) cropMarks.cropMarkLen = numberOr(ui.cropMarkLen, CROP_MARK_DEFAULTS.len);
+  if (present(ui.cropMarkGap)) cropMarks.cropMarkGap = numberOr(ui.cropMarkGap, CROP_MARK_DEFAULTS.gap);
 
   const defaults: Partial<PaperDefaults> = {};
   if (ui.defaultPrintSide === "single" || ui.defaultPrintSide === "double") defaults.printSide = ui.defaultPrintSide;
@@ -269,7 +270,7 @@ function quarterTurns(raw: unknown): [number, number, number] {
 }
 
 /** A set record from one entry of the sets list, on a fresh record from `seed`. */
-export function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
+function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
   const set = freshSet(seed);
   const raw: Loose = isObject(entry) ? entry : {};
   if (isNumber(raw.thickness) && raw.thickness !== 0) set.thickness = raw.thickness;

@@ -3,6 +3,7 @@
 // its own dialog; closing then cancels the running call in the backend. In a
 // browser tab, leaving the page asks through "beforeunload" (the browser's
 // own question; its text cannot be chosen).
+import type { QuestionWords } from "./dialogs";
 import type { WorkKind } from "./running_work";
 
 declare global {
@@ -17,11 +18,13 @@ export const CLOSE_QUESTIONS: Record<WorkKind, string> = {
   print: "인쇄하는 중입니다.\n지금 닫으면 인쇄가 취소됩니다. 창을 닫을까요?",
 };
 
-export interface CloseQuestionServices {
+const CLOSE_WORDS: QuestionWords = { title: "창 닫기", yes: "닫기", no: "계속 작업", focus: "no" };
+
+interface CloseQuestionServices {
   /** The work that closing would cut short, or null. */
   running(): WorkKind | null;
   /** Shows the question; resolves true for closing. */
-  ask(text: string): Promise<boolean>;
+  ask(text: string, words: QuestionWords): Promise<boolean>;
 }
 
 export function initCloseQuestion(services: CloseQuestionServices, win: Window = window): void {
@@ -30,7 +33,7 @@ export function initCloseQuestion(services: CloseQuestionServices, win: Window =
     const kind = services.running();
     if (!kind) return Promise.resolve(true);
     // A second close while the question is open waits for the same answer.
-    asking ??= services.ask(CLOSE_QUESTIONS[kind]).finally(() => {
+    asking ??= services.ask(CLOSE_QUESTIONS[kind], CLOSE_WORDS).finally(() => {
       asking = null;
     });
     return asking;

@@ -2,12 +2,10 @@
 // closes exactly one of them, in a fixed order; each area tells what closing
 // its dialog means (the print progress cancels the print, the bulk dialog
 // cancels its edits).
-import { bus } from "../bus";
 
-export const ESCAPE_ORDER = [
+const ESCAPE_ORDER = [
   "modalQuestion",
   "tour",
-  "modalUpdate",
   "modalPrintProgress",
   "modalPrintPreview",
   "modalHelp",
@@ -15,7 +13,7 @@ export const ESCAPE_ORDER = [
   "modalPreflight",
   "modalCropMark",
 ] as const;
-export type DialogId = (typeof ESCAPE_ORDER)[number];
+type DialogId = (typeof ESCAPE_ORDER)[number];
 
 // The first dialog that Escape closes among those shown, or null.
 export function firstToClose(shown: ReadonlySet<string>): DialogId | null {
@@ -33,7 +31,7 @@ export function isShown(id: DialogId): boolean {
   return !!el && !el.classList.contains("hidden");
 }
 
-export function shownDialogs(): Set<DialogId> {
+function shownDialogs(): Set<DialogId> {
   return new Set(ESCAPE_ORDER.filter(isShown));
 }
 
@@ -46,13 +44,11 @@ export function anyDialogOpen(): boolean {
 export function openDialog(id: DialogId): void {
   overlay(id)?.classList.remove("hidden");
   if (id === "tour") document.body.classList.add("tour-open");
-  bus.emit("dialog:changed", { id, open: true });
 }
 
 export function closeDialog(id: DialogId): void {
   overlay(id)?.classList.add("hidden");
   if (id === "tour") document.body.classList.remove("tour-open");
-  bus.emit("dialog:changed", { id, open: false });
 }
 
 // What Escape does for a dialog; without one the dialog is simply hidden.
@@ -70,6 +66,15 @@ export function closeOneOnEscape(): boolean {
   return true;
 }
 
+/** A question's own words: its title and the labels of its two answers. */
+export interface QuestionWords {
+  title: string;
+  yes: string;
+  no: string;
+  /** The answer that has the focus when the question opens. */
+  focus: "yes" | "no";
+}
+
 let answerQuestion: ((yes: boolean) => void) | null = null;
 
 function endQuestion(yes: boolean): void {
@@ -80,24 +85,34 @@ function endQuestion(yes: boolean): void {
 }
 
 /**
- * Asks a yes/no question in the page's own dialog; resolves true for yes.
- * No and Escape resolve false. A question asked while another is open
- * answers the earlier one with no.
+ * Asks a yes/no question in the page's own dialog (never the web view's
+ * confirmation box, which has English buttons); resolves true for yes. No,
+ * ×, Escape and a click on the backdrop resolve false. A question asked
+ * while another is open answers the earlier one with no.
  */
-export function askQuestion(text: string): Promise<boolean> {
+export function askQuestion(text: string, words: QuestionWords): Promise<boolean> {
   const box = overlay("modalQuestion");
+  const title = document.getElementById("questionTitle");
   const yes = document.getElementById("btnQuestionYes");
   const no = document.getElementById("btnQuestionNo");
+  const cross = document.getElementById("btnQuestionClose");
   const textBox = document.getElementById("questionText");
-  if (!box || !yes || !no || !textBox) return Promise.resolve(window.confirm(text));
+  if (!box || !title || !yes || !no || !cross || !textBox) return Promise.resolve(window.confirm(text));
   if (answerQuestion) endQuestion(false);
+  title.textContent = words.title;
+  yes.textContent = words.yes;
+  no.textContent = words.no;
   textBox.textContent = text;
   yes.onclick = () => endQuestion(true);
   no.onclick = () => endQuestion(false);
+  cross.onclick = () => endQuestion(false);
+  box.onclick = (e) => {
+    if (e.target === box) endQuestion(false);
+  };
   setDialogCloser("modalQuestion", () => endQuestion(false));
   return new Promise<boolean>((resolve) => {
     answerQuestion = resolve;
     openDialog("modalQuestion");
-    (no as HTMLElement).focus();
+    (words.focus === "yes" ? yes : no).focus();
   });
 }

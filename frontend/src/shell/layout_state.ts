@@ -34,7 +34,7 @@ export function parseLayout(raw: string | null | undefined): LayoutState {
   };
 }
 
-export function serializeLayout(state: LayoutState): string {
+function serializeLayout(state: LayoutState): string {
   return JSON.stringify({ colLeft: state.colLeft, rowFile: state.rowFile });
 }
 

@@ -3,8 +3,8 @@
 // a second cover into the same output file.
 import type { RunningWork } from "./running_work";
 
-export const MAKE_COVER_LABEL = "표지 만들기";
-export const MAKE_COVER_BUSY_LABEL = "표지 만드는 중…";
+const MAKE_COVER_LABEL = "표지 만들기";
+const MAKE_COVER_BUSY_LABEL = "표지 만드는 중…";
 
 export function bindMakeCoverBusy(button: HTMLButtonElement, work: RunningWork): void {
   const show = () => {

@@ -4,7 +4,7 @@
 import { hasOperation } from "../backend";
 import type { FrameElements } from "../dom";
 
-export const GUARD_NOTICE =
+const GUARD_NOTICE =
   "표지 만들기 백엔드 연결이 준비되지 않았습니다.\n프로그램을 다시 시작해 주세요.";
 
 function showNotice(el: FrameElements): void {

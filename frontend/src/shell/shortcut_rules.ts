@@ -19,7 +19,7 @@ export interface KeyContext {
   tourShown: boolean;
 }
 
-export interface KeyDecision {
+interface KeyDecision {
   action?: ActionName | "escape";
   preventDefault: boolean;
 }

@@ -13,7 +13,7 @@ function backgroundOf(el: HTMLElement): string {
   return "";
 }
 
-export function titleBarColors(menubar: HTMLElement): [string, string] {
+function titleBarColors(menubar: HTMLElement): [string, string] {
   return [cssColorToHex(backgroundOf(menubar)), cssColorToHex(getComputedStyle(menubar).color)];
 }
 

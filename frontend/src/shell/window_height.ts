@@ -23,7 +23,7 @@ function neededPageHeight(el: FrameElements): number {
   return outside + padding + Math.max(WORK_AREA_MIN, rightNeed);
 }
 
-export function setAdvancedCollapsed(el: FrameElements, collapsed: boolean): void {
+function setAdvancedCollapsed(el: FrameElements, collapsed: boolean): void {
   el.cardAdvanced.classList.toggle("collapsed", collapsed);
   el.advancedHeader.setAttribute("aria-expanded", String(!collapsed));
 }

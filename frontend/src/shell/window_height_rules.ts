@@ -1,8 +1,8 @@
 // How the window height follows the content. Pure rules; the DOM side is in
 // window_height.ts.
 
-export const START_MIN_HEIGHT = 900;
-export const TOGGLE_MIN_HEIGHT = 600;
+const START_MIN_HEIGHT = 900;
+const TOGGLE_MIN_HEIGHT = 600;
 
 // Height to set once at start, or null to leave the window as it is. The
 // window is never made smaller at start.

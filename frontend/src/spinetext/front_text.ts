@@ -21,9 +21,9 @@ export interface TextRun {
 }
 
 /** Body lines above this share of the page height (from the top) are the title. */
-export const TITLE_BAND_END = 0.55;
+const TITLE_BAND_END = 0.55;
 /** Body lines from this share of the page height down are the organization. */
-export const ORGANIZATION_BAND_START = 0.7;
+const ORGANIZATION_BAND_START = 0.7;
 
 interface Placed {
   text: string;
@@ -38,7 +38,7 @@ interface Line {
   height: number;
 }
 
-export interface ClassifiedLine {
+interface ClassifiedLine {
   text: string;
   yRatio: number;
   kind: "date" | "subtitle" | "body";
@@ -90,7 +90,7 @@ function groupLines(items: Placed[]): Line[] {
 }
 
 /** Joins a line's items left to right into one clean text. */
-export function lineText(items: readonly { text: string; x: number }[]): string {
+function lineText(items: readonly { text: string; x: number }[]): string {
   const parts: string[] = [];
   let previous: string | undefined;
   for (const item of [...items].sort((a, b) => a.x - b.x)) {

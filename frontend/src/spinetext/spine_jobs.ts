@@ -36,7 +36,7 @@ interface TypesetSpine {
   label?: string;
 }
 
-export const SPINE_MARGIN_MM = 20;
+const SPINE_MARGIN_MM = 20;
 
 /** The notices a set card shows when its front gave no text for a typeset spine. */
 export const NO_FRONT_TEXT_NOTICE = "앞면에서 책등에 넣을 글자를 찾지 못해 책등이 비어 있습니다";

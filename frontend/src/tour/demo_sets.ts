@@ -25,7 +25,7 @@ export interface DemoTarget {
 }
 
 /** The page counts of the demonstration. */
-export const DEMO_PAGE_COUNTS = [100, 200, 250] as const;
+const DEMO_PAGE_COUNTS = [100, 200, 250] as const;
 
 interface Snapshot {
   sets: SetRecord[];

@@ -9,8 +9,8 @@ export interface Rect {
   height: number;
 }
 
-export const right = (r: Rect) => r.left + r.width;
-export const bottom = (r: Rect) => r.top + r.height;
+const right = (r: Rect) => r.left + r.width;
+const bottom = (r: Rect) => r.top + r.height;
 
 /** The union of the rectangles of at least 2 × 2 px, grown by `margin`; null when none counts. */
 export function spotRect(rects: readonly Rect[], margin: number): Rect | null {
@@ -23,7 +23,7 @@ export function spotRect(rects: readonly Rect[], margin: number): Rect | null {
   return { left: l, top: t, width: Math.max(8, rr - l), height: Math.max(8, b - t) };
 }
 
-export interface Size {
+interface Size {
   width: number;
   height: number;
 }
@@ -39,7 +39,7 @@ export function keepInside(pos: { left: number; top: number }, card: Size, win: 
 }
 
 /** What the default placement looks at. */
-export interface DefaultPlaceInput {
+interface DefaultPlaceInput {
   card: Size;
   win: Size;
   /** The first set card, its header and its slot row, when drawn. */

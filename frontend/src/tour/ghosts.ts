@@ -8,7 +8,7 @@ import type { GhostKind } from "./steps";
 import { rotateButton, slotSurface, type TourTargets } from "./targets";
 
 /** Page ghost n goes to this slot. */
-export const SLOT_OF_PAGE: Readonly<Record<1 | 2 | 3, SlotType>> = { 1: "front", 2: "spine", 3: "back" };
+const SLOT_OF_PAGE: Readonly<Record<1 | 2 | 3, SlotType>> = { 1: "front", 2: "spine", 3: "back" };
 const PAGE_OF_SLOT: Readonly<Record<SlotType, 1 | 2 | 3>> = { front: 1, spine: 2, back: 3 };
 
 const PAGE_WIDTH = 72;
@@ -29,7 +29,7 @@ function place(el: HTMLElement, left: number, top: number, width?: number, heigh
 }
 
 /** The digit size of the slot ghosts: 36 to 84 px with the window (18 to 34 px on the spine). */
-export function slotDigitSize(windowHeight: number, spine: boolean): number {
+function slotDigitSize(windowHeight: number, spine: boolean): number {
   return spine
     ? Math.round(Math.min(34, Math.max(18, windowHeight * 0.035)))
     : Math.round(Math.min(84, Math.max(36, windowHeight * 0.08)));

@@ -6,7 +6,7 @@
 import { readTourNarration, storeTourNarration, type KeyValueStore } from "../settings/preferences";
 import { preferredVoice } from "./voice";
 
-export interface NarrationServices {
+interface NarrationServices {
   call(name: string, ...args: unknown[]): Promise<unknown>;
   hasOperation(name: string): boolean;
   store: KeyValueStore | null;

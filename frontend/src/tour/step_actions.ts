@@ -30,7 +30,7 @@ export interface StepContext {
   writeAddCount(value: string): void;
 }
 
-export type StepAction = (c: StepContext) => Promise<void>;
+type StepAction = (c: StepContext) => Promise<void>;
 
 const mainCards = (t: TourTargets) => [t.cardFiles, t.cardPages, t.cardPreview];
 

@@ -5,10 +5,10 @@
 /** Fake objects of a step: none, the plain or selected file row, pages, slots. */
 export type GhostKind = "none" | "file" | "selectedFile" | "pages" | "slots";
 /** Where the card goes: the default place, above the preview, under the paper list. */
-export type CardPlace = "default" | "abovePreview" | "belowPaperList";
+type CardPlace = "default" | "abovePreview" | "belowPaperList";
 export type TourScreen = "main" | "dialog";
 
-export interface TourStep {
+interface TourStep {
   badge: string;
   title: string;
   text: string;

@@ -25,7 +25,7 @@ const CLICK_DELAY_MS = 420;
 const TYPE_DELAY_MS = 90;
 const FALLBACK_CARD = { width: 420, height: 110 };
 
-export interface TourParts {
+interface TourParts {
   parts: TourLayerParts;
   targets: TourTargets;
   bulk: BulkDialog;

@@ -18,12 +18,12 @@ import { Narration } from "./narration";
 import type { TourTargets } from "./targets";
 import { Tour } from "./tour";
 
-export interface TourElements extends TourTargets {
+interface TourElements extends TourTargets {
   tourLayer: HTMLElement;
 }
 
 /** What the tour calls: the backend, the cover sets and the bulk dialog. */
-export interface TourServices {
+interface TourServices {
   call(name: string, ...args: unknown[]): Promise<unknown>;
   hasOperation(name: string): boolean;
   store: KeyValueStore | null;
@@ -35,7 +35,7 @@ export interface TourServices {
   bulk: BulkDialog;
 }
 
-export interface TourArea {
+interface TourArea {
   start(): void;
   close(): void;
   isShown(): boolean;

@@ -2,7 +2,7 @@
 // name and language; Korean neural voices first, known male or old desktop
 // voices last.
 
-export interface VoiceLike {
+interface VoiceLike {
   name: string;
   lang: string;
 }

@@ -6,6 +6,7 @@ import { initCombinerRequests, type CombinerServices } from "../../src/companion
 import type { PageRef, SetRecord } from "../../src/model/types";
 import { createPagesState } from "../../src/pages/state";
 import { createSetsState } from "../../src/sets/state";
+import { fakeBackend } from "../support/fake_backend";
 
 function page(filePath: string, pageNo: number): PageRef {
   return { filePath, pageNo, widthMM: 210, heightMM: 297, rotate: 0, label: `${pageNo}` };
@@ -45,17 +46,17 @@ function fake(): Fake {
     return sets.length;
   };
   f.services = {
-    call: vi.fn(async (name: string, ...args: unknown[]) => {
-      if (name === "CompletePDFCombinerApply") {
+    call: fakeBackend({
+      CompletePDFCombinerApply: (...args) => {
         f.answers.push(args as [string, boolean, string]);
         if (args[1] === false) throw String(args[2]);
-      }
-      if (name === "TakePDFCombinerRequest") {
+        return null;
+      },
+      TakePDFCombinerRequest: async () => {
         await Promise.resolve();
         return f.held.shift() ?? null;
-      }
-      return null;
-    }) as CombinerServices["call"],
+      },
+    }).call,
     isStarting: () => f.starting,
     endOpenWork: () => f.endOpenWork(),
     pages: {

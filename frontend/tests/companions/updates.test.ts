@@ -2,11 +2,13 @@
 // The update check's feedback, the update button, the page's own question
 // and the download with its progress.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { closeOneOnEscape } from "../../src/shell/dialogs";
-import { initUpdateDialog } from "../../src/companions/update_dialog";
+import { askQuestion, closeOneOnEscape, isShown } from "../../src/shell/dialogs";
 import { initUpdates, progressLabel, type UpdateCheckResult } from "../../src/companions/updates";
+import { fakeBackend, type FakeBackend } from "../support/fake_backend";
+import { mountPageMarkup } from "../support/fixtures";
 
-let calls: string[];
+let backend: FakeBackend;
+const calls = () => backend.names();
 let answer: () => Promise<UpdateCheckResult | null>;
 let questions: string[];
 let reply: (yes: boolean) => void;
@@ -18,19 +20,18 @@ function setup(withRightArea = true) {
     '<div id="toastStack"></div><nav id="menubar"><div class="menu"></div>' +
     (withRightArea ? '<div id="menubarRight"><span id="other"></span></div>' : "") +
     "</nav>";
-  calls = [];
   questions = [];
+  backend = fakeBackend({
+    CheckForUpdate: () => answer(),
+    // The download runs until the test ends it.
+    DownloadAndStartUpdate: () => new Promise((ok, fail) => (finishDownload = { ok: () => ok(null), fail })),
+  });
   const handlers = new Map<string, (payload: unknown) => void>();
   emit = (event, payload) => handlers.get(event)?.(payload);
   return initUpdates(
     { menubar: document.getElementById("menubar")!, menubarRight: document.getElementById("menubarRight") },
     {
-      call: vi.fn(async (name: string) => {
-        calls.push(name);
-        if (name === "CheckForUpdate") return answer();
-        // The download runs until the test ends it.
-        return new Promise((ok, fail) => (finishDownload = { ok: () => ok(null), fail }));
-      }) as never,
+      call: backend.call,
       on: (event, handler) => {
         handlers.set(event, handler);
         return () => handlers.delete(event);
@@ -85,7 +86,7 @@ describe("update checks", () => {
     await u.silentCheck();
     expect(toasts()).toEqual([]);
     expect(questions).toEqual([]);
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
   });
 
   it("without the right area the button goes to the end of the menu bar", async () => {
@@ -132,10 +133,10 @@ describe("installing", () => {
     start(u);
     await flush();
     expect(questions).toEqual([question]);
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
     reply(false);
     await flush();
-    expect(calls).not.toContain("DownloadAndStartUpdate");
+    expect(calls()).not.toContain("DownloadAndStartUpdate");
     expect(button()!.disabled).toBe(false);
     expect(button()!.textContent).toBe("⬆ v2.1.0 업데이트");
 
@@ -144,7 +145,7 @@ describe("installing", () => {
     expect(questions).toEqual([question, question]);
     reply(true);
     await flush();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
     expect(toasts()).toContainEqual(["toast info", "업데이트 다운로드 중..."]);
   });
 
@@ -164,8 +165,8 @@ describe("installing", () => {
     button()!.click();
     await u.offerUpdate("2.1.0");
     await u.checkWithFeedback();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
-    expect(calls.filter((c) => c === "CheckForUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(1);
+    expect(calls().filter((c) => c === "CheckForUpdate")).toHaveLength(1);
     expect(questions).toHaveLength(1);
     expect(toasts()).toContainEqual(["toast info", "업데이트를 내려받고 있습니다. 잠시 기다려 주세요."]);
 
@@ -190,7 +191,7 @@ describe("installing", () => {
     await flush();
     finishDownload.ok();
     await flush();
-    expect(calls.filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(2);
+    expect(calls().filter((c) => c === "DownloadAndStartUpdate")).toHaveLength(2);
     expect(button()!.disabled).toBe(true);
     expect(toasts()).toContainEqual(["toast success", "업데이터를 실행했습니다. 프로그램이 곧 종료됩니다."]);
   });
@@ -206,49 +207,49 @@ describe("installing", () => {
 });
 
 describe("the page's update question", () => {
-  function dialog() {
-    document.body.innerHTML = `
-      <div class="modal-overlay modal-top hidden" id="modalUpdate">
-        <div class="modal"><button id="btnUpdateClose">×</button><p id="updateQuestion"></p>
-        <button id="btnUpdateCancel">취소</button><button id="btnUpdateConfirm">업데이트</button></div>
-      </div>`;
-    const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
-    return initUpdateDialog({
-      modalUpdate: byId("modalUpdate"),
-      updateQuestion: byId("updateQuestion"),
-      btnUpdateConfirm: byId("btnUpdateConfirm"),
-      btnUpdateCancel: byId("btnUpdateCancel"),
-      btnUpdateClose: byId("btnUpdateClose"),
+  /** The real page with its one question dialog; a check that finds 2.1.0 asks it. */
+  async function ask() {
+    mountPageMarkup();
+    const backend = fakeBackend({
+      CheckForUpdate: () => result({ needsUpdate: true, latestVersion: "2.1.0" }),
+      DownloadAndStartUpdate: () => null,
     });
+    const byId = (id: string) => document.getElementById(id)!;
+    const u = initUpdates(
+      { menubar: byId("menubar"), menubarRight: byId("menubarRight") },
+      { call: backend.call, on: () => () => {}, confirm: askQuestion },
+    );
+    const checked = u.checkWithFeedback();
+    await flush();
+    return { backend, checked };
   }
-  const shown = () => !document.getElementById("modalUpdate")!.classList.contains("hidden");
+  const text = (id: string) => document.getElementById(id)!.textContent;
 
   it.each([
-    ["업데이트", () => document.getElementById("btnUpdateConfirm")!.click(), true],
-    ["취소", () => document.getElementById("btnUpdateCancel")!.click(), false],
-    ["×", () => document.getElementById("btnUpdateClose")!.click(), false],
+    ["업데이트", () => document.getElementById("btnQuestionYes")!.click(), true],
+    ["취소", () => document.getElementById("btnQuestionNo")!.click(), false],
+    ["×", () => document.getElementById("btnQuestionClose")!.click(), false],
     ["Escape", () => closeOneOnEscape(), false],
-    ["the backdrop", () => document.getElementById("modalUpdate")!.click(), false],
+    ["the backdrop", () => document.getElementById("modalQuestion")!.click(), false],
   ])("%s answers %s and closes it", async (_, act, want) => {
     const webViewBox = vi.spyOn(window, "confirm");
-    const ask = dialog();
-    const asked = ask(question);
-    expect(shown()).toBe(true);
-    expect(document.getElementById("updateQuestion")!.textContent).toBe(question);
-    expect(document.activeElement?.id).toBe("btnUpdateConfirm");
+    const { backend, checked } = await ask();
+    expect(isShown("modalQuestion")).toBe(true);
+    expect([text("questionTitle"), text("questionText"), text("btnQuestionNo"), text("btnQuestionYes")])
+      .toEqual(["업데이트", question, "취소", "업데이트"]);
+    expect(document.activeElement?.id).toBe("btnQuestionYes");
     act();
-    await expect(asked).resolves.toBe(want);
-    expect(shown()).toBe(false);
+    await checked;
+    expect(isShown("modalQuestion")).toBe(false);
+    expect(backend.calls("DownloadAndStartUpdate")).toHaveLength(want ? 1 : 0);
     expect(webViewBox).not.toHaveBeenCalled();
   });
 
   it("a click inside the box is no answer", async () => {
-    const ask = dialog();
-    let answered = false;
-    void ask(question).then(() => (answered = true));
-    document.getElementById("updateQuestion")!.click();
+    const { backend } = await ask();
+    document.getElementById("questionText")!.click();
     await flush();
-    expect(answered).toBe(false);
-    expect(shown()).toBe(true);
+    expect(isShown("modalQuestion")).toBe(true);
+    expect(backend.names()).toEqual(["CheckForUpdate"]);
   });
 });

@@ -8,25 +8,19 @@ import { outputElements } from "../../src/dom";
 import { initOutput, type OutputServices } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import type { SetRecord } from "../../src/model/types";
+import { fakeBackend, type Answers, type FakeBackend } from "../support/fake_backend";
 import { mountPageMarkup, pageRef, SEED, settle, toasts } from "../support/fixtures";
 
 const seed = SEED;
 /** A set that holds a page, so that the cover has it. */
 const placedSet = (pageNo = 1): SetRecord => ({ ...freshSet(seed), front: pageRef(pageNo) });
-const backend = { call: vi.fn() };
-
-type Answers = Record<string, (...args: unknown[]) => unknown>;
+let backend: FakeBackend;
 
 function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0) {
   mountPageMarkup();
-  backend.call.mockReset();
-  backend.call.mockImplementation(async (name: string, ...args: unknown[]) => {
-    const answer = answers[name];
-    if (!answer) throw `no operation ${name}`;
-    return answer(...args);
-  });
+  backend = fakeBackend(answers);
   const deps: OutputServices = {
-    call: <T,>(...args: unknown[]) => backend.call(...args) as Promise<T>,
+    call: backend.call,
     sets: () => sets,
     freshSet: () => freshSet(seed),
     prepareSpineSets: vi.fn(() => false),
@@ -40,7 +34,7 @@ function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0) {
   return { el, api, deps, bus };
 }
 
-const calls = (name: string) => backend.call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
+const calls = (name: string) => backend.calls(name);
 
 beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => {}));
 
@@ -189,19 +183,6 @@ describe("crop mark dialog", () => {
 });
 
 describe("bleed", () => {
-  it.each([
-    ["3", 3],
-    ["3mm", 3],
-    [" 2.5 mm", 2.5],
-    ["abc", 0],
-    ["", 0],
-    ["-2", 0],
-  ])("reads %j as %d for the preview, as the cover request reads it", (text, want) => {
-    const { el, api } = start({});
-    el.txtBleed.value = text;
-    expect(api.bleed()).toBe(want);
-  });
-
   it("announces every input in the bleed field", () => {
     const { el, bus } = start({});
     const heard = vi.fn();

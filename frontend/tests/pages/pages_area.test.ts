@@ -11,6 +11,7 @@ vi.mock("../../src/pages/page_pictures", () => ({
 import type { PageRef } from "../../src/model/types";
 import { initPagesArea, type PagesArea, type PagesServices } from "../../src/pages/pages_area";
 import type { PagesState } from "../../src/pages/state";
+import { fakeBackend, type FakeBackend } from "../support/fake_backend";
 import { deferred, mountPageMarkup, pageRefs, settle as flush, toasts as shownToasts } from "../support/fixtures";
 
 const pages = (path: string, n: number): PageRef[] => pageRefs(n, { filePath: path });
@@ -18,7 +19,7 @@ const toasts = () => shownToasts().map(([kind, text]) => `${kind}: ${text}`);
 const cards = () => document.querySelectorAll("#pageList .page-card").length;
 
 // The backend and the cover sets, scripted per test.
-const backend = { call: vi.fn() };
+let backend: FakeBackend;
 let services: PagesServices;
 let area: PagesArea;
 let pagesState: PagesState;
@@ -27,9 +28,9 @@ beforeEach(() => {
   // jsdom has no canvas drawing; thumbnails are not what these tests look at.
   HTMLCanvasElement.prototype.getContext = (() => null) as never;
   document.body.innerHTML = `<div id="toastStack"></div><div id="fileList"></div><div id="pageList"></div><button id="btnAddFile"></button>`;
-  backend.call.mockReset();
+  backend = fakeBackend();
   services = {
-    call: (...args: unknown[]) => backend.call(...args),
+    call: backend.call,
     upload: vi.fn(async (f: File) => `/run/uploads/${f.name}`),
     clearFileFromSets: vi.fn(() => 0),
     drawSets: vi.fn(),
@@ -48,11 +49,8 @@ beforeEach(() => {
 
 describe("adding files", () => {
   it("counts every path handed in but lists a file once, and shows the first file's pages", async () => {
-    backend.call.mockImplementation(async (name: string, path: string) => {
-      if (name === "SelectPdfFiles") return ["/d/a.pdf", "/d/a.pdf"];
-      if (name === "GetPageInfo") return pages(path, 3);
-      throw new Error(name);
-    });
+    backend.answers.SelectPdfFiles = () => ["/d/a.pdf", "/d/a.pdf"];
+    backend.answers.GetPageInfo = (path) => pages(String(path), 3);
     await area.addFilesByDialog();
     await flush();
     expect(pagesState.files).toEqual([{ filePath: "/d/a.pdf", name: "a.pdf" }]);
@@ -62,16 +60,16 @@ describe("adding files", () => {
   });
 
   it("a cancelled or failing dialog adds nothing and says nothing", async () => {
-    backend.call.mockResolvedValueOnce([]);
+    backend.answers.SelectPdfFiles = () => [];
     await area.addFilesByDialog();
-    backend.call.mockRejectedValueOnce("dialog broke");
+    backend.answers.SelectPdfFiles = () => Promise.reject("dialog broke");
     await area.addFilesByDialog();
     expect(pagesState.files).toEqual([]);
     expect(toasts()).toEqual([]);
   });
 
   it("takes only dropped paths ending in .pdf in any case", async () => {
-    backend.call.mockResolvedValue(pages("/d/B.PDF", 1));
+    backend.answers.GetPageInfo = () => pages("/d/B.PDF", 1);
     area.addDroppedPaths(["/d/notes.txt", "/d/B.PDF", "/d/pdf"]);
     expect(pagesState.files.map((f) => f.name)).toEqual(["B.PDF"]);
     area.addDroppedPaths(["/d/x.png"]);
@@ -79,7 +77,7 @@ describe("adding files", () => {
   });
 
   it("uploads the PDFs dropped into a browser and adds their stored paths like chosen files", async () => {
-    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, 1));
+    backend.answers.GetPageInfo = (path) => pages(String(path), 1);
     services.upload = vi.fn(async (f: File) => {
       if (f.name === "broken.pdf") throw "파일이 너무 큽니다 (2GB 초과)";
       return `/run/uploads/${f.name}`;
@@ -96,7 +94,7 @@ describe("adding files", () => {
       { filePath: "/run/uploads/B.PDF", name: "B.PDF" },
     ]);
     await flush();
-    expect(backend.call).toHaveBeenCalledWith("GetPageInfo", "/run/uploads/a.pdf");
+    expect(backend.calls("GetPageInfo")).toContainEqual(["/run/uploads/a.pdf"]);
     expect(toasts()).toEqual([
       "error: broken.pdf 파일을 올리지 못했습니다: 파일이 너무 큽니다 (2GB 초과)",
       "success: 2개 파일 추가됨",
@@ -106,10 +104,10 @@ describe("adding files", () => {
   });
 
   it("an unreadable PDF gives the error toast and leaves the lists unchanged", async () => {
-    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, 2));
+    backend.answers.GetPageInfo = (path) => pages(String(path), 2);
     area.appendFiles(["/d/good.pdf"], false);
     await flush();
-    backend.call.mockRejectedValue("PDF 파일을 정상적으로 읽지 못했습니다.");
+    backend.answers.GetPageInfo = () => Promise.reject("PDF 파일을 정상적으로 읽지 못했습니다.");
     area.appendFiles(["/d/bad.pdf"], false);
     area.chooseFile(1, false);
     await flush();
@@ -127,7 +125,7 @@ describe("loading pages", () => {
       { filePath: "/a.pdf", name: "a.pdf" },
       { filePath: "/b.pdf", name: "b.pdf" },
     ];
-    backend.call.mockImplementation((_n: string, path: string) => (path === "/a.pdf" ? a.promise : b.promise));
+    backend.answers.GetPageInfo = (path) => (path === "/a.pdf" ? a.promise : b.promise);
     area.chooseFile(0, false);
     area.chooseFile(1, false);
     b.resolve(pages("/b.pdf", 2));
@@ -143,7 +141,7 @@ describe("loading pages", () => {
       { filePath: "/w/A.PDF", name: "A.PDF" },
       { filePath: "/b.pdf", name: "b.pdf" },
     ];
-    backend.call.mockImplementation(async (_n: string, path: string) => pages(path, path === "/b.pdf" ? 2 : 3));
+    backend.answers.GetPageInfo = (path) => pages(String(path), path === "/b.pdf" ? 2 : 3);
     area.chooseFile(0, false);
     await flush();
     area.chooseFile(0, true);
@@ -169,9 +167,7 @@ describe("loading pages", () => {
     const { fileVersion } = await import("../../src/pages/file_versions");
     pagesState.files = [{ filePath: "/w/merged.pdf", name: "merged.pdf" }];
     let version = "1:2:100:5";
-    backend.call.mockImplementation(async (_n: string, path: string) =>
-      pages(path, 2).map((p) => ({ ...p, fileVersion: version })),
-    );
+    backend.answers.GetPageInfo = (path) => pages(String(path), 2).map((p) => ({ ...p, fileVersion: version }));
     const kept = { kind: "served" as const, url: "old", bytes: 0, width: 1, height: 1 };
     for (const [again, changed] of [
       [false, false],
@@ -190,7 +186,7 @@ describe("loading pages", () => {
 
   it("a page without a path gets the path of the file it was read from", async () => {
     pagesState.files = [{ filePath: "/x.pdf", name: "x.pdf" }];
-    backend.call.mockResolvedValue([{ pageNo: 1, filePath: "", widthMM: 210, heightMM: 297, rotate: 0, label: "1" }]);
+    backend.answers.GetPageInfo = () => [{ pageNo: 1, filePath: "", widthMM: 210, heightMM: 297, rotate: 0, label: "1" }];
     await area.loadPages(0, false);
     expect(pagesState.pages[0].filePath).toBe("/x.pdf");
   });
@@ -223,7 +219,7 @@ describe("removing", () => {
     expect(pagesState.files.map((f) => f.name)).toEqual(["b.pdf"]);
     expect(pagesState.current).toBe(0);
     expect(pagesState.pages.map((p) => p.filePath)).toEqual(["/b.pdf"]);
-    expect(backend.call).not.toHaveBeenCalled();
+    expect(backend.names()).toEqual([]);
     expect(toasts()).toEqual(["success: a.pdf 파일을 목록에서 제거했습니다 · 표지 미리보기 2개 슬롯 정리"]);
 
     area.removeFile(0);

@@ -9,25 +9,21 @@ import { initOutput } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import { initPreflight, orderFindings, summary, type PreflightFinding } from "../../src/preflight/preflight_dialog";
 import { closeOneOnEscape } from "../../src/shell/dialogs";
+import { fakeBackend, type Answers } from "../support/fake_backend";
 import { mountPageMarkup, pageRef, SEED, toasts } from "../support/fixtures";
 
 const spine: PreflightFinding = { set: 1, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 1 책등: 책등 그림의 폭(5.4mm)이 계산된 책등 폭(9.4mm)과 4.0mm 다릅니다." };
 const fair: PreflightFinding = { set: 1, slot: "front", kind: "resolution", severity: "notice", message: "세트 1 앞표지: 그림(Im1)이 250dpi로 인쇄됩니다 (300dpi 이상을 권장합니다)." };
 const font: PreflightFinding = { set: 2, slot: "back", kind: "font", severity: "warning", message: "세트 2 뒤표지: 글꼴 'Helvetica'이(가) 파일에 포함되어 있지 않습니다." };
 
-type Answers = Record<string, (...args: unknown[]) => unknown>;
-
 function start(answers: Answers, bus = new Bus()) {
   mountPageMarkup();
-  const call = vi.fn(async (name: string, ...args: unknown[]) => {
-    const answer = answers[name];
-    if (!answer) throw `no operation ${name}`;
-    return answer(...args);
-  });
+  const backend = fakeBackend(answers);
+  const call = backend.call;
   const el = preflightElements();
-  const preflight = initPreflight(el, call as never, bus);
+  const preflight = initPreflight(el, call, bus);
   const output = initOutput(outputElements(), new Bus(), {
-    call: call as never,
+    call,
     sets: () => [{ ...freshSet(SEED), front: pageRef(1) }],
     freshSet: () => freshSet(SEED),
     prepareSpineSets: () => false,
@@ -36,8 +32,7 @@ function start(answers: Answers, bus = new Bus()) {
     readFrontText: async () => null,
     preflight: (request) => preflight.confirm(request),
   });
-  const names = () => call.mock.calls.map((c) => c[0]);
-  return { el, output, call, names, bus };
+  return { el, output, backend, names: backend.names, bus };
 }
 
 const shown = (el: ReturnType<typeof preflightElements>) => !el.modalPreflight.classList.contains("hidden");
@@ -46,11 +41,11 @@ beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => {}));
 
 describe("preflight before 표지 만들기", () => {
   it("makes the cover at once when there is nothing to say", async () => {
-    const { el, output, names, call } = start({ Preflight: () => [], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    const { el, output, names, backend } = start({ Preflight: () => [], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
     await output.makeCover();
     expect(names()).toEqual(["Preflight", "MakeCover", "SaveAppConfig"]);
     // The same request goes to both.
-    expect(call.mock.calls[0][1]).toEqual(call.mock.calls[1][1]);
+    expect(backend.calls("Preflight")[0][0]).toEqual(backend.calls("MakeCover")[0][0]);
     expect(shown(el)).toBe(false);
     expect(toasts()).toContainEqual(["success", "/a/b.pdf"]);
   });

@@ -39,7 +39,6 @@ beforeEach(() => {
     selectedPages: () => [],
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
-    clearPictures: vi.fn(),
     sheet: async (set) => {
       asked.push(area.state.sets.indexOf(set));
       return sheetOf(set);

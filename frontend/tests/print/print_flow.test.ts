@@ -12,9 +12,8 @@ import { initPreflight, type PreflightFinding } from "../../src/preflight/prefli
 import { initPrintFlow, type PrintServices } from "../../src/print/print_flow";
 import { closeOneOnEscape } from "../../src/shell/dialogs";
 import { LAST_PRINTER_KEY } from "../../src/settings/preferences";
+import { fakeBackend, type Answers } from "../support/fake_backend";
 import { deferred, mountPageMarkup, settle, toasts } from "../support/fixtures";
-
-type Answers = Record<string, (...args: unknown[]) => unknown>;
 
 const COVER = "/work/book_표지(3세트).pdf";
 const PRINTERS = [
@@ -43,17 +42,14 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
     OpenPrinterPreferences: () => null,
     ...over,
   };
-  const call = vi.fn(async (name: string, ...args: unknown[]) => {
-    const answer = answers[name];
-    if (!answer) throw `no operation ${name}`;
-    return answer(...args);
-  });
+  const backend = fakeBackend(answers);
+  const call = backend.call;
   let progressHandler: (payload: unknown) => void = () => {};
   const store = memoryStore(stored);
   // The check "표지 만들기" runs, wired as the interface wires it.
-  const preflight = initPreflight(preflightElements(), call as never);
+  const preflight = initPreflight(preflightElements(), call);
   const services: PrintServices = {
-    call: <T,>(name: string, ...args: unknown[]) => call(name, ...args) as Promise<T>,
+    call,
     on: (event, handler) => {
       expect(event).toBe("print:progress");
       progressHandler = handler;
@@ -69,9 +65,7 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
   };
   const el = printElements();
   const flow = initPrintFlow(el, services);
-  const names = () => call.mock.calls.map((c) => c[0]);
-  const args = (name: string) => call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
-  return { el, flow, call, names, args, store, services, progress: (p: unknown) => progressHandler(p) };
+  return { el, flow, call, names: backend.names, args: backend.calls, store, services, progress: (p: unknown) => progressHandler(p) };
 }
 
 const shown = (id: string) => !document.getElementById(id)!.classList.contains("hidden");

@@ -27,7 +27,6 @@ beforeEach(() => {
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
     sheet: () => Promise.reject(new Error("no host")),
-    clearPictures: vi.fn(),
   };
   // The area fits its cards again 120 and 500 ms after start; those timers
   // are cancelled after each test so that none outlives the test's page.

@@ -13,18 +13,17 @@ import { initPagesArea, type PagesArea } from "../../src/pages/pages_area";
 import { initSetsArea, type SetsArea } from "../../src/sets/sets_area";
 import { TOOLBAR_DEFAULTS_KEY } from "../../src/sets/toolbar_defaults";
 import { initSettingsDocuments, type SettingsDocuments } from "../../src/settings/settings_area";
+import { fakeBackend, type Answers, type FakeBackend } from "../support/fake_backend";
 import { mountPageMarkup, pageRef, pageRefs, setRecord, settle, toasts } from "../support/fixtures";
 
-type Answers = Record<string, (...args: unknown[]) => unknown>;
-const backend = { call: vi.fn() };
+let backend: FakeBackend;
 let answers: Answers;
 let pages: PagesArea;
 let sets: SetsArea;
 let output: OutputArea;
-let clearPictures: ReturnType<typeof vi.fn>;
 let documents: SettingsDocuments;
 
-const calls = (name: string) => backend.call.mock.calls.filter((c) => c[0] === name).map((c) => c.slice(1));
+const calls = (name: string) => backend.calls(name);
 const el = () => outputElements();
 const fileNames = () => [...document.querySelectorAll("#fileList .file-name")].map((n) => n.textContent ?? "");
 
@@ -34,20 +33,14 @@ beforeEach(() => {
   localStorage.clear();
   HTMLCanvasElement.prototype.getContext = (() => null) as never;
   vi.spyOn(console, "warn").mockImplementation(() => {});
-  answers = {
+  backend = fakeBackend({
     GetPageInfo: (path) => pageRefs(2, { filePath: String(path) }),
     SaveAppConfig: () => null,
     LoadAppConfig: () => ({ cropMarkWidth: 0.7 }),
-  };
-  backend.call.mockReset();
-  backend.call.mockImplementation(async (name: string, ...args: unknown[]) => {
-    const answer = answers[name];
-    if (!answer) throw `no operation ${name}`;
-    return answer(...args);
   });
-  const call = <T,>(...args: unknown[]) => backend.call(...args) as Promise<T>;
+  answers = backend.answers;
+  const call = backend.call;
   const bus = new Bus();
-  clearPictures = vi.fn();
   pages = initPagesArea(pagesElements(), {
     call,
     upload: vi.fn(),
@@ -61,7 +54,6 @@ beforeEach(() => {
     clearPageSelection: vi.fn(),
     makeSpine: vi.fn(async () => false),
     sheet: () => Promise.reject(new Error("no host")),
-    clearPictures,
   });
   output = initOutput(outputElements(), bus, {
     call,
@@ -162,15 +154,13 @@ describe("loading", () => {
     expect(pages.state.files).toEqual([]);
 
     answers.LoadUISettingsJSON = () => text;
-    backend.call.mockClear();
-    clearPictures.mockClear();
+    backend.mock.mockClear();
     runAction("loadUISettings");
     await vi.waitFor(() => expect(toasts().map((t) => t[1])).toContain("설정을 불러왔습니다 · 세트 3개"));
 
     const f = el();
     expect([f.txtBleed.value, f.txtCropGap.value, f.txtPaperW.value, f.txtSpineX.value, f.txtCropW.value]).toEqual(["3", "4", "480", "-1.5", "152"]);
     expect([f.chkCropMark.checked, f.chkPaperSize.checked, f.chkPageCrop.checked]).toEqual([false, true, true]);
-    expect(clearPictures).toHaveBeenCalled();
     expect(setsElements().selDefaultPaper.value).toBe("b80");
     expect(JSON.parse(localStorage.getItem(TOOLBAR_DEFAULTS_KEY)!)).toEqual({ paperKey: "b80", printSide: "double" });
     expect(sets.state.defaultThickness).toBe(12);
@@ -197,7 +187,7 @@ describe("loading", () => {
           { front: { filePath: "/d/b.pdf", pageNo: 2 }, spine: { filePath: "/d/a.pdf" } },
         ],
       });
-    backend.call.mockClear();
+    backend.mock.mockClear();
     runAction("loadUISettings");
     await vi.waitFor(() => expect(toasts().map((t) => t[1])).toContain("설정을 불러왔습니다 · 세트 2개"));
     expect(pages.state.files.map((x) => x.filePath)).toEqual(["/d/b.pdf", "/d/a.pdf"]);
@@ -239,7 +229,7 @@ describe("loading", () => {
     const text = await saveDocument();
     runAction("clearAll");
     el().txtBleed.value = "9";
-    backend.call.mockClear();
+    backend.mock.mockClear();
 
     documents.loadText(text);
     expect(toasts().map((t) => t[1])).toContain("설정을 불러왔습니다 · 세트 3개");

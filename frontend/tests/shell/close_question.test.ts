@@ -52,6 +52,9 @@ describe("closing the window", () => {
     await settle();
     expect(isShown("modalQuestion")).toBe(true);
     expect(questionText()).toBe(CLOSE_QUESTIONS.cover);
+    const label = (id: string) => document.getElementById(id)!.textContent;
+    expect([label("questionTitle"), label("btnQuestionNo"), label("btnQuestionYes")]).toEqual(["창 닫기", "계속 작업", "닫기"]);
+    expect(document.activeElement?.id).toBe("btnQuestionNo");
     click("btnQuestionNo");
     await expect(first).resolves.toBe(false);
     expect(isShown("modalQuestion")).toBe(false);

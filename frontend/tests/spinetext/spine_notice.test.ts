@@ -53,7 +53,6 @@ beforeEach(() => {
     makeSpine: (i, forced) => spines.jobs.makeSpine(i, forced),
     sheet: () => Promise.reject(new Error("no host")),
     spineNotice: (set) => spines.jobs.notice(set),
-    clearPictures: () => {},
   });
   spy.mockRestore();
   spines = initSpineText({
