@@ -265,6 +265,20 @@ TEST(FileRoom, OpenFileFactsAndTouch) {
   EXPECT_FALSE(FileExists(dir.File("missing")));  // and never creates a file
 }
 
+// Permission questions answer for what is there and never for what is not.
+TEST(FileRoom, WriteAndExecutePermissions) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileWhole(dir.File("data"), "x").ok());  // mode 0644
+  ASSERT_TRUE(WriteFileWhole(dir.File("tool"), "#!/bin/sh\n").ok());
+  ASSERT_EQ(::chmod(dir.File("tool").c_str(), 0755), 0);
+  EXPECT_TRUE(CanExecute(dir.File("tool")));
+  EXPECT_FALSE(CanExecute(dir.File("data")));
+  EXPECT_FALSE(CanExecute(dir.File("missing")));
+  EXPECT_TRUE(CanWrite(dir.path()));
+  EXPECT_TRUE(CanWrite(dir.File("data")));
+  EXPECT_FALSE(CanWrite(dir.File("missing")));
+}
+
 // OpenForReading returns whatever the name is, at once, and leaves the check
 // to the caller: a FIFO without a writer opens without waiting and says it is
 // not regular; SetBlocking then clears O_NONBLOCK.
