@@ -165,7 +165,7 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
 ConfigProbes RealConfigProbes() {
   return {
       [](const std::string& path) { return IsRegularFile(path); },
-      [](const std::string& dir) { return IsDirectory(dir) && ::access(dir.c_str(), W_OK) == 0; },
+      [](const std::string& dir) { return IsDirectory(dir) && CanWrite(dir); },
   };
 }
 

@@ -1,9 +1,9 @@
 #include <cctype>
-#include <fstream>
 
 #include "app/app.h"
 #include "app/operations.h"
 #include "core/encoding.h"
+#include "core/files.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "render/page_pictures.h"
@@ -87,10 +87,8 @@ void RegisterPictureOperations(App& app, OperationTable& ops) {
     if (!picture) return Errorf("페이지를 그리지 못했습니다: %w", {picture.error()});
     const Picture& pic = **picture;
     if (out.empty()) return Json(std::string("data:") + pic.contentType() + ";base64," + Base64Encode(pic.bytes));
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(pic.bytes.data(), static_cast<std::streamsize>(pic.bytes.size()));
-    file.close();
-    if (!file) return Errorf("그림 파일을 쓸 수 없습니다: %s", {out});
+    // Replaced whole: a failed write leaves the earlier file, never half a picture.
+    if (!WriteFileWhole(out, pic.bytes)) return Errorf("그림 파일을 쓸 수 없습니다: %s", {out});
     return Json(out);
   });
   addSetSheet(app, ops);

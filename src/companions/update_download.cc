@@ -73,7 +73,7 @@ Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const
   if (created && ::close(file.Release()) != 0 && result.ok()) result = Error(std::strerror(errno));
   if (!result) {
     // A part of an archive is of no use to anyone.
-    if (created) ::unlink(path.c_str());
+    if (created) RemoveQuietly(path);
     return Errorf("다운로드 실패: %w", {result.error()});
   }
   throttle.Finish();

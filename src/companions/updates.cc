@@ -338,12 +338,12 @@ Status DownloadAndStartUpdate(const UpdateSettings& s, const UpdateHost& host) {
 
   Result<std::string> digest = fileSHA256Hex(absolute);
   if (!digest) {
-    ::unlink(absolute.c_str());
+    RemoveQuietly(absolute);
     return Errorf("파일 검증 실패: %w", {digest.error()});
   }
   Result<std::string> checksum = resolveUpdaterChecksum(*digest, check.Checksum);
   if (!checksum) {
-    ::unlink(absolute.c_str());
+    RemoveQuietly(absolute);
     return checksum.error();
   }
 

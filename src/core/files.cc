@@ -1,8 +1,6 @@
 #include "core/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +23,17 @@ constexpr size_t kChunk = 1 << 16;
 
 Error OsError(int err = errno) { return Error(std::strerror(err)); }
 Error NotRegular() { return Error("일반 파일이 아닙니다"); }
+
+FileFacts FactsOf(const struct stat& st) {
+  FileFacts f;
+  f.regular = S_ISREG(st.st_mode);
+  f.directory = S_ISDIR(st.st_mode);
+  f.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  f.device = static_cast<uint64_t>(st.st_dev);
+  f.inode = static_cast<uint64_t>(st.st_ino);
+  f.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return f;
+}
 
 // Writes all of `data` to `fd`, retrying after short writes.
 bool WriteAll(int fd, std::string_view data) {
@@ -94,16 +103,20 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool CanWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool CanExecute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
 Result<FileFacts> StatFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return OsError();
-  FileFacts f;
-  f.regular = S_ISREG(st.st_mode);
-  f.directory = S_ISDIR(st.st_mode);
-  f.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  f.device = static_cast<uint64_t>(st.st_dev);
-  f.inode = static_cast<uint64_t>(st.st_ino);
-  return f;
+  return FactsOf(st);
+}
+
+Result<FileFacts> StatOpenFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return OsError();
+  return FactsOf(st);
 }
 
 Status CheckRegularFile(const std::string& path) {
@@ -123,17 +136,28 @@ Result<std::string> ResolvePath(const std::string& path) {
 
 // ---- Reading ----
 
-Result<UniqueFd> OpenRegularFile(const std::string& path, FinalLink link) {
-  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
+Result<UniqueFd> OpenForReading(const std::string& path, FinalLink link) {
   const int noFollow = link == FinalLink::kRefuse ? O_NOFOLLOW : 0;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
   if (fd.get() < 0) return OsError();
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return OsError();
-  if (!S_ISREG(st.st_mode)) return NotRegular();
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return OsError();
   return fd;
+}
+
+Status SetBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return OsError();
+  return Status::Ok();
+}
+
+Result<UniqueFd> OpenRegularFile(const std::string& path, FinalLink link) {
+  auto fd = OpenForReading(path, link);
+  if (!fd) return fd.error();
+  auto facts = StatOpenFile(fd->get());
+  if (!facts) return facts.error();
+  if (!facts->regular) return NotRegular();
+  Status blocking = SetBlocking(fd->get());
+  if (!blocking) return blocking.error();
+  return std::move(*fd);
 }
 
 Result<UniqueFile> OpenRegularFileStream(const std::string& path) {
@@ -361,25 +385,19 @@ void RemoveQuietly(const std::string& path) {
   ForgetLiveFile(path);
 }
 
-void RemoveAllQuietly(const std::vector<std::string>& paths) {
-  for (const auto& p : paths) RemoveQuietly(p);
+Status RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return OsError();
+  ForgetLiveFile(path);
+  return Status::Ok();
 }
 
-Status MakeDirAll(const std::string& dir, mode_t mode) {
-  auto failed = [&](const std::string& at, int err) {
-    return Errorf("폴더를 만들지 못했습니다: %s: %s", {at, std::strerror(err)});
-  };
-  for (size_t pos = 1; pos <= dir.size(); ++pos) {
-    if (pos != dir.size() && dir[pos] != '/') continue;
-    std::string part = dir.substr(0, pos);
-    if (part.empty() || part.back() == '/') continue;
-    if (::mkdir(part.c_str(), mode) == 0) continue;
-    if (errno != EEXIST) return failed(part, errno);
-    struct stat st {};
-    if (::stat(part.c_str(), &st) != 0) return failed(part, errno);
-    if (!S_ISDIR(st.st_mode)) return failed(part, ENOTDIR);
-  }
+Status TouchFile(const std::string& path) {
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) return OsError();
   return Status::Ok();
+}
+
+void RemoveAllQuietly(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) RemoveQuietly(p);
 }
 
 // ---- Unique temporary names ----
@@ -418,45 +436,6 @@ Result<std::string> ReserveUniqueName(const std::string& dir, const std::string&
     return e;
   }
   return made;
-}
-
-// ---- Private folders ----
-
-Result<std::string> CreateUniqueFolder(const std::string& dir, const std::string& prefix) {
-  std::string pattern = JoinPath(dir, prefix + "XXXXXX");
-  if (!::mkdtemp(pattern.data())) return Error(std::strerror(errno));
-  return pattern;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(d);
-  return names;
-}
-
-void RemoveEmptyFolderQuietly(const std::string& dir) {
-  if (!dir.empty()) ::rmdir(dir.c_str());
-}
-
-void RemoveTreeQuietly(const std::string& dir) {
-  if (dir.empty()) return;
-  // Depth first, so that each folder is empty when it is reached; FTW_PHYS
-  // reports a link as itself.
-  ::nftw(dir.c_str(), [](const char* path, const struct stat*, int type, struct FTW*) {
-    // Plain unlink: the register may be held by a process that is ending.
-    if (type == FTW_DP) {
-      ::rmdir(path);
-    } else {
-      ::unlink(path);
-    }
-    return 0;
-  }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace quarvel

@@ -81,6 +81,10 @@ inline constexpr uint64_t kWholeFileReadLimit = 1ULL << 30;  // 1 GiB
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// Whether this process may write to (for a folder: create files in) or
+// execute `path`, by its real user.
+bool CanWrite(const std::string& path);
+bool CanExecute(const std::string& path);
 
 // What one path names: kind, size and identity (device, inode).
 struct FileFacts {
@@ -89,8 +93,12 @@ struct FileFacts {
   uint64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970
 };
 Result<FileFacts> StatFile(const std::string& path);
+// The same for an open file, so that what is read and what it is known by
+// are one file even when the name is replaced meanwhile.
+Result<FileFacts> StatOpenFile(int fd);
 
 // Ok for an existing regular file; otherwise the reason ("일반 파일이 아닙니다"
 // for a folder, FIFO, device or socket).
@@ -105,10 +113,18 @@ Result<std::string> ResolvePath(const std::string& path);
 // temporary folder that others might write to are opened with kRefuse.
 enum class FinalLink { kFollow, kRefuse };
 
+// Opens any path read-only and non-blocking, so that a FIFO without a writer
+// does not make the call wait; the caller looks at what it got (StatOpenFile)
+// before reading and then makes it blocking (SetBlocking). For code that must
+// tell "not there" from "not a regular file" (OpenRegularFile does not).
+Result<UniqueFd> OpenForReading(const std::string& path, FinalLink link = FinalLink::kFollow);
+// Turns O_NONBLOCK off again, for readers (poppler) that expect blocking reads.
+Status SetBlocking(int fd);
+
 // Opens a regular file for reading. A FIFO or device is refused without
 // blocking (it is opened non-blocking and checked before any read).
 Result<UniqueFd> OpenRegularFile(const std::string& path, FinalLink link = FinalLink::kFollow);
-// The same as a stdio stream ("rb").
+// The same as a stdio stream ("rb"), for libraries that read a FILE* (libcups).
 Result<UniqueFile> OpenRegularFileStream(const std::string& path);
 
 // Reads a whole regular file of at most `limit` bytes; a larger file is an
@@ -203,6 +219,12 @@ Status MoveFile(const std::string& source, const std::string& destination);
 // Removes a file (and forgets it in the live-file register); a failure (or an
 // empty path) is ignored.
 void RemoveQuietly(const std::string& path);
+// Removes a file and reports whether it is gone (the system's reason if not).
+Status RemoveFile(const std::string& path);
+
+// Sets the modification time of an existing file to now (marks it as just
+// used for a cache that drops the oldest first).
+Status TouchFile(const std::string& path);
 void RemoveAllQuietly(const std::vector<std::string>& paths);
 
 // Creates `dir` and every missing parent with `mode` (existing folders are
@@ -237,6 +259,15 @@ Result<std::string> CreateUniqueFolder(const std::string& dir, const std::string
 
 // The names in a folder, without "." and ".."; empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& dir);
+
+// The regular files directly in a folder with their facts (symbolic links
+// followed; anything else and entries that vanish while listed are left
+// out); empty when the folder cannot be read.
+struct FolderFile {
+  std::string name;
+  FileFacts facts;
+};
+std::vector<FolderFile> FolderFiles(const std::string& dir);
 
 // Removes an empty folder; a failure is ignored.
 void RemoveEmptyFolderQuietly(const std::string& dir);

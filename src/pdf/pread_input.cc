@@ -33,9 +33,9 @@ void PreadInputSource::seek(qpdf_offset_t offset, int whence) {
   if (whence == SEEK_CUR) {
     base = pos_;
   } else if (whence == SEEK_END) {
-    struct stat st {};
-    if (::fstat(file_.get(), &st) != 0) Fail(name_, "cannot find the file's size");
-    base = st.st_size;
+    Result<FileFacts> facts = StatOpenFile(file_.get());
+    if (!facts) Fail(name_, "cannot find the file's size");
+    base = static_cast<qpdf_offset_t>(facts->size);
   } else if (whence != SEEK_SET) {
     throw std::logic_error(name_ + ": invalid seek origin");
   }

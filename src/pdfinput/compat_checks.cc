@@ -71,9 +71,9 @@ Result<bool> fileContainsAnyToken(const std::string& path,
   if (longest == 0) return false;
   auto fd = OpenRegularFile(path);
   if (!fd) return fd.error();
-  struct stat st {};
-  if (::fstat(fd->get(), &st) != 0) return Error(std::strerror(errno));
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  auto facts = StatOpenFile(fd->get());
+  if (!facts) return facts.error();
+  const uint64_t size = facts->size;
 
   // Source files run to hundreds of megabytes and are read once more for the
   // cover, so a large file is cut into parts scanned side by side. Each part

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "platform/desktop_open.h"
@@ -134,7 +135,7 @@ std::string findOnPath(const std::string& name) {
     std::string dir = dirs.substr(start, end - start);
     if (!dir.empty() && dir[0] == '/') {
       std::string candidate = JoinPath(dir, name);
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+      if (CanExecute(candidate)) return candidate;
     }
     start = end + 1;
   }
@@ -224,9 +225,10 @@ Result<QueuedJob> CupsSpooler::queueJob(const CancelContext& ctx, const std::str
     cupsFreeDests(1, dest);
   }
 
-  FILE* file = std::fopen(absPath.c_str(), "rb");
-  if (!file) return Error("인쇄할 파일을 읽지 못했습니다");
-  std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+  // Only a regular file is sent: a FIFO would hold the job open forever.
+  Result<UniqueFile> opened = OpenRegularFileStream(absPath);
+  if (!opened) return Error("인쇄할 파일을 읽지 못했습니다");
+  FILE* file = opened->get();
 
   cups_option_t* options = nullptr;
   int numOptions = 0;

@@ -1,8 +1,5 @@
 #include "print/print_backend.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <utility>
 
 #include "core/files.h"
@@ -81,10 +78,9 @@ Status PrintBackend::openPreferences(const std::string& printer) {
 Result<std::string> AbsolutePrintPath(const std::string& path) {
   std::string trimmed = TrimSpace(path);
   if (trimmed.empty()) return Error("인쇄할 파일 경로가 없습니다");
-  std::error_code ec;
-  auto p = std::filesystem::absolute(trimmed, ec);
-  if (ec) return Errorf("인쇄 파일 경로 확인 실패: %w", {Error(ec.message())});
-  return p.lexically_normal().string();
+  std::string absolute = AbsolutePath(trimmed);
+  if (absolute.empty()) return Errorf("인쇄 파일 경로 확인 실패: %w", {Error("작업 폴더를 읽을 수 없습니다")});
+  return absolute;
 }
 
 Status PrintBackend::printFileContext(const CancelContext& ctx, const std::string& path,
@@ -93,8 +89,8 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   Result<std::string> absolute = AbsolutePrintPath(path);
   if (!absolute) return absolute.error();
   const std::string& abs = *absolute;
-  struct stat st {};
-  if (::stat(abs.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  Result<FileFacts> facts = StatFile(abs);
+  if (!facts || facts->directory) {
     return Errorf("인쇄할 파일을 찾을 수 없습니다: %s", {abs});
   }
   std::string name = TrimSpace(printer);

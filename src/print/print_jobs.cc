@@ -1,12 +1,10 @@
 #include "print/print_jobs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <filesystem>
 
+#include "core/files.h"
 #include "core/format.h"
 #include "core/strings.h"
 #include "pdf/qpdf_util.h"
@@ -16,8 +14,8 @@ namespace quarvel {
 namespace {
 
 bool isFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  Result<FileFacts> facts = StatFile(path);
+  return facts && !facts->directory;
 }
 
 // The extension (from the last "." after the last slash) is ".pdf" in any

@@ -1,12 +1,8 @@
 #include "render/document_pool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "core/format.h"
 
 namespace quarvel {
@@ -35,13 +31,11 @@ DocumentPool::Lease::~Lease() {
 Result<DocumentPool::Lease> DocumentPool::Open(const std::string& path) {
   // The identity is read from the opened file itself, so that what is drawn
   // and what it is filed under are the same file.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Errorf("파일을 열 수 없습니다: %s", {std::strerror(errno)});
-  Result<FileIdentity> identity = IdentifyOpenFile(fd);
-  if (!identity) {
-    ::close(fd);
-    return identity.error();
-  }
+  // Non-blocking: a FIFO is refused as not a regular file instead of waiting.
+  Result<UniqueFd> fd = OpenForReading(path);
+  if (!fd) return Errorf("파일을 열 수 없습니다: %s", {fd.error().message()});
+  Result<FileIdentity> identity = IdentifyOpenFile(fd->get());
+  if (!identity) return identity.error();
   std::vector<PopplerDocument*> stale;
   PopplerDocument* found = nullptr;
   {
@@ -61,14 +55,12 @@ Result<DocumentPool::Lease> DocumentPool::Open(const std::string& path) {
     }
   }
   closeAll(stale);
-  if (found) {
-    ::close(fd);
-    return Lease(this, path, *identity, found);
-  }
+  if (found) return Lease(this, path, *identity, found);
   // Back to blocking reads for poppler; it owns the descriptor from here on.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Status blocking = SetBlocking(fd->get());
+  if (!blocking) return Errorf("파일을 열 수 없습니다: %s", {blocking.error().message()});
   GError* error = nullptr;
-  PopplerDocument* document = poppler_document_new_from_fd(fd, nullptr, &error);
+  PopplerDocument* document = poppler_document_new_from_fd(fd->Release(), nullptr, &error);
   if (!document) {
     Error e = Errorf("PDF를 열 수 없습니다: %s", {error ? error->message : "?"});
     if (error) g_error_free(error);

@@ -1,23 +1,24 @@
 #include "render/file_identity.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "core/files.h"
 #include "core/format.h"
 
 namespace quarvel {
 
 namespace {
 
-FileIdentity fromStat(const struct stat& st) {
+// The identity of a regular file from its facts; a folder, FIFO or device
+// has none.
+Result<FileIdentity> fromFacts(const Result<FileFacts>& facts) {
+  if (!facts) return Errorf("파일 정보를 읽을 수 없습니다: %s", {facts.error().message()});
+  if (!facts->regular) return Error("일반 파일이 아닙니다");
   FileIdentity id;
-  id.device = static_cast<uint64_t>(st.st_dev);
-  id.inode = static_cast<uint64_t>(st.st_ino);
-  id.size = static_cast<uint64_t>(st.st_size);
-  id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.device = facts->device;
+  id.inode = facts->inode;
+  id.size = facts->size;
+  id.modifiedNs = facts->modifiedNs;
   return id;
 }
 
@@ -31,20 +32,8 @@ std::string FileIdentity::Text() const {
   return buf;
 }
 
-Result<FileIdentity> IdentifyFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return Errorf("파일 정보를 읽을 수 없습니다: %s", {std::strerror(errno)});
-  }
-  if (!S_ISREG(st.st_mode)) return Error("일반 파일이 아닙니다");
-  return fromStat(st);
-}
+Result<FileIdentity> IdentifyFile(const std::string& path) { return fromFacts(StatFile(path)); }
 
-Result<FileIdentity> IdentifyOpenFile(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Errorf("파일 정보를 읽을 수 없습니다: %s", {std::strerror(errno)});
-  if (!S_ISREG(st.st_mode)) return Error("일반 파일이 아닙니다");
-  return fromStat(st);
-}
+Result<FileIdentity> IdentifyOpenFile(int fd) { return fromFacts(StatOpenFile(fd)); }
 
 }  // namespace quarvel

@@ -2,26 +2,23 @@
 
 #include <openssl/sha.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-namespace quarvel {
+#include "core/files.h"
 
-namespace fs = std::filesystem;
+namespace quarvel {
 
 namespace {
 
 // Picture files begin with this line, the pixel size and the format, so a
 // picture is known without decoding it.
 constexpr char kMagic[] = "QRVPIC1";
+
+// A picture file larger than this is not one the cache wrote.
+constexpr uint64_t kPictureFileLimit = 256ULL << 20;
 
 std::string hexDigest(const std::string& text) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -95,8 +92,9 @@ size_t PictureCache::memoryCount() const {
 }
 
 std::shared_ptr<const Picture> PictureCache::fromDisk(const std::string& key) const {
-  std::ifstream in(fileFor(key), std::ios::binary);
-  if (!in) return nullptr;
+  Result<std::string> text = ReadFileBounded(fileFor(key), kPictureFileLimit);
+  if (!text) return nullptr;
+  std::istringstream in(*text);
   std::string magic, storedKey;
   int width = 0, height = 0, format = 0;
   if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, storedKey) || storedKey != key) {
@@ -109,62 +107,39 @@ std::shared_ptr<const Picture> PictureCache::fromDisk(const std::string& key) co
   picture->width = width;
   picture->height = height;
   picture->format = format == 1 ? PictureFormat::kPng : PictureFormat::kJpeg;
-  std::ostringstream body;
-  body << in.rdbuf();
-  picture->bytes = body.str();
+  picture->bytes = text->substr(static_cast<size_t>(in.tellg()));
   if (picture->bytes.empty()) return nullptr;
   return picture;
 }
 
 void PictureCache::PutInFolder(const std::string& key, const Picture& picture) const {
   if (folder_.empty()) return;
-  // Written beside and renamed into place: a reader never sees half a picture.
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  std::string target = fileFor(key);
-  char tmpName[64];
-  static std::atomic<unsigned> serial{0};
-  std::snprintf(tmpName, sizeof tmpName, ".%d-%u.tmp", static_cast<int>(::getpid()), serial++);
-  std::string tmp = target + tmpName;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << kMagic << '\n'
-        << key << '\n'
-        << picture.width << ' ' << picture.height << ' ' << (picture.format == PictureFormat::kPng ? 1 : 0)
-        << '\n';
-    out.write(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) fs::remove(tmp, ec);
+  // Replaced atomically: a reader never sees half a picture. A cache that
+  // cannot be written only costs drawing the page again.
+  if (!MakeDirAll(folder_, 0755)) return;
+  std::ostringstream out;
+  out << kMagic << '\n'
+      << key << '\n'
+      << picture.width << ' ' << picture.height << ' ' << (picture.format == PictureFormat::kPng ? 1 : 0) << '\n';
+  out.write(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
+  (void)WriteFileWhole(fileFor(key), out.str());
 }
 
 void PictureCache::trimFolder() const {
-  std::error_code ec;
-  struct Item {
-    fs::path path;
-    fs::file_time_type time;
-    uint64_t size;
-  };
-  std::vector<Item> items;
+  std::vector<FolderFile> items;
   uint64_t total = 0;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".pic") continue;
-    Item item{it->path(), it->last_write_time(ec), it->file_size(ec)};
-    if (ec) continue;
-    total += item.size;
-    items.push_back(std::move(item));
+  for (FolderFile& file : FolderFiles(folder_)) {
+    const std::string& name = file.name;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pic") != 0) continue;
+    total += file.facts.size;
+    items.push_back(std::move(file));
   }
   if (total <= diskBudget_) return;
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.time < b.time; });
-  for (const Item& item : items) {
+  std::sort(items.begin(), items.end(),
+            [](const FolderFile& a, const FolderFile& b) { return a.facts.modifiedNs < b.facts.modifiedNs; });
+  for (const FolderFile& item : items) {
     if (total <= diskBudget_ * 3 / 4) break;
-    if (fs::remove(item.path, ec)) total -= item.size;
+    if (RemoveFile(folder_ + "/" + item.name)) total -= item.facts.size;
   }
 }
 

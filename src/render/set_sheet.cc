@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "render/file_identity.h"
 
 namespace quarvel {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -95,8 +93,7 @@ std::optional<Json> keptLayout(const std::string& pdf, const std::string& json) 
   if (!text) return std::nullopt;
   Json layout = Json::parse(*text, nullptr, false);
   if (layout.is_discarded() || !layout.is_object()) return std::nullopt;
-  std::error_code ec;
-  fs::last_write_time(json, fs::file_time_type::clock::now(), ec);
+  (void)TouchFile(json);  // a sheet whose mark stays old is only trimmed sooner
   return layout;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "shell/hosts.h"
 
@@ -33,7 +34,7 @@ std::string FindWindowProgram(const std::string& self) {
   const std::string dir = DirName(self);
   for (const std::string& candidate :
        {JoinPath(dir, kWindowProgram), JoinPath(dir, std::string("../lib/quarvel/") + kWindowProgram)}) {
-    if (access(candidate.c_str(), X_OK) == 0) return LexicallyNormal(candidate);
+    if (CanExecute(candidate)) return LexicallyNormal(candidate);
   }
   return "";
 }

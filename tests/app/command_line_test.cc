@@ -75,6 +75,22 @@ TEST(CommandLine, RenderPageWritesAPictureFileOrPrintsADataAddress) {
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
   EXPECT_EQ(printed.out.rfind("\"data:image/jpeg;base64,/9j/", 0), 0u) << printed.out.substr(0, 60);
 
+  // A picture that cannot be written is an error, and no file is left behind.
+  const std::string nowhere = dir.File("missing/page.png");
+  auto unwritable =
+      RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 1, 40, 0, nowhere}).dump()});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_NE(unwritable.err.find("그림 파일을 쓸 수 없습니다: " + nowhere), std::string::npos) << unwritable.err;
+  EXPECT_FALSE(std::ifstream(nowhere).good());
+  // Writing again replaces the earlier picture whole.
+  auto again = RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 1, 20, 0, png}).dump()});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  std::ifstream second(png, std::ios::binary);
+  std::string secondBytes((std::istreambuf_iterator<char>(second)), {});
+  ASSERT_GT(secondBytes.size(), 24u);
+  EXPECT_EQ(secondBytes[16 + 3], 20) << "the new picture's width";
+  EXPECT_LT(secondBytes.size(), bytes.size()) << "nothing of the earlier picture is left";
+
   auto bad = RunCommand({testing::QuarvelBinary(), "call", "RenderPage", Json::array({pdf, 2, 40}).dump()});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("페이지 번호가 올바르지 않습니다: 2 / 1"), std::string::npos) << bad.err;

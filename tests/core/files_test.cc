@@ -1,6 +1,7 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,114 @@ TEST(FileRoom, FactsAndFolders) {
   auto blocked = MakeDirAll(dir.File("f/sub"), 0700);
   ASSERT_FALSE(blocked.ok());
   EXPECT_NE(blocked.error().message().find(dir.File("f")), std::string::npos);
+}
+
+// Facts of an open file are those of the file it opened, even after its
+// name is taken by another; the modification time moves with TouchFile.
+TEST(FileRoom, OpenFileFactsAndTouch) {
+  ScratchDir dir;
+  const std::string f = dir.File("f");
+  ASSERT_TRUE(WriteFileWhole(f, "abc").ok());
+  auto fd = OpenRegularFile(f);
+  ASSERT_TRUE(fd.ok());
+  auto byName = StatFile(f);
+  ASSERT_TRUE(byName.ok());
+  ASSERT_TRUE(WriteFileWhole(f, "longer").ok());  // a new file under the old name
+  auto open = StatOpenFile(fd->get());
+  ASSERT_TRUE(open.ok());
+  EXPECT_TRUE(open->regular);
+  EXPECT_EQ(open->size, 3u);
+  EXPECT_EQ(open->inode, byName->inode);
+  EXPECT_EQ(open->device, byName->device);
+  EXPECT_EQ(open->modifiedNs, byName->modifiedNs);
+  EXPECT_NE(StatFile(f)->inode, open->inode);
+  EXPECT_FALSE(StatOpenFile(-1).ok());
+
+  struct timespec past[2] = {{1000, 5}, {1000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), past, 0), 0);
+  EXPECT_EQ(StatFile(f)->modifiedNs, 1000LL * 1000000000 + 5);
+  ASSERT_TRUE(TouchFile(f).ok());
+  EXPECT_GT(StatFile(f)->modifiedNs, 1000LL * 1000000000 + 5);
+  EXPECT_EQ(ReadFile(f).value(), "longer");  // touching keeps the content
+  EXPECT_FALSE(TouchFile(dir.File("missing")).ok());
+  EXPECT_FALSE(FileExists(dir.File("missing")));  // and never creates a file
+}
+
+// Permission questions answer for what is there and never for what is not.
+TEST(FileRoom, WriteAndExecutePermissions) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileWhole(dir.File("data"), "x").ok());  // mode 0644
+  ASSERT_TRUE(WriteFileWhole(dir.File("tool"), "#!/bin/sh\n").ok());
+  ASSERT_EQ(::chmod(dir.File("tool").c_str(), 0755), 0);
+  EXPECT_TRUE(CanExecute(dir.File("tool")));
+  EXPECT_FALSE(CanExecute(dir.File("data")));
+  EXPECT_FALSE(CanExecute(dir.File("missing")));
+  EXPECT_TRUE(CanWrite(dir.path()));
+  EXPECT_TRUE(CanWrite(dir.File("data")));
+  EXPECT_FALSE(CanWrite(dir.File("missing")));
+}
+
+// OpenForReading returns whatever the name is, at once, and leaves the check
+// to the caller: a FIFO without a writer opens without waiting and says it is
+// not regular; SetBlocking then clears O_NONBLOCK.
+TEST(FileRoom, OpenForReadingDoesNotWaitAndTellsWhatItOpened) {
+  ScratchDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto opened = OpenForReading(fifo);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_FALSE(StatOpenFile(opened->get())->regular);
+  EXPECT_NE(::fcntl(opened->get(), F_GETFL) & O_NONBLOCK, 0);
+  ASSERT_TRUE(SetBlocking(opened->get()).ok());
+  EXPECT_EQ(::fcntl(opened->get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_FALSE(SetBlocking(-1).ok());
+
+  EXPECT_EQ(OpenForReading(dir.File("missing")).error().message(), "No such file or directory");
+  ASSERT_TRUE(WriteFileWhole(dir.File("f"), "x").ok());
+  ASSERT_EQ(::symlink("f", dir.File("link").c_str()), 0);
+  EXPECT_TRUE(OpenForReading(dir.File("link")).ok());
+  EXPECT_FALSE(OpenForReading(dir.File("link"), FinalLink::kRefuse).ok());
+  // The regular-file door stays blocking for its readers.
+  auto regular = OpenRegularFile(dir.File("f"));
+  ASSERT_TRUE(regular.ok());
+  EXPECT_EQ(::fcntl(regular->get(), F_GETFL) & O_NONBLOCK, 0);
+}
+
+// A folder listing with facts: regular files only (through links), with size
+// and modification time; removing reports whether the file went.
+TEST(FileRoom, FolderFilesAndRemoveFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileWhole(dir.File("a"), "1").ok());
+  ASSERT_TRUE(WriteFileWhole(dir.File("b"), "22").ok());
+  ASSERT_TRUE(MakeDirAll(dir.File("sub"), 0700).ok());
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("b", dir.File("to-b").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", dir.File("dangling").c_str()), 0);
+  struct timespec past[2] = {{2000, 0}, {2000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("a").c_str(), past, 0), 0);
+
+  std::vector<FolderFile> files = FolderFiles(dir.path());
+  std::sort(files.begin(), files.end(), [](const FolderFile& x, const FolderFile& y) { return x.name < y.name; });
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].name, "a");
+  EXPECT_EQ(files[0].facts.size, 1u);
+  EXPECT_EQ(files[0].facts.modifiedNs, 2000LL * 1000000000);
+  EXPECT_EQ(files[1].name, "b");
+  EXPECT_EQ(files[2].name, "to-b");
+  EXPECT_EQ(files[2].facts.inode, files[1].facts.inode);
+  EXPECT_TRUE(FolderFiles(dir.File("missing")).empty());
+
+  ASSERT_TRUE(RemoveFile(dir.File("a")).ok());
+  EXPECT_FALSE(FileExists(dir.File("a")));
+  EXPECT_EQ(RemoveFile(dir.File("a")).error().message(), "No such file or directory");
+  EXPECT_FALSE(RemoveFile(dir.File("sub")).ok());
+  EXPECT_TRUE(IsDirectory(dir.File("sub")));
+
+  auto temp = CreateUniqueFile(dir.path(), "t", "");
+  ASSERT_TRUE(temp.ok());
+  ASSERT_TRUE(Listed(*temp));
+  ASSERT_TRUE(RemoveFile(*temp).ok());
+  EXPECT_FALSE(Listed(*temp));  // forgotten in the register once gone
 }
 
 // Private folders: new and owner-only, listed without "." and "..", and

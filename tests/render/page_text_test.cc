@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -186,6 +187,8 @@ TEST_F(PageTextTest, TheOperationAnswersRunsAsJsonAndKoreanErrorsForBadFiles) {
   {
     std::ofstream(dir.File("notes.pdf")) << "not a pdf";
   }
+  // A FIFO without a writer is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.pdf").c_str(), 0600), 0);
   struct Case {
     Json args;
     std::string start;
@@ -193,6 +196,7 @@ TEST_F(PageTextTest, TheOperationAnswersRunsAsJsonAndKoreanErrorsForBadFiles) {
       {Json::array({dir.File("missing.pdf"), 1}), "페이지의 글자를 읽지 못했습니다: 파일을 열 수 없습니다"},
       {Json::array({dir.File("notes.pdf"), 1}), "페이지의 글자를 읽지 못했습니다: PDF를 열 수 없습니다"},
       {Json::array({dir.path(), 1}), "페이지의 글자를 읽지 못했습니다: 일반 파일이 아닙니다"},
+      {Json::array({dir.File("pipe.pdf"), 1}), "페이지의 글자를 읽지 못했습니다: 일반 파일이 아닙니다"},
       {Json::array({path, 9}), "페이지의 글자를 읽지 못했습니다: 페이지 번호가 올바르지 않습니다: 9 / 2"},
       {Json::array({path}), "ReadPageText: 인수 2개가 필요하지만 1개를 받았습니다"},
   };
