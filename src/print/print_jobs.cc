@@ -130,7 +130,7 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
   const std::string& abs = *absolute;
   if (!isFile(abs)) return Error("인쇄할 파일을 찾을 수 없습니다");
   if (!hasPdfExtension(abs)) return Error("PDF 파일만 인쇄할 수 있습니다");
-  if (isPrintCancelled()) return Error(kPrintCancelledMessage);
+  if (isPrintCancelled()) return PrintCancelled();
 
   auto counted = countPages(abs);
   int total = (counted && *counted >= 1) ? *counted : 1;
@@ -154,13 +154,10 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
 
   Status printed = backend_->printFileContext(printContext(), abs, printer, onProgress);
   if (!printed) {
-    if (isPrintCancelled() ||
-        printed.error().message().find("취소") != std::string::npos) {
-      return Error(kPrintCancelledMessage);
-    }
+    if (isPrintCancelled() || printed.error().Is(ErrorKind::kCancelled)) return PrintCancelled();
     return printed.error();
   }
-  if (isPrintCancelled()) return Error(kPrintCancelledMessage);
+  if (isPrintCancelled()) return PrintCancelled();
   send("done", total, total, Format("인쇄 요청 완료 (%d페이지)", {total}));
   return Status::Ok();
 }

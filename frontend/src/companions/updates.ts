@@ -4,6 +4,7 @@
 // with its progress on the button (disabled meanwhile), and then hands over
 // to the backend's installer.
 
+import { errorText } from "../backend";
 import { showToast } from "../toast";
 
 export interface UpdateCheckResult {
@@ -39,11 +40,6 @@ export interface Updates {
   checkWithFeedback(): Promise<void>;
   /** Asks, then downloads and starts; nothing while a question or a download is under way. */
   offerUpdate(version: string): Promise<void>;
-}
-
-function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
 }
 
 export function updateButtonLabel(version: string): string {
