@@ -97,7 +97,7 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   const std::string& abs = *absolute;
   struct stat st {};
   if (::stat(abs.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    return Errorf("인쇄할 파일을 찾을 수 없습니다: %s", {abs});
+    return Errorf(ErrorKind::kNotFound, "인쇄할 파일을 찾을 수 없습니다: %s", {abs});
   }
   std::string name = TrimSpace(printer);
   if (name.empty()) {

@@ -128,8 +128,8 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
   Result<std::string> absolute = AbsolutePrintPath(path);
   if (!absolute) return absolute.error();
   const std::string& abs = *absolute;
-  if (!isFile(abs)) return Error("인쇄할 파일을 찾을 수 없습니다");
-  if (!hasPdfExtension(abs)) return Error("PDF 파일만 인쇄할 수 있습니다");
+  if (!isFile(abs)) return Error(ErrorKind::kNotFound, "인쇄할 파일을 찾을 수 없습니다");
+  if (!hasPdfExtension(abs)) return Error(ErrorKind::kNotPdf, "PDF 파일만 인쇄할 수 있습니다");
   if (isPrintCancelled()) return PrintCancelled();
 
   auto counted = countPages(abs);
@@ -165,7 +165,7 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
 Result<int> GetPDFPageCount(const std::string& path) {
   std::string trimmed = TrimSpace(path);
   if (trimmed.empty()) return Error("파일 경로가 없습니다");
-  if (!isFile(trimmed)) return Error("PDF 파일을 찾을 수 없습니다");
+  if (!isFile(trimmed)) return Error(ErrorKind::kNotFound, "PDF 파일을 찾을 수 없습니다");
   auto n = countPages(trimmed);
   if (!n) return Errorf("페이지 수를 확인하지 못했습니다: %w", {n.error()});
   return *n;

@@ -83,19 +83,21 @@ TEST(PrintPDF, ChecksThePathBeforeAnything) {
   struct Case {
     std::string path;
     std::string message;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {" ", "인쇄할 파일 경로가 없습니다"},
-      {dir.File("missing.pdf"), "인쇄할 파일을 찾을 수 없습니다"},
-      {dir.File("folder.pdf"), "인쇄할 파일을 찾을 수 없습니다"},
-      {dir.File("notes.pdf.txt"), "PDF 파일만 인쇄할 수 있습니다"},
-      {dir.File("noextension"), "PDF 파일만 인쇄할 수 있습니다"},
+      {" ", "인쇄할 파일 경로가 없습니다", ErrorKind::kFailed},
+      {dir.File("missing.pdf"), "인쇄할 파일을 찾을 수 없습니다", ErrorKind::kNotFound},
+      {dir.File("folder.pdf"), "인쇄할 파일을 찾을 수 없습니다", ErrorKind::kNotFound},
+      {dir.File("notes.pdf.txt"), "PDF 파일만 인쇄할 수 있습니다", ErrorKind::kNotPdf},
+      {dir.File("noextension"), "PDF 파일만 인쇄할 수 있습니다", ErrorKind::kNotPdf},
   };
   EventLog log;
   for (const auto& c : cases) {
     Status st = j.jobs.PrintPDF(c.path, "A", log.sink());
     ASSERT_FALSE(st) << c.path;
     EXPECT_EQ(st.error().message(), c.message) << c.path;
+    EXPECT_EQ(st.error().kind(), c.kind) << c.path;
   }
   EXPECT_TRUE(log.events().empty());
   EXPECT_EQ(j.spooler->submissionCount(), 0u);
