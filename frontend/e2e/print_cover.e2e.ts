@@ -159,6 +159,7 @@ describe("printing the cover", () => {
     const page = await interfaceWithThreeSets("held");
     await openPreview(page);
     await page.selectOption("#selPrintPrinter", "quarvel-held");
+    const printReply = page.waitForResponse((r) => r.url().endsWith("/rpc/PrintPDF"), { timeout: 60000 });
     await page.click("#btnPrintPreviewConfirm");
     await page.waitForSelector("#modalPrintProgress:not(.hidden)");
     await expect
@@ -171,6 +172,8 @@ describe("printing the cover", () => {
     await page.locator(".toast.success", { hasText: "인쇄를 취소했습니다." }).waitFor({ timeout: 30000 });
     await page.waitForSelector("#modalPrintProgress.hidden", { state: "attached" });
     expect(activeJobs("quarvel-held")).toBe("");
+    // The page knows the cancel by the reply's kind, not by its words.
+    expect(await (await printReply).json()).toEqual({ ok: false, error: "인쇄가 취소되었습니다", kind: "cancelled" });
 
     // The next preview preselects the printer used last.
     await openPreview(page);

@@ -117,6 +117,18 @@ describe("update check", () => {
     await page.locator(".toast.info", { hasText: "업데이트를 내려받고 있습니다." }).first().waitFor();
     expect(downloads()).toBe(1);
     expect(await page.locator("#modalQuestion.hidden").count()).toBe(1);
+    // A second start while one runs is refused as busy, and says so to the page.
+    const second = await page.evaluate(async () => {
+      const token = new URLSearchParams(window.location.search).get("token") ?? "";
+      const r = await fetch("rpc/DownloadAndStartUpdate", {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Quarvel-Token": token },
+        body: "[]",
+      });
+      return r.json();
+    });
+    expect(second).toEqual({ ok: false, error: "업데이트를 이미 진행하고 있습니다", kind: "busy" });
+    expect(downloads()).toBe(1);
 
     held!.end(archive.subarray(archive.length / 2));
     held = null;

@@ -4,8 +4,8 @@
 // (calls are POST /rpc/NAME, events arrive over Server-Sent Events). Callers
 // never need to know which.
 //
-//   call(name, ...args)  resolves with the JSON result or rejects with the
-//                        backend's error text (always a string).
+//   call(name, ...args)  resolves with the JSON result or rejects with a
+//                        BackendError (the backend's Korean text and kind).
 //   on(event, handler)   subscribes to a backend event; returns an unsubscribe.
 //
 // Window services of the host (size, quit, dropped files) are here too.
@@ -22,7 +22,45 @@ interface DroppedFiles {
 
 interface Pending {
   resolve: (value: unknown) => void;
-  reject: (reason: string) => void;
+  reject: (reason: unknown) => void;
+}
+
+/** What went wrong, as the backend names it; anything it does not name is "failed". */
+export type ErrorKind = "failed" | "cancelled" | "notFound" | "notPdf" | "busy" | "network" | "tooLarge";
+
+const KINDS: readonly string[] = ["failed", "cancelled", "notFound", "notPdf", "busy", "network", "tooLarge"];
+
+function readKind(value: unknown): ErrorKind {
+  return typeof value === "string" && KINDS.includes(value) ? (value as ErrorKind) : "failed";
+}
+
+/**
+ * A failed backend call. Its text is the backend's message exactly, also as
+ * String(err) and in template strings, so notices read as the backend wrote.
+ */
+export class BackendError extends Error {
+  readonly kind: ErrorKind;
+
+  constructor(message: string, kind: ErrorKind = "failed") {
+    super(message);
+    this.name = "BackendError";
+    this.kind = kind;
+  }
+
+  override toString(): string {
+    return this.message;
+  }
+}
+
+/** The text of any failure for the user: a backend error's message, a thrown text as it is. */
+export function errorText(err: unknown): string {
+  if (typeof err === "string") return err;
+  return err instanceof Error ? err.message : String(err);
+}
+
+/** The kind of a failure; "failed" for anything not from the backend. */
+export function errorKind(err: unknown): ErrorKind {
+  return err instanceof BackendError ? err.kind : "failed";
 }
 
 interface WebkitBridge {
@@ -60,13 +98,19 @@ function dispatch(event: string, payload: unknown): void {
   }
 }
 
-function errorText(value: unknown): string {
-  if (typeof value === "string") return value;
-  if (value instanceof Error) return value.message;
+// A failure as the hosts give it ({error, kind}, a text, a thrown value) as a BackendError.
+function toBackendError(value: unknown): BackendError {
+  if (value instanceof BackendError) return value;
+  if (typeof value === "string") return new BackendError(value);
+  if (value instanceof Error) return new BackendError(value.message);
+  if (value && typeof value === "object" && typeof (value as { error?: unknown }).error === "string") {
+    const v = value as { error: string; kind?: unknown };
+    return new BackendError(v.error, readKind(v.kind));
+  }
   try {
-    return JSON.stringify(value);
+    return new BackendError(JSON.stringify(value));
   } catch {
-    return String(value);
+    return new BackendError(String(value));
   }
 }
 
@@ -94,7 +138,7 @@ function callWindow(name: string, args: unknown[]): Promise<unknown> {
       bridge.postMessage(JSON.stringify({ id, name, args }));
     } catch (err) {
       pending.delete(id);
-      reject(errorText(err));
+      reject(toBackendError(err));
     }
   });
 }
@@ -108,25 +152,25 @@ async function callBrowser(name: string, args: unknown[]): Promise<unknown> {
       body: JSON.stringify(args),
     });
   } catch (err) {
-    throw `백엔드에 연결할 수 없습니다: ${errorText(err)}`;
+    throw new BackendError(`백엔드에 연결할 수 없습니다: ${errorText(err)}`, "network");
   }
-  let body: { ok?: boolean; result?: unknown; error?: string } = {};
+  let body: { ok?: boolean; result?: unknown; error?: string; kind?: unknown } = {};
   try {
     body = (await response.json()) as typeof body;
   } catch {
-    throw `백엔드 응답을 읽을 수 없습니다 (HTTP ${response.status})`;
+    throw new BackendError(`백엔드 응답을 읽을 수 없습니다 (HTTP ${response.status})`);
   }
-  if (!response.ok || !body.ok) throw body.error ?? `HTTP ${response.status}`;
+  if (!response.ok || !body.ok) throw new BackendError(body.error ?? `HTTP ${response.status}`, readKind(body.kind));
   return body.result;
 }
 
 // Calls a backend operation. The promise always settles: with the result, or
-// with the error's text.
+// with a BackendError.
 export function call<T = unknown>(name: string, ...args: unknown[]): Promise<T> {
   const run = hostKind() === "window" ? callWindow(name, args) : callBrowser(name, args);
   return run.then(
     (v) => v as T,
-    (e: unknown) => Promise.reject(errorText(e)),
+    (e: unknown) => Promise.reject(toBackendError(e)),
   );
 }
 
@@ -180,7 +224,7 @@ async function loadBrowserOperations(): Promise<void> {
 /**
  * Uploads a file dropped into the page to the browser host, which keeps it
  * in a private folder for this run; resolves with the path the host stored it
- * under, or rejects with an error text. A browser gives no paths of dropped
+ * under, or rejects with a BackendError. A browser gives no paths of dropped
  * files, so this is how they reach the backend there.
  */
 export async function uploadFile(file: File): Promise<string> {
@@ -192,7 +236,7 @@ export async function uploadFile(file: File): Promise<string> {
       body: file,
     });
   } catch (err) {
-    throw `백엔드에 연결할 수 없습니다: ${errorText(err)}`;
+    throw new BackendError(`백엔드에 연결할 수 없습니다: ${errorText(err)}`, "network");
   }
   let body: { path?: unknown; error?: unknown } = {};
   try {
@@ -201,9 +245,9 @@ export async function uploadFile(file: File): Promise<string> {
     // an answer without JSON: the status says enough
   }
   if (response.ok && typeof body.path === "string" && body.path) return body.path;
-  if (typeof body.error === "string" && body.error) throw body.error;
-  if (response.status === 413) throw "파일이 너무 큽니다 (2GB 초과)";
-  throw `HTTP ${response.status}`;
+  const text = typeof body.error === "string" && body.error ? body.error : "";
+  if (response.status === 413) throw new BackendError(text || "파일이 너무 큽니다 (2GB 초과)", "tooLarge");
+  throw new BackendError(text || `HTTP ${response.status}`);
 }
 
 // ---- window services ----
@@ -268,7 +312,7 @@ export function connectBackend(): void {
       if (!p) return;
       pending.delete(id);
       if (ok) p.resolve(value);
-      else p.reject(errorText(value));
+      else p.reject(toBackendError(value));
     },
     emit: dispatch,
   };

@@ -70,7 +70,7 @@ void RegisterCompanionOperations(App& app, OperationTable& ops) {
   // quitting and starts no other.
   auto installing = std::make_shared<std::atomic<bool>>(false);
   ops.Add("DownloadAndStartUpdate", [&app, installing]() -> Status {
-    if (installing->exchange(true)) return Error("업데이트를 이미 진행하고 있습니다");
+    if (installing->exchange(true)) return Error(ErrorKind::kBusy, "업데이트를 이미 진행하고 있습니다");
     Status done = DownloadAndStartUpdate(UpdateSettingsFromEnvironment(), runningProgram(app));
     if (!done) installing->store(false);
     return done;

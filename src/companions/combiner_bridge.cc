@@ -150,7 +150,7 @@ void CombinerBridge::Impl::apply(const httplib::Request& req, httplib::Response&
   } else if (result->ok()) {
     res.status = 200;
     res.set_content("{\"accepted\":true}", "application/json");
-  } else if (stopping.load() && result->error().message() == kCombinerEnding) {
+  } else if (stopping.load() && result->error().Is(ErrorKind::kCancelled)) {
     sendText(res, 503, kCombinerEnding);
   } else {
     sendText(res, 402, ClipMessage(result->error().message()));
@@ -244,7 +244,7 @@ void CombinerBridge::Stop() {
   // connections cut (the library writes nothing to a connection whose
   // reading side is shut).
   if (!m.waitForAnswers(m.options.shutdownGrace)) {
-    m.waiters.ReleaseAll(Error(kCombinerEnding));
+    m.waiters.ReleaseAll(Error(ErrorKind::kCancelled, kCombinerEnding));
     m.waitForAnswers(std::chrono::seconds(2));
   }
   StopReadingConnectionsOnPort(m.port.load());

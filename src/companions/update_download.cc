@@ -63,8 +63,9 @@ Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const
     result = *reply->refusal;
   } else if (reply->tooLarge) {
     result = reportedSize > 0
-                 ? Errorf("받은 파일이 서버가 알린 크기(%d바이트)보다 큽니다", {static_cast<long long>(reportedSize)})
-                 : Errorf("받은 파일이 업데이트 파일의 최대 크기(%d바이트)보다 큽니다",
+                 ? Errorf(ErrorKind::kTooLarge, "받은 파일이 서버가 알린 크기(%d바이트)보다 큽니다",
+                          {static_cast<long long>(reportedSize)})
+                 : Errorf(ErrorKind::kTooLarge, "받은 파일이 업데이트 파일의 최대 크기(%d바이트)보다 큽니다",
                           {static_cast<long long>(kUnreportedArchiveLimit)});
   } else if (reply->status != 200) {
     result = HttpStatusError(reply->status);

@@ -21,7 +21,10 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-Error OsError(int err = errno) { return Error(std::strerror(err)); }
+// A failed system call; a path that is not there is told apart as notFound.
+Error OsError(int err = errno) {
+  return Error(err == ENOENT ? ErrorKind::kNotFound : ErrorKind::kFailed, std::strerror(err));
+}
 Error NotRegular() { return Error("일반 파일이 아닙니다"); }
 
 FileFacts FactsOf(const struct stat& st) {
@@ -175,7 +178,8 @@ Result<std::string> ReadFileBounded(const std::string& path, uint64_t limit) {
   struct stat st {};
   if (::fstat(fd->get(), &st) != 0) return OsError();
   auto tooLarge = [&] {
-    return Errorf("파일이 너무 큽니다 (최대 %d바이트)", {static_cast<long long>(limit)});
+    return Errorf(ErrorKind::kTooLarge, "파일이 너무 큽니다 (최대 %d바이트)",
+                  {static_cast<long long>(limit)});
   };
   if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
   std::string out;

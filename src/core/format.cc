@@ -132,4 +132,8 @@ Error Errorf(std::string_view fmt, std::initializer_list<FmtArg> args) {
   return Error(std::move(msg), std::move(cause));
 }
 
+Error Errorf(ErrorKind kind, std::string_view fmt, std::initializer_list<FmtArg> args) {
+  return Errorf(fmt, args).WithKind(kind);
+}
+
 }  // namespace quarvel

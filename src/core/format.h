@@ -40,8 +40,10 @@ class FmtArg {
 std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args);
 
 // Builds an Error whose message is Format(fmt, args); the argument taken by the
-// first "%w" becomes the error's cause.
+// first "%w" becomes the error's cause, and its kind the error's kind.
 Error Errorf(std::string_view fmt, std::initializer_list<FmtArg> args);
+// The same with the kind given (it wins over the cause's).
+Error Errorf(ErrorKind kind, std::string_view fmt, std::initializer_list<FmtArg> args);
 
 // A real as "%v" prints it: a plain decimal with at most four decimals and no
 // trailing zeros (7057528, 9.4); exponent notation only for a magnitude of

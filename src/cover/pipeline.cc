@@ -68,7 +68,7 @@ Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& cra
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
                                       CoverParams params, const CancelCheck& cancelled) {
   const auto stop = [&] { return cancelled && cancelled(); };
-  const Error cancelError{std::string(kCoverCancelled)};
+  const Error cancelError{ErrorKind::kCancelled, std::string(kCoverCancelled)};
   if (Status st = CheckCoverParams(params); !st) return st.error();
   auto checked = steps.checkSourcePaths(params);
   if (!checked) return checked.error();

@@ -24,7 +24,7 @@ Result<std::string> ensurePdfPathUsable(const std::string& path) {
   std::string p = TrimSpace(path);
   if (p.empty() || p == "None") return p;
   if (spaceFixFileExists(p)) return p;
-  return Errorf("파일을 찾을 수 없습니다: %s", {p});
+  return Errorf(ErrorKind::kNotFound, "파일을 찾을 수 없습니다: %s", {p});
 }
 
 Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {

@@ -57,7 +57,7 @@ OpResult HostGateway::Call(const std::string& name, const Json& args) const {
   } else {
     r = app_.Call(name, args);
   }
-  if (!r) return Error(ClipMessage(r.error().message()));
+  if (!r) return Error(r.error().kind(), ClipMessage(r.error().message()));
   return r;
 }
 
@@ -73,7 +73,9 @@ void HostGateway::Dispatch(std::string name, Json args, std::function<void(OpRes
 
 std::string HostGateway::ReplyJson(const OpResult& result) {
   return dumpJson(result ? Json{{"ok", true}, {"result", result.value()}}
-                         : Json{{"ok", false}, {"error", result.error().message()}});
+                         : Json{{"ok", false},
+                                {"error", result.error().message()},
+                                {"kind", ErrorKindName(result.error().kind())}});
 }
 
 std::vector<std::string> HostGateway::OperationNames() const { return app_.operations().Names(); }

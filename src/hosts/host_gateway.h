@@ -46,7 +46,7 @@ class HostGateway {
   // thread of its own; `done` gets the result on that thread.
   void Dispatch(std::string name, Json args, std::function<void(OpResult)> done) const;
   // The answer as the page reads it: {"ok":true,"result":...} or
-  // {"ok":false,"error":"..."}.
+  // {"ok":false,"error":"...","kind":"cancelled"} (the error's kind name).
   static std::string ReplyJson(const OpResult& result);
   std::vector<std::string> OperationNames() const;
 

@@ -82,9 +82,9 @@ Status Write(QPDF& q, const std::string& target, const char* message) {
 
 const char* const kNoASCII85StreamMessage = "ASCII85 스트림을 찾지 못했습니다";
 
-bool IsNoASCII85StreamError(const Error& error) {
-  return error.message() == kNoASCII85StreamMessage;
-}
+// Only normalizeASCII85Streams says notFound: its reading errors come from
+// the PDF library and are plain failures.
+bool IsNoASCII85StreamError(const Error& error) { return error.Is(ErrorKind::kNotFound); }
 
 Result<int> normalizeIndirectPageContentArraysFile(const std::string& source,
                                                    const std::string& target) {
@@ -132,7 +132,7 @@ Result<int> normalizeASCII85Streams(const std::string& source, const std::string
     }
     ++count;
   }
-  if (count == 0) return Error(kNoASCII85StreamMessage);
+  if (count == 0) return Error(ErrorKind::kNotFound, kNoASCII85StreamMessage);
   auto pages = normalizeIndirectPageContentArrays(q);
   if (!pages) return pages.error();
   Status s = Write(q, target, "호환 PDF 저장 실패: %w");

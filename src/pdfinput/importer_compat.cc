@@ -75,7 +75,7 @@ Result<std::string> Convert(const std::string& path, int page,
   }
   if (!importerSourceCompatible(temp)) {
     RemoveQuietly(temp);
-    return Error("PDF 호환 변환 후에도 표지 조립 파서가 파일을 읽지 못했습니다");
+    return Error(ErrorKind::kNotPdf, "PDF 호환 변환 후에도 표지 조립 파서가 파일을 읽지 못했습니다");
   }
   return temp;
 }

@@ -50,7 +50,7 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
 
 Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path) {
   auto bounds = readPdfPageBoundaries(path);
-  if (!bounds) return Error(kUnreadablePdfMessage);
+  if (!bounds) return Error(ErrorKind::kNotPdf, kUnreadablePdfMessage);
   std::vector<PageInfo> out;
   int i = 0;
   for (const PdfPageBoundary& b : *bounds) {
@@ -64,7 +64,7 @@ Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path) {
     out.push_back(PageInfo{i, wmm, hmm, static_cast<double>(r), path,
                            PageLabel(i, wmm, hmm, r, path)});
   }
-  if (out.empty()) return Error(kUnreadablePdfMessage);
+  if (out.empty()) return Error(ErrorKind::kNotPdf, kUnreadablePdfMessage);
   return out;
 }
 

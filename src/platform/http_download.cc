@@ -71,7 +71,7 @@ const char* transportMessage(CURLcode code) {
 Error HttpTransportError(int curlCode, const std::string& detail) {
   const CURLcode code = static_cast<CURLcode>(curlCode);
   const std::string cause = detail.empty() ? curl_easy_strerror(code) : detail;
-  return Error(transportMessage(code), std::make_shared<Error>(cause));
+  return Error(ErrorKind::kNetwork, transportMessage(code), std::make_shared<Error>(cause));
 }
 
 Error HttpStatusError(long status) {

@@ -252,7 +252,7 @@ Result<QueuedJob> CupsSpooler::queueJob(const CancelContext& ctx, const std::str
   std::vector<char> buf(64 * 1024);
   size_t got = 0;
   while ((got = std::fread(buf.data(), 1, buf.size(), file)) > 0) {
-    if (ctx.Done()) return abandon(Error(kPrintCancelledMessage));
+    if (ctx.Done()) return abandon(PrintCancelled());
     if (cupsWriteRequestData(http, buf.data(), got) != HTTP_STATUS_CONTINUE) {
       return abandon(lastCupsError());
     }

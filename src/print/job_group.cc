@@ -42,7 +42,7 @@ Status followJobs(Spooler& spooler, const CancelContext& ctx, const std::vector<
 
   std::optional<JobProgress> last;
   while (current < jobs.size()) {
-    if (ctx.Done()) return stopAll(current, Error(kPrintCancelledMessage));
+    if (ctx.Done()) return stopAll(current, PrintCancelled());
     const GroupJob& job = jobs[current];
     auto s = spooler.jobStatus(job.job);
     if (!s) return stopAll(current, s.error());
@@ -54,7 +54,7 @@ Status followJobs(Spooler& spooler, const CancelContext& ctx, const std::vector<
         ++current;
         continue;
       case JobStatus::State::Cancelled:
-        return stopAll(current + 1, Error(kPrintCancelledMessage));
+        return stopAll(current + 1, PrintCancelled());
       case JobStatus::State::Aborted:
         if (s->message.empty()) return stopAll(current + 1, Error("인쇄 작업이 중단되었습니다"));
         return stopAll(current + 1, Errorf("인쇄 작업이 중단되었습니다: %s", {s->message}));
@@ -66,7 +66,7 @@ Status followJobs(Spooler& spooler, const CancelContext& ctx, const std::vector<
     now.pagesCompleted = static_cast<int>(std::min<long long>(pagesBefore + pagesNow, INT_MAX));
     if (progress && (!last || !(*last == now))) progress(now);
     last = now;
-    if (ctx.WaitFor(poll)) return stopAll(current, Error(kPrintCancelledMessage));
+    if (ctx.WaitFor(poll)) return stopAll(current, PrintCancelled());
   }
   return Status::Ok();
 }

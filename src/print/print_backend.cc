@@ -45,6 +45,8 @@ std::string runTitle(const std::string& cover, const SheetRun& run, bool whole) 
 
 const char* const kPrintCancelledMessage = "인쇄가 취소되었습니다";
 
+Error PrintCancelled() { return Error(ErrorKind::kCancelled, kPrintCancelledMessage); }
+
 PrintBackend::PrintBackend(std::shared_ptr<Spooler> spooler, std::chrono::milliseconds poll)
     : spooler_(std::move(spooler)), poll_(poll) {}
 
@@ -91,7 +93,7 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   const std::string& abs = *absolute;
   Result<FileFacts> facts = StatFile(abs);
   if (!facts || facts->directory) {
-    return Errorf("인쇄할 파일을 찾을 수 없습니다: %s", {abs});
+    return Errorf(ErrorKind::kNotFound, "인쇄할 파일을 찾을 수 없습니다: %s", {abs});
   }
   std::string name = TrimSpace(printer);
   if (name.empty()) {
@@ -102,7 +104,7 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
     if (name.empty()) return Errorf("기본 프린터로 인쇄하지 못했습니다: %w", {cause});
     return Errorf("프린터 \"%s\"로 인쇄하지 못했습니다: %w", {name, cause});
   };
-  if (ctx.Done()) return Error(kPrintCancelledMessage);
+  if (ctx.Done()) return PrintCancelled();
 
   // Every sheet keeps its own size: a job has one media size, and a service
   // left to its default paper would shrink a cover onto A4. A file whose
@@ -115,11 +117,11 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   if (runs.size() > 1) {
     Status split = files.write(abs, runs);
     if (!split) return failed(Errorf("인쇄할 용지별 파일을 만들지 못했습니다: %w", {split.error()}));
-    if (ctx.Done()) return Error(kPrintCancelledMessage);
+    if (ctx.Done()) return PrintCancelled();
   }
 
   auto stopped = [&](const Error& e) -> Status {
-    if (ctx.Done() || e.message() == kPrintCancelledMessage) return Error(kPrintCancelledMessage);
+    if (ctx.Done() || e.Is(ErrorKind::kCancelled)) return PrintCancelled();
     return failed(e);
   };
   std::vector<GroupJob> jobs;

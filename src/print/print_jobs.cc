@@ -126,9 +126,9 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
   Result<std::string> absolute = AbsolutePrintPath(path);
   if (!absolute) return absolute.error();
   const std::string& abs = *absolute;
-  if (!isFile(abs)) return Error("인쇄할 파일을 찾을 수 없습니다");
-  if (!hasPdfExtension(abs)) return Error("PDF 파일만 인쇄할 수 있습니다");
-  if (isPrintCancelled()) return Error(kPrintCancelledMessage);
+  if (!isFile(abs)) return Error(ErrorKind::kNotFound, "인쇄할 파일을 찾을 수 없습니다");
+  if (!hasPdfExtension(abs)) return Error(ErrorKind::kNotPdf, "PDF 파일만 인쇄할 수 있습니다");
+  if (isPrintCancelled()) return PrintCancelled();
 
   auto counted = countPages(abs);
   int total = (counted && *counted >= 1) ? *counted : 1;
@@ -152,13 +152,10 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
 
   Status printed = backend_->printFileContext(printContext(), abs, printer, onProgress);
   if (!printed) {
-    if (isPrintCancelled() ||
-        printed.error().message().find("취소") != std::string::npos) {
-      return Error(kPrintCancelledMessage);
-    }
+    if (isPrintCancelled() || printed.error().Is(ErrorKind::kCancelled)) return PrintCancelled();
     return printed.error();
   }
-  if (isPrintCancelled()) return Error(kPrintCancelledMessage);
+  if (isPrintCancelled()) return PrintCancelled();
   send("done", total, total, Format("인쇄 요청 완료 (%d페이지)", {total}));
   return Status::Ok();
 }
@@ -166,7 +163,7 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
 Result<int> GetPDFPageCount(const std::string& path) {
   std::string trimmed = TrimSpace(path);
   if (trimmed.empty()) return Error("파일 경로가 없습니다");
-  if (!isFile(trimmed)) return Error("PDF 파일을 찾을 수 없습니다");
+  if (!isFile(trimmed)) return Error(ErrorKind::kNotFound, "PDF 파일을 찾을 수 없습니다");
   auto n = countPages(trimmed);
   if (!n) return Errorf("페이지 수를 확인하지 못했습니다: %w", {n.error()});
   return *n;

@@ -49,6 +49,8 @@ struct JobStatus {
 
 // The cancellation text every layer reports.
 extern const char* const kPrintCancelledMessage;  // "인쇄가 취소되었습니다"
+// That text as an error of kind cancelled, which is how callers recognise it.
+Error PrintCancelled();
 
 class Spooler {
  public:

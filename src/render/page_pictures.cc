@@ -172,7 +172,7 @@ void PagePictures::run(Job& job) {
   }
   if (job.cancelled && job.cancelled()) {
     ++dropped_;
-    job.done.set_value(Error("그림 요청이 취소되었습니다"));
+    job.done.set_value(Error(ErrorKind::kCancelled, "그림 요청이 취소되었습니다"));
     return;
   }
   if (options_.reducePictures && drawReduced(job)) return;

@@ -137,10 +137,14 @@ class WindowHost final : public Shell, public TitleBarTarget {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
+  // A failure goes to the page as {error, kind}.
   void answer(int64_t id, const OpResult& r) {
+    const std::string value =
+        r ? "true," + toJs(r.value())
+          : "false," + toJs(Json{{"error", r.error().message()},
+                                 {"kind", ErrorKindName(r.error().kind())}});
     std::string script = "window.__quarvel && window.__quarvel.resolve(" + std::to_string(id) +
-                         "," + (r ? "true," + toJs(r.value()) : "false," + toJs(r.error().message())) +
-                         ");";
+                         "," + value + ");";
     evaluate(script);
   }
   void onMessage(const std::string& text);

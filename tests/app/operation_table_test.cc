@@ -20,6 +20,31 @@ TEST(OperationTable, DecodesArgumentsAndEncodesResults) {
   EXPECT_EQ(r.value(), "x:3:y:1.500000");
 }
 
+// The kind a handler gives comes out of the table unchanged, for a Result, a
+// Status and a wrapped cause; a bad argument is a plain failure.
+TEST(OperationTable, HandlerErrorsKeepTheirKind) {
+  OperationTable ops;
+  ops.Add("Cancelled", []() -> Result<int> { return Error(ErrorKind::kCancelled, "취소했습니다"); });
+  ops.Add("Busy", []() -> Status { return Error(ErrorKind::kBusy, "이미 진행 중입니다"); });
+  ops.Add("Wrapped", []() -> Status {
+    return Errorf("다운로드 실패: %w", {Error(ErrorKind::kNetwork, "연결이 끊겼습니다")});
+  });
+  ops.Add("Count", [](int n) { return n; });
+  const std::pair<const char*, ErrorKind> cases[] = {
+      {"Cancelled", ErrorKind::kCancelled},
+      {"Busy", ErrorKind::kBusy},
+      {"Wrapped", ErrorKind::kNetwork},
+  };
+  for (const auto& [name, kind] : cases) {
+    auto r = ops.Call(name, Json::array());
+    ASSERT_FALSE(r.ok()) << name;
+    EXPECT_EQ(r.error().kind(), kind) << name;
+  }
+  auto bad = ops.Call("Count", Json::array({"x"}));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().kind(), ErrorKind::kFailed);
+}
+
 TEST(OperationTable, BadCallsAreClearErrors) {
   OperationTable ops;
   ops.Add("Count", [](int n) { return n; });

@@ -393,6 +393,7 @@ TEST_F(UpdateTest, UnreachableSourcesAreKoreanMessages) {
   Status st = DownloadAndStartUpdate(s, Host());
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message(), "다운로드 실패: 서버가 연결을 거부했습니다");
+  EXPECT_EQ(st.error().kind(), ErrorKind::kNetwork);
   ASSERT_NE(st.error().cause(), nullptr);
   ASSERT_NE(st.error().cause()->cause(), nullptr);
   EXPECT_NE(st.error().cause()->cause()->message().find("127.0.0.1"), std::string::npos)

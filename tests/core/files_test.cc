@@ -48,18 +48,22 @@ TEST(FileRoom, ReadingRefusesWhatIsNotARegularFile) {
   struct Case {
     std::string path;
     std::string reason;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {fifo, "일반 파일이 아닙니다"},
-      {"/dev/zero", "일반 파일이 아닙니다"},
-      {dir.path(), "일반 파일이 아닙니다"},
-      {dir.File("missing"), "No such file or directory"},
+      {fifo, "일반 파일이 아닙니다", ErrorKind::kFailed},
+      {"/dev/zero", "일반 파일이 아닙니다", ErrorKind::kFailed},
+      {dir.path(), "일반 파일이 아닙니다", ErrorKind::kFailed},
+      {dir.File("missing"), "No such file or directory", ErrorKind::kNotFound},
+      {dir.File("missing/below"), "No such file or directory", ErrorKind::kNotFound},
   };
   auto started = std::chrono::steady_clock::now();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ReadFile(c.path).error().message(), c.reason);
     EXPECT_EQ(ReadFileBounded(c.path, 10).error().message(), c.reason);
+    EXPECT_EQ(ReadFile(c.path).error().kind(), c.kind);
+    EXPECT_EQ(CheckRegularFile(c.path).error().kind(), c.kind);
     EXPECT_EQ(ReadFileRange(c.path, 0, 10).error().message(), c.reason);
     EXPECT_EQ(ReadFileChunks(c.path, [](std::string_view) { return true; }).error().message(),
               c.reason);
@@ -80,6 +84,7 @@ TEST(FileRoom, WholeAndBoundedAndRangeReads) {
   auto over = ReadFileBounded(f, 9);
   ASSERT_FALSE(over.ok());
   EXPECT_NE(over.error().message().find("파일이 너무 큽니다"), std::string::npos);
+  EXPECT_EQ(over.error().kind(), ErrorKind::kTooLarge);
 
   struct Range {
     uint64_t offset, length;

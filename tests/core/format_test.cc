@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <string>
+
 namespace quarvel {
 namespace {
 
@@ -40,6 +44,46 @@ TEST(Format, WrapKeepsCause) {
 
   Error printed = Errorf("값: %v", {inner});
   EXPECT_EQ(printed.cause(), nullptr) << "%v prints but does not keep the cause";
+}
+
+// The kind follows the first "%w" through any number of wraps, unless the
+// wrapper names its own; "%v" only prints and so keeps no kind.
+TEST(Format, WrapCarriesKind) {
+  const Error cancel(ErrorKind::kCancelled, "취소했습니다");
+  struct Case {
+    const char* name;
+    Error made;
+    ErrorKind want;
+  };
+  const Case cases[] = {
+      {"plain", Error("실패"), ErrorKind::kFailed},
+      {"wrapped once", Errorf("인쇄 실패: %w", {cancel}), ErrorKind::kCancelled},
+      {"wrapped twice", Errorf("바깥: %w", {Errorf("안: %w", {cancel})}), ErrorKind::kCancelled},
+      {"printed with %v", Errorf("값: %v", {cancel}), ErrorKind::kFailed},
+      {"first %w wins", Errorf("%w / %w", {Error("보통"), cancel}), ErrorKind::kFailed},
+      {"wrapper says", Errorf(ErrorKind::kNotFound, "없음: %w", {cancel}), ErrorKind::kNotFound},
+      {"constructor with cause", Error("위", std::make_shared<Error>(cancel)), ErrorKind::kCancelled},
+      {"re-kinded", cancel.WithKind(ErrorKind::kBusy), ErrorKind::kBusy},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.made.kind(), c.want) << c.name;
+  }
+  const Error rekinded = Errorf(ErrorKind::kNotFound, "없음: %w", {cancel});
+  EXPECT_EQ(rekinded.message(), "없음: 취소했습니다");
+  ASSERT_NE(rekinded.cause(), nullptr);
+  EXPECT_EQ(rekinded.cause()->kind(), ErrorKind::kCancelled) << "the cause keeps its own kind";
+}
+
+TEST(Format, KindNamesAreDistinct) {
+  const ErrorKind all[] = {ErrorKind::kFailed, ErrorKind::kCancelled, ErrorKind::kNotFound,
+                           ErrorKind::kNotPdf, ErrorKind::kBusy,      ErrorKind::kNetwork,
+                           ErrorKind::kTooLarge};
+  std::set<std::string> names;
+  for (ErrorKind k : all) names.insert(ErrorKindName(k));
+  EXPECT_EQ(names.size(), std::size(all));
+  EXPECT_STREQ(ErrorKindName(ErrorKind::kCancelled), "cancelled");
+  EXPECT_STREQ(ErrorKindName(ErrorKind::kNotFound), "notFound");
+  EXPECT_STREQ(ErrorKindName(Error().kind()), "failed");
 }
 
 TEST(Format, RoundHalfEven) {

@@ -208,6 +208,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
     auto r = makeCoverInternal(s, crashes.sink(), true, CoverParams{}, cancelled);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), kCoverCancelled);
+    EXPECT_EQ(r.error().kind(), ErrorKind::kCancelled);
     EXPECT_EQ(s.calls, std::vector<std::string>(order.begin(), order.begin() + after));
     EXPECT_TRUE(s.NoTempFilesLeft());
     EXPECT_TRUE(s.opened.empty());
@@ -223,6 +224,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
   auto r = makeCoverInternal(s, crashes.sink(), true, perSet, cancelled);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), kCoverCancelled);
+  EXPECT_EQ(r.error().kind(), ErrorKind::kCancelled);
   EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "composeSheets"), 1);
   EXPECT_TRUE(s.NoTempFilesLeft());
   EXPECT_TRUE(s.opened.empty());

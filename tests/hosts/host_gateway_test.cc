@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "core/format.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -49,10 +50,42 @@ TEST_F(HostGatewayTest, CallsReachOperationsAndTheHostsOwnServices) {
 
   EXPECT_EQ(Json::parse(HostGateway::ReplyJson(Json(3))), (Json{{"ok", true}, {"result", 3}}));
   EXPECT_EQ(Json::parse(HostGateway::ReplyJson(Error("안 됨"))),
-            (Json{{"ok", false}, {"error", "안 됨"}}));
+            (Json{{"ok", false}, {"error", "안 됨"}, {"kind", "failed"}}));
   EXPECT_TRUE(gateway.Call("window:ping", Json::array()).ok());
   const auto names = gateway.OperationNames();
   EXPECT_NE(std::find(names.begin(), names.end(), "GetPageInfo"), names.end());
+}
+
+// A failure reaches the page with its kind, also when its text is clipped and
+// when it comes from an operation of the app rather than a host service.
+TEST_F(HostGatewayTest, FailuresKeepTheirKindUpToTheReply) {
+  gateway.AddService("window:busy", [](const Json&) -> OpResult {
+    return Error(ErrorKind::kBusy, std::string(100000, 'B'));
+  });
+  gateway.AddService("window:gone", [](const Json&) -> OpResult {
+    return Errorf("열지 못했습니다: %w", {Error(ErrorKind::kNotFound, "없음")});
+  });
+  struct Case {
+    const char* name;
+    Json args;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"window:busy", Json::array(), "busy"},
+      {"window:gone", Json::array(), "notFound"},
+      {"GetPageInfo", Json::array({dir.File("missing.pdf")}), "notFound"},
+      {"NoSuchOperation", Json::array(), "failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpResult r = gateway.Call(c.name, c.args);
+    ASSERT_FALSE(r.ok());
+    Json reply = Json::parse(HostGateway::ReplyJson(r));
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(reply["kind"], c.kind);
+    EXPECT_EQ(reply["error"], r.error().message());
+    EXPECT_LE(r.error().message().size(), 4096u);
+  }
 }
 
 TEST_F(HostGatewayTest, DispatchRunsServicesAtOnceAndOperationsOnTheirOwnThread) {

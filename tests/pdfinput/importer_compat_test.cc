@@ -133,9 +133,12 @@ TEST(Conversions, Ascii85StreamsBecomeFlateWithTheSameContent) {
   auto none = normalizeASCII85Streams(plain, out);
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().message(), "ASCII85 스트림을 찾지 못했습니다");
+  EXPECT_TRUE(IsNoASCII85StreamError(none.error()));
+  // A source that is not there is a failure, not "nothing to convert".
   auto unreadable = normalizeASCII85Streams(dir.File("missing.pdf"), out);
   ASSERT_FALSE(unreadable.ok());
   EXPECT_EQ(unreadable.error().message().rfind("PDF 호환 변환을 위한 파일 읽기 실패: ", 0), 0u);
+  EXPECT_FALSE(IsNoASCII85StreamError(unreadable.error()));
 }
 
 TEST(Conversions, IndirectContentArraysAreWrittenInPlace) {

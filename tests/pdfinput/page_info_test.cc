@@ -90,11 +90,13 @@ TEST(GetPageInfo, UnreadableFilesGiveTheFixedMessage) {
     auto r = GetPageInfo(p);
     ASSERT_FALSE(r.ok()) << p;
     EXPECT_EQ(r.error().message(), kUnreadablePdfMessage) << p;
+    EXPECT_EQ(r.error().kind(), ErrorKind::kNotPdf) << p;
     EXPECT_EQ(r.error().cause(), nullptr);
   }
   auto missing = GetPageInfo(dir.File("missing.pdf"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "파일을 찾을 수 없습니다: " + dir.File("missing.pdf"));
+  EXPECT_EQ(missing.error().kind(), ErrorKind::kNotFound);
 }
 
 TEST(GetPdfFileData, Base64OfTheWholeFile) {

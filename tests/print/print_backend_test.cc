@@ -174,6 +174,7 @@ TEST(PrintBackendPrint, CancellationIsReportedWithOneText) {
   Status early = b.backend.printFileContext(ended, pdf, "A");
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(early.error().kind(), ErrorKind::kCancelled);
   EXPECT_EQ(b.spooler->submissionCount(), 0u);
 
   // Ended while the service holds the job: the job is removed and the user
@@ -184,6 +185,7 @@ TEST(PrintBackendPrint, CancellationIsReportedWithOneText) {
   Status during = b.backend.printFileContext(ctx, pdf, "A", cancelOnFirstStep);
   ASSERT_FALSE(during);
   EXPECT_EQ(during.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(during.error().kind(), ErrorKind::kCancelled);
   EXPECT_EQ(b.spooler->cancelled(), (std::vector<int>{1}));
 
   // Cancelled by someone else at the service: the same text.
@@ -192,6 +194,7 @@ TEST(PrintBackendPrint, CancellationIsReportedWithOneText) {
   Status elsewhere = b.backend.printFileContext(CancelContext(), pdf, "A");
   ASSERT_FALSE(elsewhere);
   EXPECT_EQ(elsewhere.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(elsewhere.error().kind(), ErrorKind::kCancelled);
 }
 
 TEST(CupsSpoolerText, WebPageAndPageSize) {

@@ -83,19 +83,21 @@ TEST(PrintPDF, ChecksThePathBeforeAnything) {
   struct Case {
     std::string path;
     std::string message;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {" ", "인쇄할 파일 경로가 없습니다"},
-      {dir.File("missing.pdf"), "인쇄할 파일을 찾을 수 없습니다"},
-      {dir.File("folder.pdf"), "인쇄할 파일을 찾을 수 없습니다"},
-      {dir.File("notes.pdf.txt"), "PDF 파일만 인쇄할 수 있습니다"},
-      {dir.File("noextension"), "PDF 파일만 인쇄할 수 있습니다"},
+      {" ", "인쇄할 파일 경로가 없습니다", ErrorKind::kFailed},
+      {dir.File("missing.pdf"), "인쇄할 파일을 찾을 수 없습니다", ErrorKind::kNotFound},
+      {dir.File("folder.pdf"), "인쇄할 파일을 찾을 수 없습니다", ErrorKind::kNotFound},
+      {dir.File("notes.pdf.txt"), "PDF 파일만 인쇄할 수 있습니다", ErrorKind::kNotPdf},
+      {dir.File("noextension"), "PDF 파일만 인쇄할 수 있습니다", ErrorKind::kNotPdf},
   };
   EventLog log;
   for (const auto& c : cases) {
     Status st = j.jobs.PrintPDF(c.path, "A", log.sink());
     ASSERT_FALSE(st) << c.path;
     EXPECT_EQ(st.error().message(), c.message) << c.path;
+    EXPECT_EQ(st.error().kind(), c.kind) << c.path;
   }
   EXPECT_TRUE(log.events().empty());
   EXPECT_EQ(j.spooler->submissionCount(), 0u);
@@ -170,12 +172,20 @@ TEST(PrintPDF, BackEndErrorsPassUnchangedAndCancelTextsAreOne) {
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "프린터 \"Gone\"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다");
 
-  // The word "취소" anywhere in the back end's error means cancelled.
-  j.spooler->submitResult = Error("관리자가 작업을 취소함");
+  // A cancel is known by its kind, however the back end words it; a failure
+  // that merely mentions "취소" stays a failure.
+  j.spooler->submitResult = Error(ErrorKind::kCancelled, "관리자가 작업을 멈춤");
   Status cancelled = j.jobs.PrintPDF(path, "A", log.sink());
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(cancelled.error().kind(), ErrorKind::kCancelled);
   for (const auto& e : log.events()) EXPECT_NE(e["phase"], "done");
+
+  j.spooler->submitResult = Error("취소 단추가 고장난 프린터입니다");
+  Status failed = j.jobs.PrintPDF(path, "A", log.sink());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "프린터 \"A\"로 인쇄하지 못했습니다: 취소 단추가 고장난 프린터입니다");
+  EXPECT_EQ(failed.error().kind(), ErrorKind::kFailed);
 }
 
 TEST(PrintJobState, CancelBeforePrintingStopsAtOnceWithoutEvents) {
@@ -189,6 +199,7 @@ TEST(PrintJobState, CancelBeforePrintingStopsAtOnceWithoutEvents) {
   Status st = j.jobs.PrintPDF(path, "A", log.sink());
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message(), "인쇄가 취소되었습니다");
+  EXPECT_EQ(st.error().kind(), ErrorKind::kCancelled);
   EXPECT_TRUE(log.events().empty());
   EXPECT_EQ(j.spooler->submissionCount(), 0u);
   j.jobs.EndPrintJob();

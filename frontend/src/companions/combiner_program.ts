@@ -1,5 +1,6 @@
 // The toolbar's "Ostrel PDF": starts the combiner program beside this one.
 
+import { errorText } from "../backend";
 import { showToast } from "../toast";
 
 export async function openCombiner(call: (name: string) => Promise<unknown>): Promise<void> {
@@ -7,6 +8,6 @@ export async function openCombiner(call: (name: string) => Promise<unknown>): Pr
     await call("OpenPDFCombiner");
     showToast("Ostrel PDF 1.0.4를 실행했습니다.", "success");
   } catch (err) {
-    showToast(`Ostrel PDF 실행 실패: ${typeof err === "string" ? err : String(err)}`, "error");
+    showToast(`Ostrel PDF 실행 실패: ${errorText(err)}`, "error");
   }
 }

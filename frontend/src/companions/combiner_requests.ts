@@ -16,6 +16,7 @@
 // showing them ends (the bulk dialog, the tour, the pre-print check), so that
 // their own 확인 or close cannot undo the hand-over afterwards.
 
+import { errorText } from "../backend";
 import { fileNameOf, samePath } from "../model/page_identity";
 import type { SetRecord } from "../model/types";
 import type { PagesState } from "../pages/state";
@@ -63,11 +64,6 @@ const PAGES_NOT_LOADED = "Ostrel PDF 저장 파일의 페이지를 불러오지 
 
 function text(v: unknown): string {
   return typeof v === "string" ? v.trim() : "";
-}
-
-function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
 }
 
 /** Reads the event's payload: trimmed texts and the group size as a number. */

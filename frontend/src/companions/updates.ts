@@ -4,6 +4,7 @@
 // with its progress on the button (disabled meanwhile), and then hands over
 // to the backend's installer.
 
+import { errorText } from "../backend";
 import { showToast } from "../toast";
 import type { QuestionWords } from "../shell/dialogs";
 
@@ -42,11 +43,6 @@ interface Updates {
   checkWithFeedback(): Promise<void>;
   /** Asks, then downloads and starts; nothing while a question or a download is under way. */
   offerUpdate(version: string): Promise<void>;
-}
-
-function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
 }
 
 function updateButtonLabel(version: string): string {

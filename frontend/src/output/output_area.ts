@@ -4,6 +4,7 @@
 
 import "../styles/output.css";
 import { registerAction } from "../actions";
+import { errorText } from "../backend";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
 import type { FrontText, SetRecord } from "../model/types";
@@ -61,11 +62,6 @@ export interface OutputArea {
   /** Puts values into the fields and check boxes; a new bleed is announced as typed ones are. */
   setFieldValues(values: Partial<OutputFieldValues>): void;
   makeCover(): Promise<void>;
-}
-
-function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
 }
 
 /**

@@ -1,11 +1,12 @@
 // The print preview: the cover's sheets one by one (pictures drawn by the
 // backend), the printer choice and the printer settings button.
+import { errorText } from "../backend";
 import type { PrintElements } from "../dom";
 import { fetchPicture } from "../pages/page_pictures";
 import { readLastPrinter, type KeyValueStore } from "../settings/preferences";
 import { closeDialog, isShown, openDialog } from "../shell/dialogs";
 import { showToast } from "../toast";
-import { errorText, POINTS_PER_MM, previewScale, printerChoice } from "./print_rules";
+import { POINTS_PER_MM, previewScale, printerChoice } from "./print_rules";
 
 type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
 

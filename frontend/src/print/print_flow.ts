@@ -4,6 +4,7 @@
 // "print:progress" events drive.
 import "../styles/print.css";
 import { registerAction } from "../actions";
+import { errorText } from "../backend";
 import type { PrintElements } from "../dom";
 import type { CoverParams } from "../output/cover_request";
 import { storeLastPrinter, type KeyValueStore } from "../settings/preferences";
@@ -11,7 +12,7 @@ import { setDialogCloser } from "../shell/dialogs";
 import { isStarting } from "../shell/starting";
 import { showToast } from "../toast";
 import { PreviewDialog } from "./preview_dialog";
-import { errorText, isCancelText, printedNotice, progressEventView, sendingSubtitle } from "./print_rules";
+import { isCancel, printedNotice, progressEventView, sendingSubtitle } from "./print_rules";
 import { ProgressDialog } from "./progress_dialog";
 
 export interface PrintServices {
@@ -127,9 +128,8 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
       progress.update(100, `인쇄 요청 완료 (${pages}페이지)`, "프린터 스풀러로 전달했습니다.");
       showToast(printedNotice(printer, pages), "success");
     } catch (err) {
-      const text = errorText(err);
-      if (!busy || isCancelText(text)) showToast("인쇄를 취소했습니다.", "success");
-      else showToast(`인쇄 실패: ${text}`, "error");
+      if (!busy || isCancel(err)) showToast("인쇄를 취소했습니다.", "success");
+      else showToast(`인쇄 실패: ${errorText(err)}`, "error");
     } finally {
       busy = false;
       try {

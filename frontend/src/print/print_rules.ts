@@ -1,6 +1,8 @@
 // The print flow's rules that need no page: percentages, the printer choice,
 // the preview's scale, the texts of progress events and results.
 
+import { errorKind } from "../backend";
+
 interface PrinterOption {
   value: string;
   label: string;
@@ -86,13 +88,7 @@ export function printedNotice(printer: string, pages: number): string {
   return lines.join("\n");
 }
 
-/** The text of a failure as the backend gave it. */
-export function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
-}
-
-/** A failure that means the user's cancel. */
-export function isCancelText(text: string): boolean {
-  return text.includes("취소");
+/** A failure that means the print was cancelled, as the backend says by its kind. */
+export function isCancel(err: unknown): boolean {
+  return errorKind(err) === "cancelled";
 }

@@ -4,6 +4,7 @@
 // "loadUISettings" and "clearAll".
 
 import { registerAction } from "../actions";
+import { errorText } from "../backend";
 import type { PaperDefaults } from "../model/records";
 import type { PrintSide } from "../model/types";
 import type { AppConfig } from "../output/app_config";
@@ -50,11 +51,6 @@ export interface SettingsDocuments {
   /** Applies a document's text as load() does after its dialog (a document opened from outside). */
   loadText(text: string): void;
   clearAll(): void;
-}
-
-function errorText(err: unknown): string {
-  if (typeof err === "string") return err;
-  return err instanceof Error ? err.message : String(err);
 }
 
 export function initSettingsDocuments(services: SettingsServices): SettingsDocuments {

@@ -2,6 +2,7 @@
 // text on the set's front page, and the automatic pass that runs them for
 // every set before a cover is made or printed.
 
+import { errorText } from "../backend";
 import { readNumber } from "../model/read_number";
 import { roundTenth } from "../model/thickness";
 import type { FrontText, PageRef, SetRecord } from "../model/types";
@@ -44,10 +45,6 @@ export const UNREADABLE_FRONT_NOTICE = "앞면의 글자를 읽지 못해 책등
 
 /** Notices that arrive close together are drawn in one redraw. */
 const NOTICE_REDRAW_MS = 50;
-
-function errorText(err: unknown): string {
-  return typeof err === "string" ? err : err instanceof Error ? err.message : String(err);
-}
 
 /** What a typeset spine is made from; a spine is current while this stays the same. */
 interface SpineRequest {

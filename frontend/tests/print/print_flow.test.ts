@@ -6,6 +6,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 import { runAction } from "../../src/actions";
+import { BackendError } from "../../src/backend";
 import { preflightElements, printElements } from "../../src/dom";
 import type { CoverParams } from "../../src/output/cover_request";
 import { initPreflight, type PreflightFinding } from "../../src/preflight/preflight_dialog";
@@ -240,8 +241,9 @@ describe("printing", () => {
   });
 
   it.each([
-    ["an error naming a cancel", "인쇄가 취소되었습니다", ["success", "인쇄를 취소했습니다."]],
-    ["any other error", '프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다', ["error", '인쇄 실패: 프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다']],
+    ["a cancel", new BackendError("인쇄가 취소되었습니다", "cancelled"), ["success", "인쇄를 취소했습니다."]],
+    ["a failure that only names the word", new BackendError("취소할 수 없는 작업입니다"), ["error", "인쇄 실패: 취소할 수 없는 작업입니다"]],
+    ["any other error", new BackendError('프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다', "notFound"), ["error", '인쇄 실패: 프린터 "Office"로 인쇄하지 못했습니다: 프린터를 찾을 수 없습니다']],
   ])("reports %s and always ends the job", async (_, error, toast) => {
     const t = start({ PrintPDF: () => Promise.reject(error) });
     await openPreview(t);

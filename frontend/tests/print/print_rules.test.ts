@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { BackendError } from "../../src/backend";
 import {
   clampPercent,
-  isCancelText,
+  isCancel,
   POINTS_PER_MM,
   previewScale,
   printedNotice,
@@ -87,8 +88,13 @@ describe("texts", () => {
     expect(printedNotice("Office", 3)).toBe("표지 인쇄 요청을 보냈습니다.\n프린터: Office\n페이지(세트): 3");
     expect(printedNotice("", 1)).toBe("표지 인쇄 요청을 보냈습니다.\n페이지(세트): 1");
   });
-  it("recognises a cancel by its word", () => {
-    expect(isCancelText("인쇄가 취소되었습니다")).toBe(true);
-    expect(isCancelText("프린터를 찾을 수 없습니다")).toBe(false);
+  it.each([
+    ["a backend cancel", new BackendError("인쇄가 취소되었습니다", "cancelled"), true],
+    ["a cancel worded otherwise", new BackendError("관리자가 작업을 멈췄습니다", "cancelled"), true],
+    ["a failure that names the word", new BackendError("취소 단추가 고장났습니다", "failed"), false],
+    ["a missing printer", new BackendError("프린터를 찾을 수 없습니다", "notFound"), false],
+    ["a bare text", "인쇄가 취소되었습니다", false],
+  ])("recognises a cancel by its kind: %s", (_, err, want) => {
+    expect(isCancel(err)).toBe(want);
   });
 });

@@ -7,6 +7,24 @@ async function loadBackend() {
   return import("../../src/backend");
 }
 
+// What a rejection carries: its text as the user reads it, and its kind.
+async function failure(p: Promise<unknown>): Promise<{ text: string; asString: string; templated: string; kind: string }> {
+  const err: unknown = await p.then(
+    () => {
+      throw new Error("resolved");
+    },
+    (e: unknown) => e,
+  );
+  const { BackendError } = await import("../../src/backend");
+  expect(err).toBeInstanceOf(BackendError);
+  const e = err as InstanceType<typeof BackendError>;
+  return { text: e.message, asString: String(e), templated: `${e}`, kind: e.kind };
+}
+
+function same(text: string, kind: string) {
+  return { text, asString: text, templated: text, kind };
+}
+
 afterEach(() => {
   delete window.webkit;
   delete window.__quarvel;
@@ -14,7 +32,7 @@ afterEach(() => {
 });
 
 describe("calls through the window host", () => {
-  it("settles every call with its own answer, errors as text", async () => {
+  it("settles every call with its own answer, errors with their text and kind", async () => {
     const sent: { id: number; name: string; args: unknown[] }[] = [];
     window.webkit = { messageHandlers: { quarvel: { postMessage: (m: string) => void sent.push(JSON.parse(m)) } } };
     const backend = await loadBackend();
@@ -28,10 +46,25 @@ describe("calls through the window host", () => {
       ["GetPageInfo", ["/x.pdf"]],
     ]);
     // answers in the other order
-    window.__quarvel!.resolve(sent[1]!.id, false, "파일을 찾을 수 없습니다: /x.pdf");
+    window.__quarvel!.resolve(sent[1]!.id, false, { error: "파일을 찾을 수 없습니다: /x.pdf", kind: "notFound" });
     window.__quarvel!.resolve(sent[0]!.id, true, "Ostrel Quarvel");
     await expect(a).resolves.toBe("Ostrel Quarvel");
-    await expect(b).rejects.toBe("파일을 찾을 수 없습니다: /x.pdf");
+    expect(await failure(b)).toEqual(same("파일을 찾을 수 없습니다: /x.pdf", "notFound"));
+  });
+
+  it.each([
+    ["a bare text", "인쇄 실패", same("인쇄 실패", "failed")],
+    ["an unknown kind", { error: "이상함", kind: "strange" }, same("이상함", "failed")],
+    ["a cancel", { error: "표지 만들기를 취소했습니다", kind: "cancelled" }, same("표지 만들기를 취소했습니다", "cancelled")],
+    ["some other value", { code: 3 }, same('{"code":3}', "failed")],
+  ])("reads a failed answer given as %s", async (_, value, want) => {
+    const sent: { id: number }[] = [];
+    window.webkit = { messageHandlers: { quarvel: { postMessage: (m: string) => void sent.push(JSON.parse(m)) } } };
+    const backend = await loadBackend();
+    backend.connectBackend();
+    const p = backend.call("MakeCover");
+    window.__quarvel!.resolve(sent[0]!.id, false, value);
+    expect(await failure(p)).toEqual(want);
   });
 
   it("rejects when the message cannot be posted", async () => {
@@ -46,7 +79,7 @@ describe("calls through the window host", () => {
     };
     const backend = await loadBackend();
     backend.connectBackend();
-    await expect(backend.call("GetAppID")).rejects.toBe("gone");
+    expect(await failure(backend.call("GetAppID"))).toEqual(same("gone", "failed"));
   });
 
   it("delivers events to every subscriber until unsubscribed", async () => {
@@ -72,13 +105,13 @@ describe("calls through the browser host", () => {
       if (url.startsWith("operations")) return new Response("[]");
       const args = JSON.parse(String(init!.body)) as unknown[];
       const ok = args.length === 0;
-      return new Response(JSON.stringify(ok ? { ok, result: 7 } : { ok, error: "인수 오류" }));
+      return new Response(JSON.stringify(ok ? { ok, result: 7 } : { ok, error: "인수 오류", kind: "busy" }));
     });
     vi.stubGlobal("fetch", fetchMock);
     const backend = await loadBackend();
     expect(backend.hostKind()).toBe("browser");
     await expect(backend.call("CalcThickness")).resolves.toBe(7);
-    await expect(backend.call("CalcThickness", 1)).rejects.toBe("인수 오류");
+    expect(await failure(backend.call("CalcThickness", 1))).toEqual(same("인수 오류", "busy"));
     const [url, init] = fetchMock.mock.calls[0]!;
     expect(url).toBe("rpc/CalcThickness");
     expect((init!.headers as Record<string, string>)["X-Quarvel-Token"]).toBe("secret");
@@ -89,11 +122,11 @@ describe("calls through the browser host", () => {
       throw new TypeError("Failed to fetch");
     }));
     let backend = await loadBackend();
-    await expect(backend.call("GetAppID")).rejects.toMatch(/^백엔드에 연결할 수 없습니다/);
+    expect(await failure(backend.call("GetAppID"))).toEqual(same("백엔드에 연결할 수 없습니다: Failed to fetch", "network"));
 
     vi.stubGlobal("fetch", vi.fn(async () => new Response("forbidden", { status: 403 })));
     backend = await loadBackend();
-    await expect(backend.call("GetAppID")).rejects.toMatch(/403/);
+    expect((await failure(backend.call("GetAppID"))).text).toMatch(/403/);
   });
 
   it("uploads a dropped file with its name and the token and returns the stored path", async () => {
@@ -113,7 +146,7 @@ describe("calls through the browser host", () => {
     expect(init!.method).toBe("POST");
     expect(init!.body).toBe(file);
     expect((init!.headers as Record<string, string>)["X-Quarvel-Token"]).toBe("secret");
-    await expect(backend.uploadFile(new File(["x"], "big.pdf"))).rejects.toBe("파일이 너무 큽니다 (2GB 초과)");
-    await expect(backend.uploadFile(new File(["x"], "odd.pdf"))).rejects.toBe("이름이 올바르지 않습니다");
+    expect(await failure(backend.uploadFile(new File(["x"], "big.pdf")))).toEqual(same("파일이 너무 큽니다 (2GB 초과)", "tooLarge"));
+    expect(await failure(backend.uploadFile(new File(["x"], "odd.pdf")))).toEqual(same("이름이 올바르지 않습니다", "failed"));
   });
 });
