@@ -26,7 +26,7 @@ interface Pending {
 }
 
 /** What went wrong, as the backend names it; anything it does not name is "failed". */
-export type ErrorKind = "failed" | "cancelled" | "notFound" | "notPdf" | "busy" | "network" | "tooLarge";
+type ErrorKind = "failed" | "cancelled" | "notFound" | "notPdf" | "busy" | "network" | "tooLarge";
 
 const KINDS: readonly string[] = ["failed", "cancelled", "notFound", "notPdf", "busy", "network", "tooLarge"];
 
