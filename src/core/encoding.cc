@@ -2,14 +2,24 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 namespace quarvel {
 
 std::string Base64Encode(std::string_view bytes) {
+  // Encoded in slices whose length is a multiple of 3, so that the pieces
+  // join into one text and no slice exceeds the encoder's int length.
+  constexpr size_t kSlice = 3 * (size_t{1} << 20);
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  size_t written = 0;
+  for (size_t at = 0; at < bytes.size(); at += kSlice) {
+    const size_t len = std::min(kSlice, bytes.size() - at);
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                  reinterpret_cast<const unsigned char*>(bytes.data() + at),
+                                  static_cast<int>(len));
+    written += n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  out.resize(written);
   return out;
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <exception>
 
-#include <openssl/evp.h>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "core/encoding.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "cover/source_paths.h"
@@ -104,21 +104,7 @@ Result<std::string> GetPdfFileData(const std::string& path) {
   if (Status st = RefuseNonRegular(*trimmed); !st) return st.error();
   auto bytes = ReadFile(*trimmed);
   if (!bytes) return Errorf("파일 읽기 실패: %w", {bytes.error()});
-  // Encoded in slices whose length is a multiple of 3, so the pieces join
-  // into one Base64 text and no slice exceeds the encoder's int length.
-  const std::string& in = *bytes;
-  constexpr size_t kSlice = 3 * (1 << 20);
-  std::string out;
-  out.reserve(4 * ((in.size() + 2) / 3));
-  std::string piece(4 * (kSlice / 3) + 1, '\0');
-  for (size_t at = 0; at < in.size(); at += kSlice) {
-    size_t len = std::min(kSlice, in.size() - at);
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
-                            reinterpret_cast<const unsigned char*>(in.data() + at),
-                            static_cast<int>(len));
-    out.append(piece.data(), static_cast<size_t>(n));
-  }
-  return out;
+  return Base64Encode(*bytes);
 }
 
 Json EncodeJson(const std::vector<PageInfo>& pages) {

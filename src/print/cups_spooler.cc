@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/encoding.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
@@ -146,18 +147,7 @@ std::string findOnPath(const std::string& name) {
 
 std::string cupsPrinterWebPage(const std::string& server, int port, const std::string& printer) {
   std::string host = (server.empty() || server[0] == '/') ? "localhost" : server;
-  std::string out = "http://" + host + ":" + std::to_string(port) + "/printers/";
-  static const char* const kHex = "0123456789ABCDEF";
-  for (unsigned char c : printer) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return "http://" + host + ":" + std::to_string(port) + "/printers/" + PercentEncode(printer);
 }
 
 std::string cupsCustomPageSize(const SheetSize& sheet) {

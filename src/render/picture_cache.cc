@@ -1,12 +1,11 @@
 #include "render/picture_cache.h"
 
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
 
+#include "core/encoding.h"
 #include "core/files.h"
 
 namespace quarvel {
@@ -20,18 +19,6 @@ constexpr char kMagic[] = "QRVPIC1";
 // A picture file larger than this is not one the cache wrote.
 constexpr uint64_t kPictureFileLimit = 256ULL << 20;
 
-std::string hexDigest(const std::string& text) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : digest) {
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 PictureCache::PictureCache(size_t memoryBudget, std::string folder, uint64_t diskBudget)
@@ -39,7 +26,7 @@ PictureCache::PictureCache(size_t memoryBudget, std::string folder, uint64_t dis
   if (!folder_.empty()) trimFolder();
 }
 
-std::string PictureCache::fileFor(const std::string& key) const { return folder_ + "/" + hexDigest(key) + ".pic"; }
+std::string PictureCache::fileFor(const std::string& key) const { return folder_ + "/" + Sha256Hex(key) + ".pic"; }
 
 std::shared_ptr<const Picture> PictureCache::Get(const std::string& key) {
   {

@@ -15,6 +15,19 @@ TEST(Encoding, Base64MatchesTheStandardsVectors) {
   EXPECT_EQ(Base64Encode(std::string("\0\xff", 2)), "AP8=");
 }
 
+TEST(Encoding, Base64OfALargeTextJoinsItsSlices) {
+  // Longer than one encoder slice (3 MiB) and not a multiple of 3: the text
+  // must read as one Base64 text, padded only at its end.
+  std::string bytes(3 * (1 << 20) + 5, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  const std::string text = Base64Encode(bytes);
+  ASSERT_EQ(text.size(), 4 * ((bytes.size() + 2) / 3));
+  EXPECT_EQ(text.find('='), text.size() - 1);
+  EXPECT_EQ(text.substr(0, 8), Base64Encode(bytes.substr(0, 6)));
+  const size_t slice = 3 * (1 << 20);
+  EXPECT_EQ(text.substr(4 * slice / 3), Base64Encode(bytes.substr(slice)));
+}
+
 TEST(Encoding, HexKeepsEveryByteInOrder) {
   EXPECT_EQ(HexEncode(std::string("\x00\x0f\xa5\xff", 4)), "000fa5ff");
   EXPECT_EQ(HexEncode(std::string("\x00\x0f\xa5\xff", 4), true), "000FA5FF");
