@@ -6,16 +6,16 @@
 // whose checksum does not match is refused with the error toast and never
 // handed over.
 import { createHash } from "node:crypto";
-import { chmodSync, existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, writeFileSync } from "node:fs";
 import { createServer, type ServerResponse, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, startHost, type Host } from "./harness";
+import type { Host } from "./harness";
+import { useBrowserSession } from "./session";
 
-let browser: Browser;
+const session = useBrowserSession();
 let server: Server;
 let host: Host;
 let page: Page;
@@ -28,7 +28,7 @@ let held: ServerResponse | null = null;
 const downloadPath = "/api/Ostrel%20Quarvel/download/version/9.9.9";
 
 beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), "quarvel-update-"));
+  dir = session.tempDir("quarvel-update-");
   server = createServer((req, res) => {
     requests.push(`${req.method} ${req.url}`);
     if (req.method === "POST" && req.url === "/api/Ostrel%20Quarvel/check-update") {
@@ -59,9 +59,8 @@ beforeAll(async () => {
   const updater = join(dir, "updater.sh");
   writeFileSync(updater, `#!/bin/sh\ntouch "${join(dir, "updater-ran")}"\n`);
   chmodSync(updater, 0o755);
-  browser = await launchChromium();
-  host = await startHost({ env: { QUARVEL_UPDATE_URL: `http://127.0.0.1:${port}/`, OSTREL_UPDATER: updater } });
-  page = await browser.newPage({ viewport: { width: 1400, height: 950 } });
+  host = await session.fileHost({ env: { QUARVEL_UPDATE_URL: `http://127.0.0.1:${port}/`, OSTREL_UPDATER: updater } });
+  page = await (await session.fileContext({ viewport: { width: 1400, height: 950 } })).newPage();
   page.on("dialog", (d) => {
     nativeDialogs.push(d.message());
     void d.dismiss();
@@ -70,13 +69,11 @@ beforeAll(async () => {
   await page.waitForSelector("body:not(.starting)");
 });
 
+// The test's own update server; the session closes the browser and the host.
 afterAll(async () => {
   held?.destroy();
-  await browser?.close();
-  await host?.stop();
   server?.closeAllConnections();
   await new Promise((ok) => server?.close(ok));
-  rmSync(dir, { recursive: true, force: true });
 });
 
 const downloads = () => requests.filter((r) => r === `GET ${downloadPath}`).length;
