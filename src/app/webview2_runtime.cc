@@ -1,6 +1,7 @@
 #include "app/webview2_runtime.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +10,15 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
-#include "platform/http_download.h"
+#include "platform/http_client.h"
 #include "platform/processes.h"
 
 namespace quarvel {
+
+namespace {
+// The installer is a few megabytes; anything far larger is not it.
+constexpr size_t kMaxInstallerBytes = size_t{512} << 20;
+}  // namespace
 
 std::string webView2DownloadURL() {
   const char* env = std::getenv("QUARVEL_WEBVIEW2_URL");
@@ -21,9 +27,15 @@ std::string webView2DownloadURL() {
 }
 
 Result<std::string> installWebView2Runtime(const std::string& url) {
-  Result<HttpResponse> got = HttpGet(url, 300);
+  HttpRequest request;
+  request.url = url;
+  request.timeLimit = std::chrono::minutes(5);
+  Result<HttpReply> got = HttpText(request, kMaxInstallerBytes);
   if (!got) return Errorf("WebView2 설치 파일을 다운로드하지 못했습니다: %w", {got.error()});
-  const HttpResponse& d = got.value();
+  const HttpReply& d = got.value();
+  if (d.body.size() >= kMaxInstallerBytes) {
+    return Error(ErrorKind::kTooLarge, "WebView2 설치 파일 다운로드에 실패했습니다: 파일이 너무 큽니다");
+  }
   if (d.status < 200 || d.status > 299) {
     return Errorf("WebView2 설치 파일 다운로드에 실패했습니다: %s", {d.statusLine});
   }

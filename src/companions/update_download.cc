@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "companions/update_http.h"
+#include "platform/http_client.h"
 #include "companions/update_rules.h"
 #include "companions/updates.h"
 #include "core/files.h"
 #include "core/format.h"
-#include "platform/http_download.h"
+#include "platform/http_errors.h"
 
 namespace quarvel {
 
@@ -30,7 +30,7 @@ void ProgressThrottle::Finish() {
 
 Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const std::string& path,
                           int64_t reportedSize, const UpdateProgress& progress) {
-  UpdateHttpRequest request;
+  HttpRequest request;
   request.url = url;
   request.timeLimit = s.downloadLimit;
   request.checkRedirect = [&s](const std::string& next) -> Status {
@@ -55,7 +55,7 @@ Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const
     file = std::move(*opened);
     return file.get();
   };
-  Result<UpdateHttpReply> reply = UpdateHttpToFile(request, open);
+  Result<HttpReply> reply = HttpToFile(request, open);
   Status result;
   if (!reply) {
     result = reply.error();

@@ -16,7 +16,7 @@
 #include "core/web_site.h"
 #include "companions/first_json_value.h"
 #include "companions/update_download.h"
-#include "companions/update_http.h"
+#include "platform/http_client.h"
 #include "companions/update_rules.h"
 #include "core/encoding.h"
 #include "core/files.h"
@@ -35,8 +35,8 @@ constexpr const char* kUpToDate = "최신 버전입니다.";
 bool isFile(const std::string& path) { return FileExists(path) && !IsDirectory(path); }
 
 // A check's request; transport failures become the check's message.
-Result<Json> askSource(const UpdateHttpRequest& request, const std::string& base) {
-  Result<UpdateHttpReply> reply = UpdateHttpText(request, kMaxCheckAnswer);
+Result<Json> askSource(const HttpRequest& request, const std::string& base) {
+  Result<HttpReply> reply = HttpText(request, kMaxCheckAnswer);
   if (!reply) {
     return Errorf("업데이트 서버에 연결할 수 없습니다.\n%s\n(%v)", {base, reply.error()});
   }
@@ -132,7 +132,7 @@ UpdateCheckResult checkUpdateViaHomepage(const UpdateSettings& s) {
   UpdateCheckResult r;
   r.CurrentVersion = s.currentVersion;
   r.ServerURL = s.webSite;
-  UpdateHttpRequest request;
+  HttpRequest request;
   request.url = s.webSite + "/api/product/" + s.productSegment + "/latest-version";
   request.timeLimit = s.checkLimit;
   if (Status rule = validateUpdateURL(request.url, s.allowedHosts); !rule) {
@@ -195,7 +195,7 @@ UpdateCheckResult checkUpdateViaDirect(const UpdateSettings& s, const std::strin
   UpdateCheckResult r;
   r.CurrentVersion = s.currentVersion;
   r.ServerURL = base;
-  UpdateHttpRequest request;
+  HttpRequest request;
   request.method = "POST";
   request.url = base + "/api/" + EscapePathSegment(s.appID) + "/check-update";
   request.contentType = "application/json";

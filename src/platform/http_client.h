@@ -1,6 +1,7 @@
-// HTTP for the update check and download, on libcurl: http and https only,
-// redirects followed by hand so that every address on the way can be checked
-// (a download must not be sent on to a private address or a foreign host).
+// The program's one HTTP client, on libcurl (the update check and download,
+// the web-view runtime's installer): http and https only, redirects followed
+// by hand so that every address on the way can be checked (a download must
+// not be sent on to a private address or a foreign host).
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,7 @@
 
 namespace quarvel {
 
-struct UpdateHttpRequest {
+struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;
   std::string body;         // POST only
@@ -31,8 +32,9 @@ struct UpdateHttpRequest {
   std::function<void(int64_t written, int64_t announced)> onWritten;
 };
 
-struct UpdateHttpReply {
+struct HttpReply {
   long status = 0;
+  std::string statusLine;  // "404 Not Found" of the last answer
   std::string body;  // the text sink's body (at most its limit)
   // The check's error when a redirect was refused (then nothing was fetched
   // from the target).
@@ -45,13 +47,13 @@ struct UpdateHttpReply {
 // rest is not read). Transport failures (also the time limit) are Korean
 // errors with curl's reason as their cause; a refused redirect is a reply
 // with its refusal.
-Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t maxBody);
+Result<HttpReply> HttpText(const HttpRequest& request, size_t maxBody);
 
 // The exchange with the body of a 200 answer written to `fd` (created on
 // the first byte, or at the end for an empty body, by `openFile`, which keeps
 // the file and closes it after the call); any other
 // status is returned without touching the file.
-Result<UpdateHttpReply> UpdateHttpToFile(const UpdateHttpRequest& request,
+Result<HttpReply> HttpToFile(const HttpRequest& request,
                                          const std::function<Result<int>()>& openFile);
 
 }  // namespace quarvel

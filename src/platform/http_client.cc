@@ -1,4 +1,4 @@
-#include "companions/update_http.h"
+#include "platform/http_client.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "core/format.h"
-#include "platform/http_download.h"
+#include "core/strings.h"
+#include "platform/http_errors.h"
 
 namespace quarvel {
 
@@ -30,7 +31,18 @@ struct Sink {
   int64_t written = 0;
   bool tooLarge = false;
   std::string fileError;
+  std::string statusLine;  // of the answer being read
 };
+
+// Keeps the status line of the answer being read.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  const std::string line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    const size_t space = line.find(' ');
+    static_cast<Sink*>(user)->statusLine = TrimSpace(space == std::string::npos ? line : line.substr(space + 1));
+  }
+  return size * count;
+}
 
 // The announced length of the answer being read, 0 when none.
 int64_t announcedLength(CURL* curl) {
@@ -91,7 +103,7 @@ struct CurlDeleter {
 };
 
 // One exchange after another along the redirects.
-Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
+Result<HttpReply> exchange(const HttpRequest& request, Sink& sink) {
   const auto deadline = std::chrono::steady_clock::now() + request.timeLimit;
   std::string url = request.url;
   std::string method = request.method;
@@ -112,6 +124,8 @@ Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
     if (method == "POST") {
       curl_easy_setopt(c, CURLOPT_POST, 1L);
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
@@ -123,8 +137,9 @@ Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
     }
     CURLcode rc = curl_easy_perform(c);
     if (headers) curl_slist_free_all(headers);
-    UpdateHttpReply reply;
+    HttpReply reply;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.statusLine = sink.statusLine.empty() ? std::to_string(reply.status) : sink.statusLine;
     if (!sink.fileError.empty()) return Error(sink.fileError);
     if (sink.tooLarge) {
       reply.tooLarge = true;
@@ -154,7 +169,7 @@ Result<UpdateHttpReply> exchange(const UpdateHttpRequest& request, Sink& sink) {
 
 }  // namespace
 
-Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t maxBody) {
+Result<HttpReply> HttpText(const HttpRequest& request, size_t maxBody) {
   std::string body;
   Sink sink;
   sink.text = &body;
@@ -162,13 +177,13 @@ Result<UpdateHttpReply> UpdateHttpText(const UpdateHttpRequest& request, size_t 
   return exchange(request, sink);
 }
 
-Result<UpdateHttpReply> UpdateHttpToFile(const UpdateHttpRequest& request,
+Result<HttpReply> HttpToFile(const HttpRequest& request,
                                          const std::function<Result<int>()>& openFile) {
   Sink sink;
   sink.openFile = &openFile;
   sink.maxFile = request.maxFileBytes;
   sink.onWritten = &request.onWritten;
-  Result<UpdateHttpReply> reply = exchange(request, sink);
+  Result<HttpReply> reply = exchange(request, sink);
   if (reply && reply->status == 200 && !reply->tooLarge && sink.fd < 0) {
     Result<int> fd = openFile();  // an empty archive is still the answer
     if (!fd) return fd.error();
