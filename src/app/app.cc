@@ -17,10 +17,10 @@ std::shared_ptr<Spooler> printSpooler(const AppOptions& options) {
 PagePicturesOptions pictureOptions(const AppOptions& options) {
   PagePicturesOptions o;
   o.cacheFolder = options.pictureCacheFolder;
-  // The first screen of the page list (its thumbnails are 120 px wide JPEG
-  // pictures), drawn while the page builds the list after reading a file.
+  // The first screen of the page list (its thumbnails are JPEG pictures),
+  // drawn while the page builds the list after reading a file.
   o.aheadPages = 24;
-  o.ahead.width = 120;
+  o.ahead.width = kThumbnailWidth;
   o.ahead.rotation = 0;
   o.ahead.format = PictureFormat::kJpeg;
   return o;

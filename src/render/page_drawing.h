@@ -16,9 +16,14 @@ namespace quarvel {
 constexpr int kMaxPictureWidth = 4096;
 constexpr int kMaxPictureSide = 8192;
 
+// The width of the page list's thumbnails, as the page asks for them
+// (frontend/src/pages/thumbnails.ts THUMB_WIDTH): pictures drawn ahead are
+// drawn at it so that the page's first asks find them ready.
+constexpr int kThumbnailWidth = 120;
+
 struct PageDrawing {
   int pageNo = 1;      // from 1
-  int width = 120;     // pixels, 1..kMaxPictureWidth
+  int width = kThumbnailWidth;  // pixels, 1..kMaxPictureWidth
   int rotation = 0;    // 0, 90, 180 or 270, clockwise, added to the page's own
   PictureFormat format = PictureFormat::kJpeg;
   // Only the columns bandX .. bandX + bandWidth - 1 of the picture (bandWidth

@@ -11,6 +11,8 @@ import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
 import { loadImage, pictureAddress, type ServedPicture } from "./page_pictures";
 import type { PageRef } from "../model/types";
 
+// The backend draws a file's first thumbnails ahead at this width
+// (kThumbnailWidth in src/render/page_drawing.h).
 const THUMB_WIDTH = 120;
 /** Pictures asked for at once: enough to keep the backend's workers busy. */
 const PARALLEL_FETCHES = 6;
