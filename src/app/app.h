@@ -1,5 +1,5 @@
 // App: the one backend object. It owns the shell handle, the last
-// configuration, the register of files the page may read by range, and the
+// configuration, the register of files whose pages the hosts may draw, and the
 // table of operations that the interface calls.
 #pragma once
 
@@ -85,8 +85,8 @@ class App {
 
   const std::string& configPath() const { return configPath_; }
 
-  // Source PDFs the page may read by range: the page-information operation
-  // grants each file it has read; both hosts serve from here.
+  // Source PDFs whose pages may be drawn for the page: the page-information
+  // operation grants each file it has read; both hosts check here.
   ServedFiles& servedFiles() { return servedFiles_; }
   const ServedFiles& servedFiles() const { return servedFiles_; }
 
