@@ -14,16 +14,20 @@
 #include "app/running_covers.h"
 #include "app/served_files.h"
 #include "companions/combiner_waiters.h"
-#include "cover/pipeline.h"
+#include "cover/cover_params.h"
 #include "platform/shell.h"
-#include "print/print_jobs.h"
-#include "render/page_pictures.h"
-#include "speech/narration_engine.h"
-#include "speech/tour_speech.h"
 
 namespace quarvel {
 
+// Held by pointer: their headers stay out of every file that includes App.
 class CombinerBridge;
+class CoverSteps;
+class NarrationEngine;
+class PagePictureSource;
+class PagePictures;
+class PrintJobs;
+class Spooler;
+class TourSpeech;
 
 struct AppOptions {
   // The configuration file; "" means the usual place (configFileLocation).
@@ -92,7 +96,7 @@ class App {
 
   // Page pictures (thumbnails, previews) drawn by the backend; both hosts
   // serve them for the files in servedFiles().
-  PagePictureSource& pagePictures() const { return *pictures_; }
+  PagePictureSource& pagePictures() const;
 
   // The tour's narration and its cache (tourSpeechCache under tourSpeechMu).
   TourSpeech& tourSpeech() const { return *tourSpeech_; }

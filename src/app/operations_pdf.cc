@@ -2,6 +2,7 @@
 #include "app/operations.h"
 #include "pdfinput/page_info.h"
 #include "render/file_identity.h"
+#include "render/page_pictures.h"
 
 namespace quarvel {
 
