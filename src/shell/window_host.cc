@@ -6,7 +6,8 @@
 // window live beside this file: the web view and its app:// addresses
 // (window_view.h, window_scheme.h), the frame (window_frame.h), drops
 // (window_drops.h), dialogs (window_dialogs.h), the close question
-// (window_close_question.h) and the self-check (window_self_check.h).
+// (window_close_question.h), the window's own services (window_services.h)
+// and the self-check (window_self_check.h).
 //
 // The window is a GtkApplication with a unique id: a second start while the
 // window is open hands its files to the running window (the application's
@@ -39,6 +40,7 @@
 #include "shell/window_frame.h"
 #include "shell/window_main_thread.h"
 #include "shell/window_self_check.h"
+#include "shell/window_services.h"
 #include "shell/window_view.h"
 
 namespace quarvel {
@@ -68,7 +70,9 @@ class WindowHost final : public Shell, public TitleBarTarget {
                            toJs(payload) + ");";
       onMainThread([this, script] { evaluate(script); });
     });
-    addWindowServices();
+    AddWindowServices(
+        gateway_, app_, opened_, [this] { return window_ ? GTK_WINDOW(window_) : nullptr; },
+        [this] { closeWindow(); });
   }
   ~WindowHost() override { setTitleBarTarget(nullptr); }
 
@@ -130,7 +134,6 @@ class WindowHost final : public Shell, public TitleBarTarget {
     evaluate(script);
   }
   void onMessage(const std::string& text);
-  void addWindowServices();
   void closeWindow();
   void waitForCalls();
 
@@ -184,45 +187,6 @@ void WindowHost::onMessage(const std::string& text) {
   gateway_.Dispatch(std::move(call.name), std::move(call.args), [this, id](OpResult r) {
     auto shared = std::make_shared<OpResult>(std::move(r));
     onMainThread([this, id, shared] { answer(id, *shared); });
-  });
-}
-
-// The window's own services; they run on the main thread, where the page's
-// messages arrive.
-void WindowHost::addWindowServices() {
-  gateway_.AddService("window:getSize", [this](const Json&) -> OpResult {
-    if (!window_) return Error("창이 닫혔습니다");
-    int w = 0, h = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
-    return Json{{"width", w}, {"height", h}};
-  });
-  gateway_.AddService("window:setSize", [this](const Json& args) -> OpResult {
-    if (!window_) return Error("창이 닫혔습니다");
-    if (args.size() != 2 || !args[0].is_number() || !args[1].is_number()) {
-      return Error("window:setSize: 너비와 높이가 필요합니다");
-    }
-    const double w = args[0].get<double>(), h = args[1].get<double>();
-    if (!(w > 0 && h > 0 && w <= 100000 && h <= 100000)) {
-      return Error("window:setSize: 크기가 잘못되었습니다");
-    }
-    gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(w), static_cast<int>(h));
-    return Json(nullptr);
-  });
-  // Files opened from outside, taken once by the page (see OpenedFiles).
-  gateway_.AddService("window:takeOpenedFiles", [this](const Json&) -> OpResult {
-    Json files = opened_.Take();
-    for (const Json& file : files) {
-      if (file.contains("text") && file["text"].is_string()) {
-        app_.servedFiles().AllowFilesNamedIn(file["text"].get<std::string>());
-      }
-    }
-    return files;
-  });
-  gateway_.AddService("window:quit", [this](const Json&) -> OpResult {
-    if (!window_) return Error("창이 닫혔습니다");
-    // Answer first, then close once the answer has gone out.
-    onMainThread([this] { closeWindow(); });
-    return Json(nullptr);
   });
 }
 
