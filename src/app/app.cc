@@ -1,6 +1,10 @@
 #include "app/app.h"
 
 #include "companions/combiner_bridge.h"
+#include "cover/pipeline.h"
+#include "print/print_jobs.h"
+#include "render/page_pictures.h"
+#include "speech/tour_speech.h"
 #include "core/strings.h"
 #include "print/cups_spooler.h"
 #include "speech/espeak_engine.h"
@@ -79,6 +83,8 @@ bool App::beforeClose() {
   persistLaunchedMarker();
   return true;
 }
+
+PagePictureSource& App::pagePictures() const { return *pictures_; }
 
 void App::shutdown() {
   // A cover stops at its next step; one in its last step may take a while.

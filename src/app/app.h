@@ -1,5 +1,5 @@
 // App: the one backend object. It owns the shell handle, the last
-// configuration, the register of files the page may read by range, and the
+// configuration, the register of files whose pages the hosts may draw, and the
 // table of operations that the interface calls.
 #pragma once
 
@@ -14,16 +14,20 @@
 #include "app/running_covers.h"
 #include "app/served_files.h"
 #include "companions/combiner_waiters.h"
-#include "cover/pipeline.h"
+#include "cover/cover_params.h"
 #include "platform/shell.h"
-#include "print/print_jobs.h"
-#include "render/page_pictures.h"
-#include "speech/narration_engine.h"
-#include "speech/tour_speech.h"
 
 namespace quarvel {
 
+// Held by pointer: their headers stay out of every file that includes App.
 class CombinerBridge;
+class CoverSteps;
+class NarrationEngine;
+class PagePictureSource;
+class PagePictures;
+class PrintJobs;
+class Spooler;
+class TourSpeech;
 
 struct AppOptions {
   // The configuration file; "" means the usual place (configFileLocation).
@@ -85,14 +89,14 @@ class App {
 
   const std::string& configPath() const { return configPath_; }
 
-  // Source PDFs the page may read by range: the page-information operation
-  // grants each file it has read; both hosts serve from here.
+  // Source PDFs whose pages may be drawn for the page: the page-information
+  // operation grants each file it has read; both hosts check here.
   ServedFiles& servedFiles() { return servedFiles_; }
   const ServedFiles& servedFiles() const { return servedFiles_; }
 
   // Page pictures (thumbnails, previews) drawn by the backend; both hosts
   // serve them for the files in servedFiles().
-  PagePictureSource& pagePictures() const { return *pictures_; }
+  PagePictureSource& pagePictures() const;
 
   // The tour's narration and its cache (tourSpeechCache under tourSpeechMu).
   TourSpeech& tourSpeech() const { return *tourSpeech_; }

@@ -2,12 +2,13 @@
 #include "app/operations.h"
 #include "pdfinput/page_info.h"
 #include "render/file_identity.h"
+#include "render/page_pictures.h"
 
 namespace quarvel {
 
 // Page information of source PDFs: GetPageInfo, GetPdfFileData. A file whose
-// pages were read may from then on be read by range through the hosts, and
-// its page pictures, asked for next, are readied.
+// pages were read may from then on have its pages drawn through the hosts,
+// and its page pictures, asked for next, are readied.
 //
 // Each page of GetPageInfo carries "fileVersion", a text naming the file's
 // identity (device, inode, size, modification time) as it was read: the page

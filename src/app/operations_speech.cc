@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/operations.h"
+#include "speech/tour_speech.h"
 
 namespace quarvel {
 

@@ -1,7 +1,5 @@
 #include "hosts/host_gateway.h"
 
-#include <thread>
-
 #include "app/app.h"
 #include "net/host_requests.h"
 #include "core/format.h"
@@ -66,9 +64,9 @@ void HostGateway::Dispatch(std::string name, Json args, std::function<void(OpRes
     done(Call(name, args));
     return;
   }
-  std::thread([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
+  calls_.Start([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
     done(Call(name, args));
-  }).detach();
+  });
 }
 
 std::string HostGateway::ReplyJson(const OpResult& result) {
@@ -102,26 +100,11 @@ std::string HostGateway::EventJson(const std::string& event, const Json& payload
 }
 
 HostGateway::FileReply HostGateway::Get(std::string_view path, const ParamReader& param) const {
-  const ServedFiles& served = app_.servedFiles();
-  ServedFiles::Reply piece;
-  if (path == "/pdf-file/size") {
-    piece = served.Size(param("path"));
-  } else if (path == "/pdf-file/bytes") {
-    piece = served.Bytes(param("path"), param("start"), param("end"));
-  } else if (path == "/page-image") {
-    return PageImage(param);
-  } else {
-    FileReply r;
-    if (!assets_ || !assets_(path, r.embedded, r.contentType)) return textReply(404, "not found");
-    r.isEmbedded = true;
-    r.cacheControl = "no-cache";
-    return r;
-  }
+  if (path == "/page-image") return PageImage(param);
   FileReply r;
-  r.status = piece.status;
-  r.contentType = std::move(piece.contentType);
-  r.cacheControl = "no-store";
-  r.data = std::move(piece.body);
+  if (!assets_ || !assets_(path, r.embedded, r.contentType)) return textReply(404, "not found");
+  r.isEmbedded = true;
+  r.cacheControl = "no-cache";
   return r;
 }
 

@@ -2,10 +2,10 @@
 // put between the page and App:
 //   calls   App's operations, and the host's own services ("window:...");
 //   events  one fan-out of the backend's events to every page connected;
-//   files   what lies below the site root: the embedded interface, and the
-//           source PDFs the page may read by range ("/pdf-file/size",
-//           "/pdf-file/bytes", see app/served_files.h), and pictures of their
-//           pages drawn by the backend ("/page-image", see PageImage below).
+//   files   what lies below the site root: the embedded interface, and
+//           pictures of the pages of the source PDFs read so far, drawn by
+//           the backend ("/page-image", see PageImage below and
+//           app/served_files.h).
 // The hosts only carry these over their own transport.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/operation_table.h"
+#include "hosts/call_threads.h"
 
 namespace quarvel {
 
@@ -43,8 +44,14 @@ class HostGateway {
   // request cannot make its answer huge.
   OpResult Call(const std::string& name, const Json& args) const;
   // Runs a host service at once on the caller's thread, an operation on a
-  // thread of its own; `done` gets the result on that thread.
+  // thread of its own; `done` gets the result on that thread. The gateway
+  // owns those threads: it waits for them before it goes.
   void Dispatch(std::string name, Json args, std::function<void(OpResult)> done) const;
+  // Waits for the operations dispatched so far; the host calls it at its
+  // end, after cancelling what can be cancelled, while App is still whole.
+  void WaitForCalls() const { calls_.WaitUntilNone(); }
+  // The same, giving up after `timeout`: true when none is left.
+  bool WaitForCalls(std::chrono::milliseconds timeout) const { return calls_.WaitUntilNone(timeout); }
   // The answer as the page reads it: {"ok":true,"result":...} or
   // {"ok":false,"error":"...","kind":"cancelled"} (the error's kind name).
   static std::string ReplyJson(const OpResult& result);
@@ -86,6 +93,8 @@ class HostGateway {
   mutable std::mutex sinksMu_;
   std::map<int, EventSink> sinks_;
   int nextSink_ = 1;
+  // Last, so that it is destroyed first: a call never outlives the rest.
+  mutable CallThreads calls_;
 };
 
 }  // namespace quarvel

@@ -22,6 +22,7 @@
 
 #include "app/app.h"
 #include "core/encoding.h"
+#include "hosts/call_threads.h"
 #include "hosts/host_gateway.h"
 #include "net/host_requests.h"
 #include "core/log.h"
@@ -226,7 +227,7 @@ class BrowserHost final : public Shell {
     StopReadingConnectionsOnPort(port_);
   }
   void stopSoon() {
-    std::thread([this] { stop(); }).detach();
+    stoppers_.Start([this] { stop(); });
   }
 
   App& app_;
@@ -240,6 +241,8 @@ class BrowserHost final : public Shell {
   EventStreams streams_;
   std::atomic<bool> quitAfterReply_{false};
   UploadFolder uploads_{kMaxUploadBytes};
+  // Threads that stop the host from a call; last, so they end first.
+  CallThreads stoppers_;
 };
 
 void BrowserHost::checkEveryRequest() {
@@ -393,6 +396,9 @@ int BrowserHost::Run() {
   app_.setFileOpener(nullptr);
   app_.beforeClose();
   app_.shutdown();
+  // Calls end with the server's workers; nothing may outlive the host.
+  gateway_.WaitForCalls();
+  stoppers_.WaitUntilNone();
   uploads_.Close();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "render/page_pictures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -24,16 +25,13 @@ class ServedFilesTest : public ::testing::Test {
   ServedFiles served_;
 };
 
-TEST_F(ServedFilesTest, ServesOnlyAllowedPathsByTheirExactText) {
-  EXPECT_EQ(served_.Size(path_).status, 403);
-  EXPECT_EQ(served_.Bytes(path_, "0", "4").status, 403);
+TEST_F(ServedFilesTest, AllowsOnlyGrantedPathsByTheirExactText) {
+  EXPECT_FALSE(served_.Allowed(path_));
   served_.Allow(path_);
-  ServedFiles::Reply size = served_.Size(path_);
-  EXPECT_EQ(size.status, 200);
-  EXPECT_EQ(Json::parse(size.body)["size"], 10);
+  EXPECT_TRUE(served_.Allowed(path_));
   // The exact path text only: another spelling of the same file is refused.
-  EXPECT_EQ(served_.Size(dir_.path() + "//book.pdf").status, 403);
-  EXPECT_EQ(served_.Size(dir_.File("other.pdf")).status, 403);
+  EXPECT_FALSE(served_.Allowed(dir_.path() + "//book.pdf"));
+  EXPECT_FALSE(served_.Allowed(dir_.File("other.pdf")));
 }
 
 // The page-information operation grants the files it has read, and nothing
@@ -56,7 +54,6 @@ TEST(ServedFilesGrant, OnlyASuccessfulGetPageInfoAllowsItsFile) {
 
   ASSERT_TRUE(app.Call("GetPageInfo", Json::array({pdf})).ok());
   EXPECT_TRUE(app.servedFiles().Allowed(pdf));
-  EXPECT_EQ(app.servedFiles().Size(pdf).status, 200);
 }
 
 // Its pictures come next: the file is opened for them ahead.
@@ -80,42 +77,6 @@ TEST(ServedFilesGrant, GetPageInfoReadiesTheFileAndDrawsTheFirstThumbnailsAhead)
     ASSERT_TRUE(pictures->Draw(thumbnail).ok());
   }
   EXPECT_EQ(pictures->drawnCount(), 2u);
-}
-
-TEST_F(ServedFilesTest, GivesTheAskedBytesClippedToTheFile) {
-  served_.Allow(path_);
-  struct Case {
-    const char* start;
-    const char* end;
-    int status;
-    std::string body;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"0", "4", 200, "0123"},
-           {"6", "10", 200, "6789"},
-           {"8", "64", 200, "89"},  // end past the file
-           {"12", "20", 200, ""},   // start past the file
-           {"5", "5", 200, ""},
-           {"5", "4", 400, ""},
-           {"-1", "4", 400, ""},
-           {"0x1", "4", 400, ""},
-           {"", "4", 400, ""},
-           {"0", "99999999999", 400, ""},  // more than one range may carry
-       }) {
-    ServedFiles::Reply r = served_.Bytes(path_, c.start, c.end);
-    EXPECT_EQ(r.status, c.status) << c.start << ".." << c.end;
-    if (c.status == 200) {
-      EXPECT_EQ(r.body, c.body) << c.start << ".." << c.end;
-      EXPECT_EQ(r.contentType, "application/octet-stream");
-    }
-  }
-}
-
-TEST_F(ServedFilesTest, AFileThatIsGoneOrAFolderIsNotFound) {
-  served_.Allow(dir_.path());
-  EXPECT_EQ(served_.Size(dir_.path()).status, 404);
-  served_.Allow(dir_.File("gone.pdf"));
-  EXPECT_EQ(served_.Bytes(dir_.File("gone.pdf"), "0", "1").status, 404);
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <future>
 #include <set>
 #include <thread>
 
 #include "app/app.h"
 #include "core/format.h"
+#include "hosts/call_threads.h"
+#include "support/fake_shell.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -109,6 +115,72 @@ TEST_F(HostGatewayTest, DispatchRunsServicesAtOnceAndOperationsOnTheirOwnThread)
   EXPECT_EQ(result.value(), "Ostrel Quarvel");
 }
 
+// A file dialog that takes a while: the call that opens it is still running
+// when the test lets its gateway go.
+class SlowDialogShell : public testing::FakeShell {
+ public:
+  Result<std::vector<std::string>> OpenFileDialog(const DialogOptions&, bool) override {
+    entered.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return std::vector<std::string>{"/slow.pdf"};
+  }
+  std::promise<void> entered;
+};
+
+// The gateway owns its call threads: destroying it waits for the calls
+// under way, which go on using it and App, and ends each thread. (Under the
+// sanitizer build a call left running reads the freed gateway.)
+TEST_F(HostGatewayTest, AGatewayWaitsForItsRunningCallsBeforeItGoes) {
+  SlowDialogShell shell;
+  app.ctx = &shell;
+  auto owned = std::make_unique<HostGateway>(app, fakeAssets);
+  std::vector<OpResult> answers;
+  std::mutex answersMu;
+  auto keep = [&](OpResult r) {
+    std::lock_guard<std::mutex> lock(answersMu);
+    answers.push_back(std::move(r));
+  };
+  owned->Dispatch("SelectPdfFiles", Json::array(), keep);
+  for (int i = 0; i < 3; ++i) owned->Dispatch("GetAppVersion", Json::array(), keep);
+  shell.entered.get_future().wait();
+  owned.reset();
+  app.ctx = nullptr;
+  std::lock_guard<std::mutex> lock(answersMu);
+  ASSERT_EQ(answers.size(), 4u) << "every call answered before the gateway went";
+  int slow = 0;
+  for (const OpResult& r : answers) {
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    slow += r.value() == Json::array({"/slow.pdf"});
+  }
+  EXPECT_EQ(slow, 1);
+}
+
+// Waiting gives up after its time while a call runs, and succeeds once
+// the calls are done; threads that ended are joined on the next start.
+TEST(CallThreads, WaitsForEveryThreadAndJoinsTheEndedOnes) {
+  CallThreads threads;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> ran{0};
+  threads.Start([&] {
+    released.wait();
+    ++ran;
+  });
+  EXPECT_FALSE(threads.WaitUntilNone(std::chrono::milliseconds(20)));
+  EXPECT_EQ(threads.Count(), 1u);
+  release.set_value();
+  EXPECT_TRUE(threads.WaitUntilNone(std::chrono::seconds(10)));
+  EXPECT_EQ(threads.Count(), 0u);
+  // A thread may start others; waiting covers them too.
+  threads.Start([&] {
+    ++ran;
+    threads.Start([&] { ++ran; });
+  });
+  threads.WaitUntilNone();
+  EXPECT_EQ(ran.load(), 3);
+  EXPECT_EQ(threads.Count(), 0u);
+}
+
 TEST_F(HostGatewayTest, EventsReachEverySubscriberUntilItLeaves) {
   std::vector<std::string> first, second;
   int a = gateway.Subscribe([&](const std::string& e, const Json& p) { first.push_back(e + p.dump()); });
@@ -123,7 +195,7 @@ TEST_F(HostGatewayTest, EventsReachEverySubscriberUntilItLeaves) {
             (Json{{"event", "a:b"}, {"payload", {{"x", 1}}}}));
 }
 
-TEST_F(HostGatewayTest, FilesAreTheInterfaceAndTheSourcePdfsReadSoFar) {
+TEST_F(HostGatewayTest, FilesAreTheInterfaceOnly) {
   auto none = [](const std::string&) { return std::string(); };
   HostGateway::FileReply page = gateway.Get("/", none);
   EXPECT_EQ(page.status, 200);
@@ -131,23 +203,14 @@ TEST_F(HostGatewayTest, FilesAreTheInterfaceAndTheSourcePdfsReadSoFar) {
   EXPECT_EQ(page.cacheControl, "no-cache");
   EXPECT_EQ(gateway.Get("/missing.js", none).status, 404);
 
+  // The source PDFs are reached through their pictures only, never as bytes.
   const std::string pdf = dir.File("book.pdf");
   testing::WriteFixturePdf(pdf, {testing::FixturePage{}});
-  auto params = [&](const std::string& key) -> std::string {
-    if (key == "path") return pdf;
-    if (key == "start") return "0";
-    if (key == "end") return "5";
-    return "";
-  };
-  EXPECT_EQ(gateway.Get("/pdf-file/size", params).status, 403) << "not read yet";
   ASSERT_TRUE(gateway.Call("GetPageInfo", Json::array({pdf})).ok());
-  HostGateway::FileReply size = gateway.Get("/pdf-file/size", params);
-  EXPECT_EQ(size.status, 200);
-  EXPECT_GT(Json::parse(size.body())["size"].get<int>(), 5);
-  HostGateway::FileReply bytes = gateway.Get("/pdf-file/bytes", params);
-  EXPECT_EQ(bytes.status, 200);
-  EXPECT_EQ(bytes.body(), "%PDF-");
-  EXPECT_EQ(bytes.cacheControl, "no-store");
+  auto params = [&](const std::string& key) { return key == "path" ? pdf : std::string("0"); };
+  for (const char* removed : {"/pdf-file/size", "/pdf-file/bytes"}) {
+    EXPECT_EQ(gateway.Get(removed, params).status, 404) << removed;
+  }
 }
 
 TEST_F(HostGatewayTest, PagePicturesOnlyOfFilesReadSoFarAndOnlyForSoundParameters) {

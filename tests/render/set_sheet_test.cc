@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "render/page_pictures.h"
 #include "support/cover_fixtures.h"
 #include "support/page_boxes.h"
 #include "support/pdf_fixtures.h"
@@ -183,7 +184,8 @@ TEST(ServedMadeFiles, ATypesetSpineIsServed) {
   ASSERT_TRUE(spine.ok()) << spine.error().message();
   const std::string path = spine.value()["filePath"];
   EXPECT_TRUE(app.servedFiles().Allowed(path));
-  EXPECT_EQ(app.servedFiles().Size(path).status, 200);
+  // ...and its pages can be drawn from it.
+  EXPECT_TRUE(app.pagePictures().Draw(PictureRequest{path, PageDrawing{.pageNo = 1, .width = 60}}).ok());
 }
 
 // Files named by a loaded settings document are served; files that are not

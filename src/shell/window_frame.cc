@@ -1,0 +1,61 @@
+#include "shell/window_frame.h"
+
+#include <string>
+
+#include "core/version.h"
+
+namespace quarvel {
+
+WindowFrame::~WindowFrame() {
+  if (titleCss_) g_object_unref(titleCss_);
+}
+
+GtkWidget* WindowFrame::Build() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), kWindowTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1200, 900);
+  GdkGeometry hints{};
+  hints.min_width = 1024;
+  hints.min_height = 600;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  GtkWidget* header = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header), kWindowTitle);
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(header), "quarvel-titlebar");
+  gtk_window_set_titlebar(GTK_WINDOW(window), header);
+
+  titleCss_ = gtk_css_provider_new();
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(titleCss_),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  GtkCssProvider* background = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(background, "window { background-color: rgb(240,240,240); }", -1,
+                                  nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(background),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(background);
+  return window;
+}
+
+void WindowFrame::PaintTitleBar(const TitleBarStyle& style) {
+  if (style.caption) caption_ = style.caption;
+  if (style.text) text_ = style.text;
+  if (style.dark) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *style.dark ? TRUE : FALSE, nullptr);
+  }
+  if (!titleCss_) return;
+  std::string css;
+  if (caption_) {
+    css += "headerbar.quarvel-titlebar { background-image: none; background-color: " +
+           colorCss(*caption_) + "; box-shadow: none; }\n";
+  }
+  if (text_) {
+    css += "headerbar.quarvel-titlebar, headerbar.quarvel-titlebar .title, "
+           "headerbar.quarvel-titlebar button { color: " + colorCss(*text_) + "; }\n";
+  }
+  gtk_css_provider_load_from_data(titleCss_, css.c_str(), -1, nullptr);
+}
+
+}  // namespace quarvel
