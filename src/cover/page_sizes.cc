@@ -39,25 +39,13 @@ std::optional<PageSizeMM> ItemPageSizes::SizeOf(const CoverPageItem& item) {
 SourcePageSizes::SourcePageSizes() = default;
 SourcePageSizes::~SourcePageSizes() = default;
 
-QPDF* SourcePageSizes::Document(const std::string& path) {
-  auto it = docs_.find(path);
-  if (it != docs_.end()) return it->second.get();
-  std::unique_ptr<QPDF> doc;
-  try {
-    doc = pdf::OpenQpdf(path);
-  } catch (const std::exception&) {
-    doc.reset();
-  }
-  return (docs_[path] = std::move(doc)).get();
-}
-
 std::optional<PageSizeMM> SourcePageSizes::SizeOf(const CoverPageItem& item) {
   const auto key = std::make_pair(item.FilePath, item.SourcePageNo());
   auto it = pages_.find(key);
   if (it == pages_.end()) {
     std::optional<PageSizeMM> size;
     try {
-      if (QPDF* doc = Document(item.FilePath)) size = ReadPageSize(*doc, key.second);
+      if (QPDF* doc = docs_.Get(item.FilePath)) size = ReadPageSize(*doc, key.second);
     } catch (const std::exception&) {
       size.reset();
     }

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "cover/cover_params.h"
+#include "pdf/qpdf_util.h"
 
-class QPDF;
 
 namespace quarvel {
 
@@ -42,9 +42,8 @@ class SourcePageSizes final : public PageSizeLookup {
   std::optional<PageSizeMM> SizeOf(const CoverPageItem& item) override;
 
  private:
-  QPDF* Document(const std::string& path);
 
-  std::map<std::string, std::unique_ptr<QPDF>> docs_;
+  pdf::OpenedDocuments docs_;
   std::map<std::pair<std::string, int>, std::optional<PageSizeMM>> pages_;
 };
 

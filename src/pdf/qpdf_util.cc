@@ -1,5 +1,6 @@
 #include "pdf/qpdf_util.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include <qpdf/Pl_Buffer.hh>
@@ -17,6 +18,18 @@ std::unique_ptr<QPDF> OpenQpdf(const std::string& path) {
   q->setSuppressWarnings(true);
   q->processInputSource(std::make_shared<PreadInputSource>(std::move(*file), path));
   return q;
+}
+
+QPDF* OpenedDocuments::Get(const std::string& path) {
+  auto it = docs_.find(path);
+  if (it != docs_.end()) return it->second.get();
+  std::unique_ptr<QPDF> doc;
+  try {
+    doc = OpenQpdf(path);
+  } catch (const std::exception&) {
+    doc.reset();
+  }
+  return (docs_[path] = std::move(doc)).get();
 }
 
 std::string Deflate(const std::string& in) {

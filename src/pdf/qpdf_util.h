@@ -1,6 +1,7 @@
 // Small helpers around qpdf shared by the PDF layer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,17 @@ namespace quarvel::pdf {
 // recovered where qpdf can); warnings are not printed. Only a regular file is
 // opened (a FIFO or device is refused at once). Raises on failure.
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
+
+// Documents read once per path for the life of the object, for code that
+// asks about many pages of the same few files. A file that cannot be read is
+// remembered as such (Get gives null for it every time).
+class OpenedDocuments {
+ public:
+  QPDF* Get(const std::string& path);
+
+ private:
+  std::map<std::string, std::unique_ptr<QPDF>> docs_;
+};
 
 // Bytes compressed as a Flate stream's data.
 std::string Deflate(const std::string& in);

@@ -41,7 +41,7 @@ class PageReader {
     if (it != pages_.end()) return it->second ? &*it->second : nullptr;
     std::optional<PageFacts> facts;
     try {
-      QPDF* doc = Document(path);
+      QPDF* doc = docs_.Get(path);
       if (doc) {
         auto all = QPDFPageDocumentHelper(*doc).getAllPages();
         if (pageNo >= 1 && static_cast<size_t>(pageNo) <= all.size()) {
@@ -57,19 +57,7 @@ class PageReader {
   }
 
  private:
-  QPDF* Document(const std::string& path) {
-    auto it = docs_.find(path);
-    if (it != docs_.end()) return it->second.get();
-    std::unique_ptr<QPDF> doc;
-    try {
-      doc = pdf::OpenQpdf(path);
-    } catch (const std::exception&) {
-      doc.reset();
-    }
-    return (docs_[path] = std::move(doc)).get();
-  }
-
-  std::map<std::string, std::unique_ptr<QPDF>> docs_;
+  pdf::OpenedDocuments docs_;
   std::map<std::pair<std::string, int>, std::optional<PageFacts>> pages_;
 };
 
