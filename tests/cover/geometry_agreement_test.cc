@@ -33,15 +33,10 @@ bool HasFinding(const std::vector<PreflightFinding>& fs, const std::string& kind
 TEST(GeometryAgreement, PreflightSpineCropAndSheetAgree) {
   ScratchDir dir;
   TempDirOverride tmp;
-  auto page = [](double w, double h) {
-    FixturePage p;
-    p.width = w * kMM;
-    p.height = h * kMM;
-    return p;
-  };
   // 1 face 216 x 303, 2 a wide spine 30 x 303, 3 a strip on its side 303 x 10.
   const std::string src = dir.File("art.pdf");
-  testing::WriteFixturePdf(src, {page(216, 303), page(30, 303), page(303, 10)});
+  testing::WriteFixturePdf(
+      src, {testing::PageOfMM(216, 303), testing::PageOfMM(30, 303), testing::PageOfMM(303, 10)});
   const double sizes[][2] = {{216, 303}, {30, 303}, {303, 10}};
 
   struct Case {

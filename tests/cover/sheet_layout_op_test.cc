@@ -45,15 +45,10 @@ double Right(const Json& r) { return r["x"].get<double>() + r["w"].get<double>()
 // 303, 4 a landscape front 303 x 216, 5 a spine strip lying on its side
 // 303 x 10, 6 a spine 20 x 303.
 std::string WriteSource(const ScratchDir& dir) {
-  auto page = [](double w, double h) {
-    FixturePage p;
-    p.width = w * kMM;
-    p.height = h * kMM;
-    return p;
-  };
   const std::string path = dir.File("art.pdf");
-  testing::WriteFixturePdf(path, {page(216, 303), page(30, 303), page(216, 303), page(303, 216),
-                                  page(303, 10), page(20, 303)});
+  testing::WriteFixturePdf(path, {testing::PageOfMM(216, 303), testing::PageOfMM(30, 303),
+                                  testing::PageOfMM(216, 303), testing::PageOfMM(303, 216),
+                                  testing::PageOfMM(303, 10), testing::PageOfMM(20, 303)});
   return path;
 }
 

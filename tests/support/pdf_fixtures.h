@@ -48,6 +48,14 @@ void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pa
 // Millimetres to points as the sheet layout converts them.
 constexpr double kMM = 2.8346456693;
 
+// A plain fixture page of `widthMM` x `heightMM`.
+inline FixturePage PageOfMM(double widthMM, double heightMM) {
+  FixturePage p;
+  p.width = widthMM * kMM;
+  p.height = heightMM * kMM;
+  return p;
+}
+
 // A page rendered to pixels at `dpi`.
 class RenderedPage {
  public:
