@@ -104,6 +104,14 @@ std::string UserStateDir() {
   return JoinPath(base, "quarvel");
 }
 
+std::string UserCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return JoinPath(xdg, "quarvel");
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return JoinPath(home, ".cache/quarvel");
+  return "";
+}
+
 namespace {
 std::string& handingProgram() {
   static std::string path;

@@ -17,6 +17,12 @@ Result<std::string> UserTempDir();
 // absolute path, else ~/.local/state/quarvel. Not created here.
 std::string UserStateDir();
 
+// The program's folder for kept pictures and sheets that can be made again:
+// "quarvel" in $XDG_CACHE_HOME when that is an absolute path, else
+// $HOME/.cache/quarvel; "" when $HOME is not an absolute path either (then
+// nothing is kept on disk). Not created here.
+std::string UserCacheDir();
+
 // The program the user started, or "" when it cannot be determined: the
 // running executable, except in quarvel-window, which takes the quarvel
 // that handed the window over to it (see SetProgramPath). Its folder is

@@ -7,6 +7,7 @@
 
 #include "core/encoding.h"
 #include "core/files.h"
+#include "core/paths.h"
 
 namespace quarvel {
 
@@ -131,11 +132,8 @@ void PictureCache::trimFolder() const {
 }
 
 std::string DefaultPictureCacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/quarvel/pages";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/quarvel/pages";
-  return "";
+  const std::string cache = UserCacheDir();
+  return cache.empty() ? "" : JoinPath(cache, "pages");
 }
 
 }  // namespace quarvel

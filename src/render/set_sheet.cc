@@ -119,11 +119,8 @@ void TrimSetSheets(const std::string& folder, size_t keep) {
 }
 
 std::string DefaultSetSheetFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/quarvel/sheets";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/quarvel/sheets";
-  return "";
+  const std::string cache = UserCacheDir();
+  return cache.empty() ? "" : JoinPath(cache, "sheets");
 }
 
 CoverParams SetSheetRequest(const CoverParams& request, size_t setIndex) {

@@ -66,6 +66,14 @@ void WriteHeavyPdf(const std::string& path, size_t bytes) {
   w.write();
 }
 
+// A cover request of `items` pages of that heavy source (items / 3 sets).
+Json HeavyCoverRequest(const std::string& src, int items) {
+  Json item = {{"pageLabel", "1"}, {"widthMM", 210}, {"heightMM", 297}, {"filePath", src}};
+  Json request = {{"coverPages", Json::array()}, {"thickness", 10}};
+  for (int i = 0; i < items; ++i) request["coverPages"].push_back(item);
+  return request;
+}
+
 // `quarvel call MakeCoverQuiet` stopped by SIGTERM, SIGINT or SIGHUP while it
 // works leaves nothing in the temporary folder and no hidden partial
 // cover beside the source, and ends as the signal ends a process.
@@ -76,9 +84,7 @@ TEST(LiveFileRegister, StoppedCommandLineCoverLeavesNoFiles) {
     TempDirOverride tmp;
     std::string src = dir.File("heavy.pdf");
     WriteHeavyPdf(src, 24u << 20);
-    Json item = {{"pageLabel", "1"}, {"widthMM", 210}, {"heightMM", 297}, {"filePath", src}};
-    Json request = {{"coverPages", Json::array()}, {"thickness", 10}};
-    for (int i = 0; i < 12; ++i) request["coverPages"].push_back(item);
+    const Json request = HeavyCoverRequest(src, 12);
 
     int pid = testing::StartCommand(
         {testing::QuarvelBinary(), "call", "MakeCoverQuiet", Json::array({request}).dump()});
@@ -143,9 +149,7 @@ TEST(LiveFileRegister, HostClosedWhileACoverIsMadeCancelsItAndLeavesNoFiles) {
   TempDirOverride tmp;
   std::string src = dir.File("heavy.pdf");
   WriteHeavyPdf(src, 24u << 20);
-  Json item = {{"pageLabel", "1"}, {"widthMM", 210}, {"heightMM", 297}, {"filePath", src}};
-  Json request = {{"coverPages", Json::array()}, {"thickness", 10}};
-  for (int i = 0; i < 24; ++i) request["coverPages"].push_back(item);
+  const Json request = HeavyCoverRequest(src, 24);
 
   const int port = FreePort();
   ASSERT_GT(port, 0);
