@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "print/cancel_context.h"
+#include "core/cancel_context.h"
 
 namespace quarvel {
 

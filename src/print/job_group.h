@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "print/cancel_context.h"
+#include "core/cancel_context.h"
 #include "print/spooler.h"
 
 namespace quarvel {

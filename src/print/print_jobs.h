@@ -13,7 +13,7 @@
 
 #include "core/error.h"
 #include "core/json_fields.h"
-#include "print/cancel_context.h"
+#include "core/cancel_context.h"
 #include "print/print_backend.h"
 
 namespace quarvel {

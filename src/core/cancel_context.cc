@@ -1,4 +1,4 @@
-#include "print/cancel_context.h"
+#include "core/cancel_context.h"
 
 #include <thread>
 
