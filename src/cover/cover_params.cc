@@ -52,6 +52,14 @@ constexpr auto kCoverPageItemFields = [](auto& p, auto&& field) {
   field("autoOrganization", p.AutoOrganization);
 };
 
+constexpr auto kSetBarcodeFields = [](auto& b, auto&& field) {
+  field("isbn", b.Isbn);
+  field("addon", b.Addon);
+  field("xMM", b.XMM);
+  field("yMM", b.YMM);
+  field("scale", b.Scale);
+};
+
 constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("coverPages", c.CoverPages);
   field("paperWidth", c.PaperWidth);
@@ -61,6 +69,7 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("bleed", c.Bleed);
   field("thickness", c.Thickness);
   field("thicknesses", c.Thicknesses);
+  field("barcodes", c.Barcodes);
   field("cropWidth", c.CropWidth);
   field("cropHeight", c.CropHeight);
   field("spineOffsetX", c.SpineOffsetX);
@@ -89,6 +98,9 @@ constexpr auto kPageInfoFields = [](auto& p, auto&& field) {
 };
 
 }  // namespace
+
+Status DecodeJson(const Json& j, SetBarcode& b) { return DecodeRecord(j, "SetBarcode", b, kSetBarcodeFields); }
+Json EncodeJson(const SetBarcode& b) { return EncodeRecord(b, kSetBarcodeFields); }
 
 Status DecodeJson(const Json& j, CoverPageItem& p) {
   return DecodeRecord(j, "CoverPageItem", p, kCoverPageItemFields);

@@ -6,6 +6,7 @@
 // such requests are still read, so stored requests and scripts keep working.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ struct CoverPageItem {
 // optional sign, then digits); 0 when the label does not begin with one.
 int parsePageNo(const std::string& label);
 
+// The ISBN barcode of one set, placed on its back cover.
+struct SetBarcode {
+  std::string Isbn;   // empty: no barcode
+  std::string Addon;  // the 5-digit add-on (부가기호), may be empty
+  // From the back panel's top-left trim corner to the box's top-left, mm;
+  // not a number (absent): the default place in the lower outer corner.
+  double XMM = std::numeric_limits<double>::quiet_NaN();
+  double YMM = std::numeric_limits<double>::quiet_NaN();
+  double Scale = 1;  // the X dimension's factor
+  bool Wanted() const { return !Isbn.empty() || !Addon.empty(); }
+};
+
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back
   double PaperWidth = 0;
@@ -55,6 +68,7 @@ struct CoverParams {
   double Bleed = 0;
   double Thickness = 0;
   std::vector<double> Thicknesses;  // per set index
+  std::vector<SetBarcode> Barcodes;  // per set index
   double CropWidth = 0;
   double CropHeight = 0;
   double SpineOffsetX = 0;
@@ -89,6 +103,8 @@ struct PageInfo {
   std::string Label;
 };
 
+Status DecodeJson(const Json& j, SetBarcode& out);
+Json EncodeJson(const SetBarcode& v);
 Status DecodeJson(const Json& j, CoverPageItem& out);
 Status DecodeJson(const Json& j, CoverParams& out);
 Status DecodeJson(const Json& j, PageInfo& out);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/format.h"
+#include "cover/set_barcodes.h"
 #include "cover/thickness.h"
 
 namespace quarvel {
@@ -67,7 +68,8 @@ Status CheckCoverParams(const CoverParams& p) {
         .Check(at + "heightMM", item.HeightMM, -kMaxSize, kMaxSize)
         .Check(at + "rotate", item.Rotate, -kMaxTurn, kMaxTurn);
   }
-  return c.status();
+  if (Status st = c.status(); !st) return st;
+  return CheckSetBarcodes(p);
 }
 
 Result<double> CheckedCalcThickness(long long pageCount, double paperMicrometres,

@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "cover/page_boxes.h"
+#include "cover/set_barcodes.h"
 
 namespace quarvel {
 namespace {
@@ -235,6 +236,11 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
   if (l.trimBox) l.trimBox = Scaled(*l.trimBox, mm);
   if (l.bleedBox) l.bleedBox = Scaled(*l.bleedBox, mm);
   l.needed = Scaled(l.needed, mm);
+  // The back panel's trim: from the sheet's left trim line to the left fold.
+  if (l.trimBox) {
+    const Rect& t = *l.trimBox;
+    l.barcode = PlaceSetBarcode(params, set, Rect{t.x, t.y, l.folds[0].x1 - t.x, t.h});
+  }
   return l;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "barcode/barcode_drawing.h"
 #include "core/error.h"
 #include "cover/cover_params.h"
 #include "cover/cover_set.h"
@@ -81,6 +82,12 @@ struct Panel {
   bool empty = false;  // an empty item: the slot is filled white
 };
 
+// A set's barcode as placed: its box on the sheet and its code.
+struct PlacedBarcode {
+  Rect box;
+  BarcodeCode code;
+};
+
 struct SheetLayout {
   size_t set = 0;
   double widthMM = 0, heightMM = 0;
@@ -88,6 +95,7 @@ struct SheetLayout {
   std::vector<Panel> panels;              // back, spine, front, left to right
   std::vector<LineSegment> folds;         // the spine's two edges, trim height
   std::vector<LineSegment> marks;         // crop and fold marks as drawn
+  std::optional<PlacedBarcode> barcode;   // on the back panel
   double markWidthPt = 0.5;
   // The sheet has the given paper size, and what of the sheet the cover
   // needs: its bleed box and, when drawn, its marks (not clipped).

@@ -89,9 +89,19 @@ void placeTemplateRotated(pdf::SheetWriter& sheet, const pdf::PageTemplate& tpl,
 
 namespace {
 
+// Draws the set's barcode over its back panel.
+Status DrawBarcode(pdf::SheetWriter& sheet, BarcodeForms& forms, const PlacedBarcode& b) {
+  auto form = forms.Make(b.code);
+  if (!form) return form.error();
+  const pdf::Box at = Points(b.box);
+  sheet.DrawTemplate(*form, at.x, at.y, at.w, at.h);
+  return Status::Ok();
+}
+
 // Draws a set's layout on a new sheet; `pages` are the set's imported pages
 // in the layout's panel order.
-void DrawSheet(pdf::SheetWriter& sheet, const SheetLayout& l, const SetPage* const pages[3]) {
+Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLayout& l,
+                 const SetPage* const pages[3]) {
   const double k = kPointsPerMM;
   sheet.AddPage(l.widthMM * k, l.heightMM * k);
   sheet.SetFillColor(255, 255, 255);
@@ -112,16 +122,22 @@ void DrawSheet(pdf::SheetWriter& sheet, const SheetLayout& l, const SetPage* con
                          page.height);
     sheet.EndClip();
   }
+  if (l.barcode) {
+    if (Status st = DrawBarcode(sheet, barcodes, *l.barcode); !st) {
+      return Errorf("세트 %d: %w", {static_cast<long long>(l.set + 1), st.error()});
+    }
+  }
   if (!l.marks.empty()) {
     std::vector<LineSegment> marks;
     for (const LineSegment& m : l.marks) marks.push_back({m.x1 * k, m.y1 * k, m.x2 * k, m.y2 * k});
     drawMarkLines(sheet, marks, l.markWidthPt);
   }
   if (l.trimBox && l.bleedBox) sheet.SetPageBoxes(Points(*l.trimBox), Points(*l.bleedBox));
+  return Status::Ok();
 }
 
 // Lays out and draws set `set` on a new sheet.
-Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
+Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, BarcodeForms& barcodes,
                     const CoverParams& params, size_t set) {
   auto front = LoadPage(importer, params, set, Slot::Front);
   if (!front) return front.error();
@@ -134,16 +150,16 @@ Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
       LayOutSheet(params, set, SetPageSizes{SizeOf(*front), SizeOf(*spine), SizeOf(*back)});
   if (Status st = CheckFitsPaper(l); !st) return st;
   const SetPage* const pages[3] = {&back.value(), &spine.value(), &front.value()};
-  DrawSheet(sheet, l, pages);
-  return Status::Ok();
+  return DrawSheet(sheet, barcodes, l, pages);
 }
 
 }  // namespace
 
 Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
                     const CoverParams& params) {
+  BarcodeForms barcodes(sheet.document());
   for (size_t set = 0; set < CompleteSets(params); ++set) {
-    if (Status st = ComposeSheet(sheet, importer, params, set); !st) return st;
+    if (Status st = ComposeSheet(sheet, importer, barcodes, params, set); !st) return st;
   }
   return Status::Ok();
 }
