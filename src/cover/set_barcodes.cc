@@ -59,7 +59,7 @@ std::optional<PlacedBarcode> PlaceSetBarcode(const CoverParams& params, size_t s
   const double y =
       std::isnan(b.YMM) ? backTrim.h - kBarcodeDefaultInsetMM - box->heightMM : b.YMM;
   return PlacedBarcode{Rect{backTrim.x + x, backTrim.y + y, box->widthMM, box->heightMM},
-                       **code};
+                       **code, backTrim};
 }
 
 }  // namespace quarvel

@@ -86,6 +86,7 @@ struct Panel {
 struct PlacedBarcode {
   Rect box;
   BarcodeCode code;
+  Rect panelTrim;  // the back panel's trim: its outer, top and bottom trim lines and its fold
 };
 
 struct SheetLayout {

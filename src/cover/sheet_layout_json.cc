@@ -36,6 +36,11 @@ Json PanelJson(const Panel& p) {
               {"clip", RectJson(p.clip)}, {"page", page},    {"empty", p.empty}};
 }
 
+Json BarcodeJson(const std::optional<PlacedBarcode>& b) {
+  if (!b) return nullptr;
+  return Json{{"box", RectJson(b->box)}, {"isbn", b->code.isbn}, {"addon", b->code.addon}};
+}
+
 }  // namespace
 
 Json EncodeJson(const SheetLayout& l) {
@@ -47,6 +52,7 @@ Json EncodeJson(const SheetLayout& l) {
               {"panels", panels},
               {"folds", Segments(l.folds)},
               {"marks", Segments(l.marks)},
+              {"barcode", BarcodeJson(l.barcode)},
               {"markWidthPt", l.markWidthPt}};
 }
 

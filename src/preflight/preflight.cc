@@ -16,6 +16,7 @@
 #include "cover/request_checks.h"
 #include "cover/sheet_geometry.h"
 #include "pdf/qpdf_util.h"
+#include "preflight/barcode_findings.h"
 #include "preflight/page_facts.h"
 
 namespace quarvel {
@@ -267,6 +268,7 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
     CheckFaces(f, set, front, back);
     const Placed* const inPanelOrder[3] = {&back, &spine, &front};
     CheckPaper(f, set, layout, inPanelOrder, params);
+    AddBarcodeFindings(layout, out);
     const std::pair<Slot, const Placed*> pages[] = {
         {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
     for (const auto& [slot, page] : pages) {

@@ -16,7 +16,7 @@ struct PreflightFinding {
   int Set = 0;           // 1-based set number
   std::string Slot;      // "front", "spine", "back", or "sheet" for the whole sheet
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
-                         // "bleed", "paperSize"
+                         // "bleed", "paperSize", "barcode"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;
