@@ -14,7 +14,8 @@ import { closeDialog, openDialog, setDialogCloser } from "../shell/dialogs";
 import { showToast } from "../toast";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
 import { buildBulkRow, type RowControls, type RowHandlers } from "./bulk_row";
-import { parsePastedList, pasteNotice, type PasteField } from "./paste";
+import { tidyAddon, type CodeField } from "../model/barcode_fields";
+import { parsePastedCodes, parsePastedList, pasteNotice, type ListField } from "./paste";
 import { BulkState, clampAddCount } from "./working_copies";
 
 /** What the dialog calls: the cover sets and the automatic spine pass. */
@@ -193,9 +194,9 @@ class BulkDialogController implements RowHandlers {
     this.rows.forEach((r, i) => (r.mark.checked = st.marked.has(i)));
   }
 
-  private focusField(i: number, field: PasteField): void {
+  private focusField(i: number, field: ListField): void {
     const r = this.rows[i];
-    if (r) selectText(field === "pageCount" ? r.pageCount : r.thickness);
+    if (r) selectText(r[field]);
   }
 
   // ---- row events ----
@@ -233,18 +234,29 @@ class BulkDialogController implements RowHandlers {
     if (row && this.rows[i]) this.rows[i].thickness.value = formatThickness(row.thickness);
   }
 
-  enter(i: number, field: PasteField): void {
+  codeTyped(i: number, field: CodeField, text: string): void {
+    if (!this.st) return;
+    this.st.pasteCodes(i, field, [text]);
+    if (field === "addon" && this.rows[i]) this.rows[i].addon.value = tidyAddon(text);
+  }
+
+  enter(i: number, field: ListField): void {
     if (!this.st) return;
     if (field === "thickness") {
       this.st.typeThickness(i, this.rows[i].thickness.value);
       this.thicknessLeft(i);
     }
+    if (field === "isbn" || field === "addon") this.codeTyped(i, field, this.rows[i][field].value);
     if (i + 1 < this.rows.length) this.focusField(i + 1, field);
     else this.el.btnConfirmSettings.focus();
   }
 
-  paste(e: ClipboardEvent, i: number, field: PasteField): void {
+  paste(e: ClipboardEvent, i: number, field: ListField): void {
     if (!this.st) return;
+    if (field === "isbn" || field === "addon") {
+      this.pasteCodes(e, i, field);
+      return;
+    }
     const parsed = parsePastedList(e.clipboardData?.getData("text") ?? "", field);
     if (parsed.kind === "plain") return;
     e.preventDefault();
@@ -253,6 +265,18 @@ class BulkDialogController implements RowHandlers {
       return;
     }
     const filled = this.st.pasteValues(i, field, parsed.values);
+    this.render();
+    this.focusField(i + filled - 1, field);
+    const notice = pasteNotice(field, filled, parsed.values.length - filled);
+    showToast(notice.text, notice.kind);
+  }
+
+  private pasteCodes(e: ClipboardEvent, i: number, field: CodeField): void {
+    if (!this.st) return;
+    const parsed = parsePastedCodes(e.clipboardData?.getData("text") ?? "");
+    if (parsed.kind === "plain") return;
+    e.preventDefault();
+    const filled = this.st.pasteCodes(i, field, parsed.values);
     this.render();
     this.focusField(i + filled - 1, field);
     const notice = pasteNotice(field, filled, parsed.values.length - filled);

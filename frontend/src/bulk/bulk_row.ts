@@ -4,7 +4,8 @@
 import { formatThickness } from "../model/thickness";
 import type { SetRecord } from "../model/types";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
-import type { PasteField } from "./paste";
+import type { CodeField } from "../model/barcode_fields";
+import type { ListField } from "./paste";
 
 export interface RowControls {
   row: HTMLElement;
@@ -13,6 +14,8 @@ export interface RowControls {
   paper: HTMLSelectElement;
   pageCount: HTMLInputElement;
   thickness: HTMLInputElement;
+  isbn: HTMLInputElement;
+  addon: HTMLInputElement;
 }
 
 /** What a row's controls report; i is the row's index. */
@@ -24,9 +27,10 @@ export interface RowHandlers {
   paperChanged(i: number): void;
   thicknessTyped(i: number, text: string): void;
   thicknessLeft(i: number): void;
+  codeTyped(i: number, field: CodeField, text: string): void;
   /** Enter in a field: the typed value is taken and the focus moves on. */
-  enter(i: number, field: PasteField): void;
-  paste(e: ClipboardEvent, i: number, field: PasteField): void;
+  enter(i: number, field: ListField): void;
+  paste(e: ClipboardEvent, i: number, field: ListField): void;
   remove(i: number): void;
 }
 
@@ -35,6 +39,17 @@ function numberInput(step: string, placeholder: string, label: string, value: st
   input.type = "number";
   input.min = "0";
   input.step = step;
+  input.placeholder = placeholder;
+  input.setAttribute("aria-label", label);
+  input.value = value;
+  return input;
+}
+
+function codeInput(placeholder: string, label: string, value: string, maxLength: number): HTMLInputElement {
+  const input = document.createElement("input");
+  input.type = "text";
+  input.inputMode = "numeric";
+  input.maxLength = maxLength;
   input.placeholder = placeholder;
   input.setAttribute("aria-label", label);
   input.value = value;
@@ -64,7 +79,9 @@ function createControls(i: number, set: SetRecord): RowControls {
 
   const pageCount = numberInput("1", "페이지 수", `세트 ${n} 페이지 수`, set.pageCount > 0 ? String(set.pageCount) : "");
   const thickness = numberInput("0.1", "책두께", `세트 ${n} 책두께 mm`, formatThickness(set.thickness));
-  return { row, mark, side, paper, pageCount, thickness };
+  const isbn = codeInput("ISBN", `세트 ${n} ISBN`, set.isbn ?? "", 24);
+  const addon = codeInput("부가기호", `세트 ${n} 부가기호`, set.isbnAddon ?? "", 5);
+  return { row, mark, side, paper, pageCount, thickness, isbn, addon };
 }
 
 /** A field followed by its unit. */
@@ -111,20 +128,26 @@ function bindControls(c: RowControls, remove: HTMLButtonElement, i: number, on: 
   c.thickness.addEventListener("blur", () => on.thicknessLeft(i));
   onEnter(c.thickness, () => on.enter(i, "thickness"));
   c.thickness.addEventListener("paste", (e) => on.paste(e, i, "thickness"));
+  for (const [field, input] of [["isbn", c.isbn], ["addon", c.addon]] as const) {
+    input.addEventListener("focus", () => on.focused(i));
+    input.addEventListener("change", () => on.codeTyped(i, field, input.value));
+    onEnter(input, () => on.enter(i, field));
+    input.addEventListener("paste", (e) => on.paste(e, i, field));
+  }
   remove.addEventListener("click", (e) => {
     e.stopPropagation();
     on.remove(i);
   });
 }
 
-/** Builds row i for a working copy: mark, name, print side, paper, page count, thickness, "－". */
+/** Builds row i for a working copy: mark, name, print side, paper, page count, thickness, ISBN, add-on, "－". */
 export function buildBulkRow(i: number, set: SetRecord, on: RowHandlers): RowControls {
   const c = createControls(i, set);
   const name = document.createElement("b");
   name.className = "bulk-name";
   name.textContent = `세트 ${i + 1}`;
   const remove = removeButton(i);
-  c.row.append(c.mark, name, c.side, c.paper, withUnit(c.pageCount, "페이지"), withUnit(c.thickness, "mm"), remove);
+  c.row.append(c.mark, name, c.side, c.paper, withUnit(c.pageCount, "페이지"), withUnit(c.thickness, "mm"), c.isbn, c.addon, remove);
   bindControls(c, remove, i, on);
   return c;
 }

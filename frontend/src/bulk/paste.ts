@@ -1,9 +1,14 @@
-// Pasting a list of page counts or thicknesses into consecutive rows. Lists
+// Pasting a list of page counts, thicknesses or codes (ISBNs, add-ons) into
+// consecutive rows. Lists
 // come typed with commas or copied from a spreadsheet: cells of a row are
 // separated by tabs and rows by line breaks, and a cell may show a number
 // with thousands separators ("1,024").
 
+import type { CodeField } from "../model/barcode_fields";
+
 export type PasteField = "pageCount" | "thickness";
+/** Every field a list can be pasted into. */
+export type ListField = PasteField | CodeField;
 
 type PasteParse =
   /** Not a list: the paste goes on as a normal paste. */
@@ -26,7 +31,13 @@ const PASTE_ERRORS: Record<PasteField, string> = {
   thickness: "책두께는 0 이상의 숫자로 콤마 구분하여 입력해 주세요.",
 };
 
-const FIELD_NAMES: Record<PasteField, string> = { pageCount: "페이지 수", thickness: "책두께" };
+/** Each field's name with its object particle. */
+const FIELD_OBJECTS: Record<ListField, string> = {
+  pageCount: "페이지 수를",
+  thickness: "책두께를",
+  isbn: "ISBN을",
+  addon: "부가기호를",
+};
 
 function tooManyPagesMessage(value: number): string {
   return `페이지 수 ${value}은(는) 너무 큽니다. ${MAX_PAGE_COUNT.toLocaleString("en-US")} 이하로 입력해 주세요.`;
@@ -85,8 +96,21 @@ export function parsePastedList(text: string, field: PasteField): PasteParse {
 }
 
 /** The notice after a list was pasted: its text and kind. */
-export function pasteNotice(field: PasteField, filled: number, leftOver: number): { text: string; kind: "info" | "success" } {
-  let text = `${filled}개 세트의 ${FIELD_NAMES[field]}를 순서대로 입력했습니다.`;
+export function pasteNotice(field: ListField, filled: number, leftOver: number): { text: string; kind: "info" | "success" } {
+  let text = `${filled}개 세트의 ${FIELD_OBJECTS[field]} 순서대로 입력했습니다.`;
   if (leftOver > 0) text += ` (세트 부족으로 ${leftOver}개 제외)`;
   return { text, kind: leftOver > 0 ? "info" : "success" };
+}
+
+/**
+ * Reads pasted text as a list of codes, one a row: cells of a spreadsheet
+ * column, or codes typed with commas or semicolons. One code is left to the
+ * normal paste. The codes are checked when the cover is made.
+ */
+export function parsePastedCodes(text: string): { kind: "plain" } | { kind: "values"; values: string[] } {
+  const pieces = text
+    .split(/[\t\r\n,，;]+/)
+    .map((p) => p.trim())
+    .filter((p) => p !== "");
+  return pieces.length < 2 ? { kind: "plain" } : { kind: "values", values: pieces };
 }

@@ -7,6 +7,7 @@ import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/record
 import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../model/thickness";
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
 import { copyFrontText } from "../model/front_text_owner";
+import { typeCode, type CodeField } from "../model/barcode_fields";
 
 const MAX_ADD_COUNT = 999;
 
@@ -27,6 +28,8 @@ export function workingCopy(s: SetRecord): SetRecord {
     rotate: [s.rotate?.[0] ?? 0, s.rotate?.[1] ?? 0, s.rotate?.[2] ?? 0],
     spineAuto: !!s.spineAuto || !!s.spine?.isAutoSpine,
     autoSpineFields: s.autoSpineFields ? copyFrontText(s.autoSpineFields) : null,
+    isbn: s.isbn ?? "",
+    isbnAddon: s.isbnAddon ?? "",
   };
 }
 
@@ -97,6 +100,13 @@ export class BulkState {
       }
     }
     return Math.max(0, filled);
+  }
+
+  /** Puts pasted codes into row `start` and the rows below; returns how many rows took one. */
+  pasteCodes(start: number, field: CodeField, values: readonly string[]): number {
+    const filled = Math.max(0, Math.min(values.length, this.rows.length - start));
+    for (let k = 0; k < filled; k++) typeCode(this.rows[start + k], field, values[k]);
+    return filled;
   }
 
   toggleMark(i: number, on: boolean): void {

@@ -30,6 +30,8 @@ export function freshSet(seed: FreshSetSeed): SetRecord {
     rotate: [0, 0, 0],
     spineAuto: false,
     autoSpineFields: null,
+    isbn: "",
+    isbnAddon: "",
   };
 }
 

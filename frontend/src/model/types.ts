@@ -60,6 +60,10 @@ export interface SetRecord {
   /** The spine was typeset from the front's text. */
   spineAuto: boolean;
   autoSpineFields: FrontText | null;
+  /** The book's ISBN for the barcode on the back cover; absent or "": no barcode. */
+  isbn?: string;
+  /** The 5-digit add-on (부가기호) printed beside the barcode; may be "". */
+  isbnAddon?: string;
 }
 
 /** Slot move payload produced by dragging a filled slot. */

@@ -7,6 +7,7 @@ import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { readNumberOr } from "../model/read_number";
 import { coverSets, leftOutNotice } from "../sets/front_fill";
 import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "./output_defaults";
+import { barcodeOf } from "../model/barcode_fields";
 
 /** One page of a cover set, as the backend reads it. */
 interface CoverPageItem {
@@ -33,6 +34,8 @@ export interface CoverParams {
   bleed: number;
   thickness: number;
   thicknesses: number[];
+  /** Each set's ISBN barcode, by set index ("" isbn: none). */
+  barcodes: { isbn: string; addon: string }[];
   cropWidth: number;
   cropHeight: number;
   spineOffsetX: number;
@@ -137,6 +140,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   if (leftOut.length > 0) input.notice?.(leftOutNotice(leftOut));
   const coverPages: CoverPageItem[] = [];
   const thicknesses: number[] = [];
+  const barcodes: { isbn: string; addon: string }[] = [];
   for (const set of sets) {
     if (set.front && !currentFrontText(set)) {
       try {
@@ -154,6 +158,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     coverPages.push(itemFromPage(set.spine, set.spine?.isAutoSpine ? 0 : spineAngle, text));
     coverPages.push(itemFromPage(set.back ?? blankBack(set.front), backAngle, null));
     thicknesses.push(set.thickness);
+    barcodes.push(barcodeOf(set));
   }
   const f = input.fields;
   const cropGap = readNumberOr(f.cropGap, D.cropGap);
@@ -167,6 +172,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     bleed: readNumberOr(f.bleed, D.bleed),
     thickness: nonZeroOr(first.thickness, 10),
     thicknesses,
+    barcodes,
     cropWidth: readNumberOr(f.cropW, D.cropW),
     cropHeight: readNumberOr(f.cropH, D.cropH),
     spineOffsetX: readNumberOr(f.spineX, D.spineX),

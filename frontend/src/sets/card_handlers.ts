@@ -4,6 +4,7 @@
 import { computeSetThickness } from "../model/records";
 import { parseNumberText } from "../model/read_number";
 import { formatThickness, parsePageCount, roundOneDecimal, roundTenth } from "../model/thickness";
+import { typeCode } from "../model/barcode_fields";
 import { emptySlot, rotateSlot } from "./placement";
 import type { SetCardHandlers } from "./set_cards";
 import type { SetCommands } from "./set_commands";
@@ -54,6 +55,12 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       set.thicknessManual = true;
       view().scheduleSetRedraw(i);
       view().refit();
+    },
+    codeCommit(i, field, text) {
+      const set = state.sets[i];
+      if (!set) return;
+      typeCode(set, field, text);
+      view().drawAfterFocusMoves();
     },
     thicknessCommit(i, text) {
       const set = state.sets[i];

@@ -6,6 +6,7 @@ import { DRAG_MIME, parseDragPayload, slotMovePayload, type DragPayload } from "
 import { paperLabel } from "../model/paper";
 import { formatThickness } from "../model/thickness";
 import { isBlankPage, SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
+import type { CodeField } from "../model/barcode_fields";
 
 const SLOT_TITLES: Record<SlotType, string> = { back: "뒷면", spine: "등", front: "앞면" };
 
@@ -19,6 +20,8 @@ export interface SetCardHandlers {
   pageCountCommit(setIndex: number): void;
   thicknessInput(setIndex: number, text: string): void;
   thicknessCommit(setIndex: number, text: string): void;
+  /** The ISBN or its add-on was changed and left. */
+  codeCommit(setIndex: number, field: CodeField, text: string): void;
 }
 
 /** What a slot shows when it has no page. */
@@ -163,6 +166,36 @@ function buildThicknessRow(set: SetRecord, opt: CardOptions, on: SetCardHandlers
   return thick;
 }
 
+function codeField(cls: string, id: string, value: string, placeholder: string, maxLength: number): HTMLInputElement {
+  const input = el("input", cls);
+  input.type = "text";
+  input.id = id;
+  input.value = value;
+  input.placeholder = placeholder;
+  input.maxLength = maxLength;
+  input.inputMode = "numeric";
+  input.autocomplete = "off";
+  input.spellcheck = false;
+  blurOnEnter(input);
+  return input;
+}
+
+/** The ISBN and its add-on, printed as a barcode on the back cover. */
+function buildBarcodeRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
+  const row = el("div", "barcode-row");
+  row.title = "뒷표지 바코드: ISBN 13자리와 부가기호 5자리";
+  const isbn = codeField("set-isbn", `setIsbn${i}`, set.isbn ?? "", "979-11-…", 24);
+  const addon = codeField("set-isbn-addon", `setIsbnAddon${i}`, set.isbnAddon ?? "", "부가기호", 5);
+  isbn.addEventListener("change", () => on.codeCommit(i, "isbn", isbn.value));
+  addon.addEventListener("change", () => on.codeCommit(i, "addon", addon.value));
+  const isbnLabel = el("label", "thick-label", "ISBN");
+  isbnLabel.htmlFor = isbn.id;
+  const addonLabel = el("label", "thick-label", "부가기호");
+  addonLabel.htmlFor = addon.id;
+  row.append(isbnLabel, isbn, el("span", "thick-divider"), addonLabel, addon);
+  return row;
+}
+
 export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandlers): HTMLElement {
   const card = el("div", "set-card");
   card.dataset.set = String(opt.index);
@@ -176,6 +209,7 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
     slots,
     buildRotationRow(set, opt.index, on),
     buildThicknessRow(set, opt, on),
+    buildBarcodeRow(set, opt.index, on),
   );
   return card;
 }

@@ -74,6 +74,8 @@ interface SetEntry {
   front: PageEntry | null;
   spine: PageEntry | null;
   back: PageEntry | null;
+  isbn: string;
+  isbnAddon: string;
 }
 
 interface SettingsDocument {
@@ -143,6 +145,8 @@ function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
     front: pageEntry(set.front),
     spine: pageEntry(set.spine),
     back: pageEntry(set.back),
+    isbn: set.isbn ?? "",
+    isbnAddon: set.isbnAddon ?? "",
   };
 }
 
@@ -280,6 +284,8 @@ function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
   set.bulkSettingsApplied = !!raw.bulkSettingsApplied;
   set.thicknessManual = !!raw.thicknessManual;
   set.rotate = quarterTurns(raw.rotate);
+  set.isbn = typeof raw.isbn === "string" ? raw.isbn : "";
+  set.isbnAddon = typeof raw.isbnAddon === "string" ? raw.isbnAddon : "";
   set.front = pageFromEntry(raw.front);
   set.spine = pageFromEntry(raw.spine);
   set.back = pageFromEntry(raw.back);

@@ -88,6 +88,29 @@ describe("set bulk settings dialog", () => {
     expect(field(1, "페이지 수").value).toBe("1024");
   });
 
+  it("pastes a spreadsheet column of ISBNs and of add-ons, giving add-ons back their leading zeros", () => {
+    const sets = [0, 1, 2].map(() => freshSet({ ...defaults, defaultThickness: 10 }));
+    const { el, committed } = start(sets);
+    el.btnOpenSettings.click();
+    const code = (i: number, kind: "ISBN" | "부가기호") =>
+      document.querySelector<HTMLInputElement>(`[aria-label="세트 ${i + 1} ${kind}"]`)!;
+    expect(paste(code(1, "ISBN"), "9788956746425\r\n979-11-6224-027-4\r\n9788936434120\r\n")).toBe(true);
+    expect(toasts()).toContainEqual(["info", "2개 세트의 ISBN을 순서대로 입력했습니다. (세트 부족으로 1개 제외)"]);
+    expect(paste(code(0, "부가기호"), "3810\t13320\t03190")).toBe(true);
+    expect([0, 1, 2].map((i) => [code(i, "ISBN").value, code(i, "부가기호").value])).toEqual([
+      ["", "03810"],
+      ["9788956746425", "13320"],
+      ["979-11-6224-027-4", "03190"],
+    ]);
+    expect(paste(code(2, "ISBN"), "9791162240274")).toBe(false); // one code pastes normally
+    el.btnConfirmSettings.click();
+    expect(committed.sets?.map((s) => [s.isbn, s.isbnAddon])).toEqual([
+      ["", "03810"],
+      ["9788956746425", "13320"],
+      ["979-11-6224-027-4", "03190"],
+    ]);
+  });
+
   it("moves with Enter to the next row and from the last row to 확인; typed thickness is kept on Enter", () => {
     const { el } = start([freshSet({ ...defaults, defaultThickness: 10 }), freshSet({ ...defaults, defaultThickness: 10 })]);
     el.btnOpenSettings.click();

@@ -135,6 +135,20 @@ describe("cover request", () => {
     expect(zero.thicknesses).toEqual([0, 9.4]);
   });
 
+  it("sends each kept set's barcode in set order, an empty code for a set without one", async () => {
+    const r = await build([
+      set({ front: page(1), isbn: "979-11-6224-027-4", isbnAddon: "03810" }),
+      set(), // holds no page: left out, and its code with it
+      set({ front: page(2) }),
+      set({ front: page(3), isbn: "9788956746425" }),
+    ]);
+    expect(r.barcodes).toEqual([
+      { isbn: "979-11-6224-027-4", addon: "03810" },
+      { isbn: "", addon: "" },
+      { isbn: "9788956746425", addon: "" },
+    ]);
+  });
+
   it("sends every slot's own angle on its item and the set-wide angles as 0", async () => {
     // The first set's front, spine and back are turned, the second set's are upright:
     // nothing in the request may turn the second set's pages.

@@ -53,6 +53,8 @@ function job(): WindowState {
         printSide: "double",
         bulkSettingsApplied: true,
         rotate: [180, 90, 270],
+        isbn: "979-11-6224-027-4",
+        isbnAddon: "03810",
       }),
       setRecord({ front: pageRef(4), spine: null, back: blankBack(pageRef(4)), thickness: 7.3, thicknessManual: true }),
       setRecord({
@@ -150,6 +152,8 @@ describe("building a document", () => {
       "front",
       "spine",
       "back",
+      "isbn",
+      "isbnAddon",
     ]);
     expect(sets[0]).toMatchObject({ thickness: 16.8, paperKey: "j70", pageCount: 320, bulkSettingsApplied: true, rotate: [180, 90, 270] });
     expect(sets[0].front).toEqual({
