@@ -6,7 +6,7 @@
 
 import type { CodeField } from "../model/barcode_fields";
 
-export type PasteField = "pageCount" | "thickness";
+type PasteField = "pageCount" | "thickness";
 /** Every field a list can be pasted into. */
 export type ListField = PasteField | CodeField;
 
