@@ -170,6 +170,34 @@ describe("making covers from the window", () => {
     expect(request.coverPages[1]).toMatchObject({ filePath: source, pageNo: 2 });
   }, 180000);
 
+  it("prints the ISBN and 부가기호 typed on the set card as a barcode that a scanner reads off the back", async () => {
+    const dir = session.tempDir("quarvel-e2e-cover-");
+    const source = join(dir, "isbn.pdf");
+    await makeFrontsPdf(session.browser, source, ["바코드 책"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
+    await addFiles(page, 1);
+    await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
+    await page.fill("#setIsbn0", "979-11-6224-027-4");
+    await page.press("#setIsbn0", "Enter");
+    await page.fill("#setIsbnAddon0", "3810");
+    await page.press("#setIsbnAddon0", "Enter");
+    // The add-on a spreadsheet would have shortened gets its leading zero back.
+    await expect.poll(() => page.inputValue("#setIsbnAddon0")).toBe("03810");
+
+    const sent = page.waitForRequest((r) => r.url().includes("/rpc/MakeCover"));
+    const toast = await makeCover(page);
+    expect(toast.kind).toBe("success");
+    const [request] = (await sent).postDataJSON() as [{ barcodes: { isbn: string; addon: string }[] }];
+    expect(request.barcodes).toEqual([{ isbn: "979-11-6224-027-4", addon: "03810" }]);
+
+    const png = join(dir, "sheet");
+    execFileSync("pdftoppm", ["-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", toast.text, png]);
+    const read = execFileSync("zbarimg", ["-q", "--nodbus", "-Sean5.enable", `${png}.png`], { encoding: "utf8" });
+    expect(read).toContain("EAN-13:9791162240274");
+    expect(read).toContain("EAN-5:03810");
+  }, 180000);
+
   it("shows it is busy while its cover is made, and closing meanwhile asks first", async () => {
     const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "busy.pdf");
