@@ -57,6 +57,7 @@ function measureCard(a: AreaMeasure, card: HTMLElement): CardMeasure {
     px(ccs.rowGap) * Math.max(0, card.children.length - 1) +
     height(card.querySelector(".set-header")) +
     height(card.querySelector(".thickness-row")) +
+    height(card.querySelector(".barcode-row")) +
     (height(rotationRow) || ROTATION_ROW_PX);
   const chrome = vertical(ccs, "margin") + vertical(ccs, "border") + vertical(ccs, "padding") + rowsAround;
   const cardSides = horizontal(ccs, "border") + horizontal(ccs, "padding");
