@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://ostrel.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-noto-color-emoji, shared-mime-info, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-ocr-b, fonts-noto-color-emoji, shared-mime-info, hicolor-icon-theme")
 # Narration of the tour plays through GStreamer; printer preferences open in
 # system-config-printer when it is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, gstreamer1.0-plugins-good, xdg-utils")
