@@ -114,7 +114,7 @@ TEST_F(BarcodeCover, SitsInTheLowerOuterCornerAtItsNominalSize) {
 
   // On the page: the white box on the blue back is as wide as the symbol
   // with its light margins, and the first bar comes 11 X after its left edge.
-  RenderedPage r(*made, 2, 600);
+  RenderedPage r(*made, 2, 300);
   const double y = box.y + box.h * 0.5;
   auto isWhite = [&](double xmm) {
     Rgb c = r.AtMM(xmm, y);
