@@ -25,6 +25,7 @@ import { initFrame } from "./shell/frame";
 import { initOpenedFiles } from "./shell/opened_files";
 import { blockDefaultFileDrops, onPageFileDrop } from "./shell/menus";
 import { isStarting, leaveStartingState } from "./shell/starting";
+import { showStartNotices } from "./shell/start_notices";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
 import { initTour } from "./tour/tour_area";
@@ -158,8 +159,10 @@ async function startUp(): Promise<void> {
   areas.pages.render();
   areas.sets.draw();
 
-  // 4. Load the application configuration into the output controls.
+  // 4. Load the application configuration into the output controls, and
+  //    tell what the backend found at start (a configuration kept aside).
   await areas.output.loadConfig();
+  void showStartNotices(call, showToast);
 
   // 5. Leave the starting state, draw the sets again at their final size and
   //    apply a combiner request held meanwhile.

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <utility>
+
 #include "companions/combiner_bridge.h"
 #include "cover/pipeline.h"
 #include "print/print_jobs.h"
@@ -54,6 +56,13 @@ App::App(AppOptions options)
   RegisterOperations(*this, ops_);
 }
 
+AppConfig App::loadConfig() {
+  std::string notice;
+  AppConfig c = LoadConfig(configPath_, &notice);
+  if (!notice.empty()) startNotices_.push_back(std::move(notice));
+  return c;
+}
+
 Status App::writeConfig(const AppConfig& config) {
   // The user's configuration folder may not exist yet on a first start.
   if (configLocation_.inUserFolder) (void)MakeConfigFolder(configPath_);
@@ -66,7 +75,7 @@ void App::startup(Shell* shell) {
   ctx.store(shell);
   {
     std::lock_guard<std::mutex> lock(configMu_);
-    AppConfig c = LoadConfig(configPath_);
+    AppConfig c = loadConfig();
     if (TrimSpace(c.ProgramName).empty()) c.ProgramName = "Quarvel#";
     lastConfig_ = c;
     (void)writeConfig(lastConfig_);
@@ -77,7 +86,7 @@ void App::startup(Shell* shell) {
 bool App::beforeClose() {
   {
     std::lock_guard<std::mutex> lock(configMu_);
-    if (lastConfig_.ProgramName.empty()) lastConfig_ = LoadConfig(configPath_);
+    if (lastConfig_.ProgramName.empty()) lastConfig_ = loadConfig();
     (void)writeConfig(lastConfig_);
   }
   persistLaunchedMarker();
@@ -105,8 +114,13 @@ void App::cancelRunningCalls() {
 
 AppConfig App::LoadAppConfig() {
   std::lock_guard<std::mutex> lock(configMu_);
-  lastConfig_ = LoadConfig(configPath_);
+  lastConfig_ = loadConfig();
   return lastConfig_;
+}
+
+std::vector<std::string> App::takeStartNotices() {
+  std::lock_guard<std::mutex> lock(configMu_);
+  return std::exchange(startNotices_, {});
 }
 
 Status App::SaveAppConfig(const AppConfig& config) {

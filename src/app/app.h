@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/operation_table.h"
@@ -69,6 +70,9 @@ class App {
   AppConfig LoadAppConfig();
   Status SaveAppConfig(const AppConfig& config);
   AppConfig lastConfigCopy() const;
+  // Texts the user is to read that the backend found before the page could
+  // show them (a configuration file kept aside); each is given once.
+  std::vector<std::string> takeStartNotices();
 
   // The cover pipeline with the program's steps (app/cover_stages.cc).
   Result<std::string> makeCoverInternal(bool open, const CoverParams& params) const;
@@ -110,13 +114,15 @@ class App {
 
  private:
   void startBackgroundServices();
+  AppConfig loadConfig();                        // with configMu_ held
   Status writeConfig(const AppConfig& config);  // with configMu_ held
   void stopBackgroundServices();
 
   ConfigLocation configLocation_;
   std::string configPath_;
-  mutable std::mutex configMu_;  // guards lastConfig_ as a whole record
+  mutable std::mutex configMu_;  // guards lastConfig_ as a whole record, and startNotices_
   AppConfig lastConfig_;
+  std::vector<std::string> startNotices_;
   std::function<void(const std::string&)> fileOpener_;
   std::string transientSourceFolder_;
   ServedFiles servedFiles_;

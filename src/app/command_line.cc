@@ -25,6 +25,8 @@ int RunCallCommand(App& app, const std::vector<std::string>& args, std::ostream&
     }
   }
   OpResult r = app.Call(args[0], callArgs);
+  // What the call came upon that the user must know (a configuration file kept aside).
+  for (const std::string& notice : app.takeStartNotices()) err << notice << "\n";
   if (!r) {
     err << r.error().message() << "\n";
     return 1;

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "core/version.h"
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/format.h"
 #include "core/paths.h"
 
 namespace quarvel {
@@ -95,6 +99,35 @@ constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
   field("uploadFilePerSet", c.UploadFilePerSet);
 };
 
+namespace {
+
+bool IsWindowPosition(std::string_view key) { return key == "winX" || key == "winY"; }
+
+// A window position is any whole number; one beyond the 32 bits of the file
+// is pinned to the nearest end (far off the screen stays far off, on the
+// same side) rather than refused with the whole record or cut to its low bits.
+bool DecodeWindowPosition(const Json& j, int32_t& out) {
+  constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+  if (j.is_number_unsigned()) {
+    out = j.get<uint64_t>() > static_cast<uint64_t>(kHigh) ? kHigh : static_cast<int32_t>(j.get<uint64_t>());
+    return true;
+  }
+  if (j.is_number_integer()) {
+    out = static_cast<int32_t>(std::clamp<int64_t>(j.get<int64_t>(), kLow, kHigh));
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) return false;
+    out = static_cast<int32_t>(std::clamp<double>(d, kLow, kHigh));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Status DecodeJson(const Json& j, AppConfig& c) {
   // Keys that are absent keep the zero value, as a freshly decoded record
   // has: an empty ProgramName is later written as "Quarvel#".
@@ -103,7 +136,20 @@ Status DecodeJson(const Json& j, AppConfig& c) {
       c.CropH = "";
   c.ChkCropMark = false;
   c.CropMarkWidth = c.CropMarkLen = c.CropMarkGap = 0;
-  return DecodeRecordInto(j, "AppConfig", c, kAppConfigFields);
+  Status rest = DecodeRecordInto(j, "AppConfig", c, [](auto& rec, auto&& field) {
+    kAppConfigFields(rec, [&](const char* key, auto& member) {
+      if (!IsWindowPosition(key)) field(key, member);
+    });
+  });
+  if (!rest || !j.is_object()) return rest;
+  for (auto [key, member] : {std::pair{"winX", &c.WinX}, std::pair{"winY", &c.WinY}}) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) continue;
+    if (!DecodeWindowPosition(*it, *member)) {
+      return Errorf("AppConfig: \"%s\" 값의 형식이 잘못되었습니다", {key});
+    }
+  }
+  return Status::Ok();
 }
 
 Json EncodeJson(const AppConfig& c) { return EncodeRecord(c, kAppConfigFields); }
@@ -197,18 +243,51 @@ std::string configFilePath() { return configFileLocation().path; }
 
 Status MakeConfigFolder(const std::string& path) { return MakeDirAll(DirName(path), 0700); }
 
-AppConfig LoadConfig(const std::string& path) {
+namespace {
+
+// Moves a file too large to be ours to a free name beside it, so that the
+// next save does not replace what may be the user's data; tells where.
+std::string KeepAside(const std::string& path) {
+  const std::string kept = path + ".too-large";
+  Status moved;
+  std::string name;
+  for (int n = 1; n <= 100; ++n) {
+    name = n == 1 ? kept : Format("%s.%d", {kept, n});
+    moved = RenameNoReplace(path, name);
+    if (moved || !FileExists(name)) break;  // moved, or failed for another reason than a taken name
+  }
+  const std::string limit = Format("%d MB", {static_cast<long long>(kMaxConfigBytes >> 20)});
+  if (!moved) {
+    return Format("설정 파일이 너무 커서 (최대 %s) 읽지 않았고, 옮겨 두지도 못했습니다: %s: %s",
+                  {limit, path, moved.error().message()});
+  }
+  return Format("설정 파일이 너무 커서 (최대 %s) 읽지 않고 %s(으)로 옮겨 두었습니다. 기본 설정을 씁니다.",
+                {limit, name});
+}
+
+}  // namespace
+
+AppConfig LoadConfig(const std::string& path, std::string* notice) {
   // Only a regular file of sane size is read: a FIFO or a device in its place
   // would block or never end.
   auto data = ReadFileBounded(path, kMaxConfigBytes);
-  if (!data) return AppConfig{};
+  if (!data) {
+    if (data.error().Is(ErrorKind::kTooLarge)) {
+      std::string told = KeepAside(path);
+      if (notice) *notice = told;
+    }
+    return AppConfig{};
+  }
   auto c = unmarshalConfig(*data);
   if (!c) return AppConfig{};
   return c.value();
 }
 
 Status SaveConfig(const std::string& path, const AppConfig& c) {
-  return WriteFileWhole(path, marshalConfig(c));
+  // A link in the configuration's place (a dotfiles folder) stays a link.
+  auto target = FinalLinkTarget(path);
+  if (!target) return target.error();
+  return WriteFileWhole(*target, marshalConfig(c));
 }
 
 std::string launchedMarkerPath() { return JoinPath(UserStateDir(), "quarvel_launched"); }

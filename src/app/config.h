@@ -87,9 +87,13 @@ std::string configFilePath();
 // folder (owner-only, as that folder's convention is).
 Status MakeConfigFolder(const std::string& path);
 
-// Loads the file at `path`; the defaults on any failure.
-AppConfig LoadConfig(const std::string& path);
+// Loads the file at `path`; the defaults on any failure. A file larger than
+// the 1 MiB a configuration may take is not read: it is renamed aside
+// ("quarvel.cfg.too-large", then ".2", ".3" ...), so that no save replaces
+// it, and `notice` (when given) gets a Korean text for the user saying where.
+AppConfig LoadConfig(const std::string& path, std::string* notice = nullptr);
 // Writes the file at `path`; an empty ProgramName is written as "Quarvel#".
+// A symbolic link at `path` is kept and the file it leads to is written.
 // The error is the operating system's message.
 Status SaveConfig(const std::string& path, const AppConfig& c);
 

@@ -107,6 +107,13 @@ Status CheckRegularFile(const std::string& path);
 // The absolute path with every symbolic link, "." and ".." resolved.
 Result<std::string> ResolvePath(const std::string& path);
 
+// Where a file that the user names (a document, the configuration) is to be
+// written so that a symbolic link in its place stays a link: the link's
+// target (a relative target taken from the link's folder; chains followed,
+// a dangling link gives where it points), or `path` itself when it is no
+// link. More than 40 links in a row is an error.
+Result<std::string> FinalLinkTarget(const std::string& path);
+
 // ---- Reading ----
 
 // Whether opening follows a symbolic link at the final element. Files in a
@@ -211,6 +218,10 @@ Status CopyFile(const std::string& source, const std::string& destination,
 // symbolic link is followed, so a relative link keeps pointing where it
 // pointed from its own folder).
 Status LinkFile(const std::string& target, const std::string& link);
+
+// Renames `source` to `destination` only when that name is free (then an
+// error, and nothing moved). A symbolic link is renamed itself.
+Status RenameNoReplace(const std::string& source, const std::string& destination);
 
 // Renames `source` to `destination`, or, when renaming fails (another file
 // system), copies it (flushed to the disk) and removes it. A partial copy is removed; the source then stays.

@@ -142,7 +142,7 @@ std::vector<JsonMember> TopLevelMembers(std::string_view text) {
   return members;
 }
 
-void AppendIndentedJson(std::string& out, std::string_view value, int depth) {
+bool AppendIndentedJson(std::string& out, std::string_view value, int depth, size_t limit) {
   bool opened = false;  // just after "{" or "[": the next line is not written yet
   for (size_t i = 0; i < value.size();) {
     char c = value[i];
@@ -187,7 +187,10 @@ void AppendIndentedJson(std::string& out, std::string_view value, int depth) {
         out += c;
     }
     ++i;
+    // One step adds at most a line break and its indentation.
+    if (out.size() > limit) return false;
   }
+  return out.size() <= limit;
 }
 
 std::string QuoteJsonString(std::string_view s) {

@@ -30,8 +30,11 @@ std::vector<JsonMember> TopLevelMembers(std::string_view text);
 // `value` (checked JSON) laid out with two spaces per level starting at
 // `depth`: one member or element per line, a blank after each colon, {} and
 // [] for empty ones. Inside strings "<", ">", "&", U+2028 and U+2029 become
-// \u escapes; everything else is copied as written.
-void AppendIndentedJson(std::string& out, std::string_view value, int depth);
+// \u escapes; everything else is copied as written. Stops and gives false as
+// soon as `out` would grow past `limit` bytes (indentation grows with the
+// depth, so a deep value can grow far beyond its own size).
+bool AppendIndentedJson(std::string& out, std::string_view value, int depth,
+                        size_t limit = std::string::npos);
 
 // `s` as a JSON string literal with the escapes of AppendIndentedJson.
 std::string QuoteJsonString(std::string_view s);

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
+#include "core/format.h"
+#include "net/host_requests.h"
 #include "services/json_text.h"
 
 namespace quarvel {
@@ -43,6 +45,10 @@ Status IntegerMember(const JsonMember& m, int64_t& out) {
 }  // namespace
 
 Result<UISettingsDocument> ParseUISettingsDocument(std::string_view text) {
+  // Checked first and in one pass: a deeper text is refused however it nests.
+  if (!JsonNestingWithin(text, kMaxJsonDepth)) {
+    return Errorf("값이 너무 깊게 중첩되어 있습니다 (최대 %d단계)", {kMaxJsonDepth});
+  }
   Status valid = CheckJsonText(text);
   if (!valid) return valid.error();
   size_t start = text.find_first_not_of(" \t\r\n");
@@ -77,13 +83,21 @@ void FillSettingsDefaults(UISettingsDocument& doc, std::time_t now) {
   if (doc.SavedAt.empty()) doc.SavedAt = LocalDateTimeRfc3339(now);
 }
 
-std::string FormatUISettingsDocument(const UISettingsDocument& doc) {
+Result<std::string> FormatUISettingsDocument(const UISettingsDocument& doc, uint64_t limit) {
+  // Two bytes are left for the closing "\n}".
+  const size_t room = limit < 2 ? 0 : static_cast<size_t>(limit - 2);
   std::string out = "{\n  \"kind\": " + QuoteJsonString(doc.Kind) + ",\n  \"version\": " +
                     std::to_string(doc.Version) + ",\n  \"savedAt\": " +
                     QuoteJsonString(doc.SavedAt) + ",\n  \"ui\": ";
-  AppendIndentedJson(out, doc.UI.empty() ? std::string_view("null") : doc.UI, 1);
-  out += ",\n  \"sets\": ";
-  AppendIndentedJson(out, doc.Sets.empty() ? std::string_view("null") : doc.Sets, 1);
+  bool fits = AppendIndentedJson(out, doc.UI.empty() ? std::string_view("null") : doc.UI, 1, room);
+  if (fits) {
+    out += ",\n  \"sets\": ";
+    fits = AppendIndentedJson(out, doc.Sets.empty() ? std::string_view("null") : doc.Sets, 1, room);
+  }
+  if (!fits) {
+    return Errorf(ErrorKind::kTooLarge, "문서가 너무 큽니다 (최대 %d바이트)",
+                  {static_cast<long long>(limit)});
+  }
   out += "\n}";
   return out;
 }

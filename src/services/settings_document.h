@@ -14,6 +14,10 @@ namespace quarvel {
 
 inline constexpr std::string_view kSettingsKind = "quarvel-settings";
 inline constexpr std::string_view kSettingsExtension = ".qrvx";
+// A document's file is at most this large, written or read: many times what
+// 999 sets take, and still a text the page can hold. Its values nest at most
+// as deep as a call's arguments may (kMaxJsonDepth, the envelope counted).
+inline constexpr uint64_t kMaxSettingsDocumentBytes = uint64_t{64} << 20;
 
 struct UISettingsDocument {
   std::string Kind;     // "kind"
@@ -25,8 +29,9 @@ struct UISettingsDocument {
 
 // Reads the envelope: one JSON object whose "kind" and "savedAt" are texts
 // and whose "version" is an integer (null counts as absent); other members
-// are ignored, and of a repeated member the last one counts. The error is
-// the reason, without a message of its own.
+// are ignored, and of a repeated member the last one counts. Values nested
+// deeper than kMaxJsonDepth are refused before anything else is read. The
+// error is the reason, without a message of its own.
 Result<UISettingsDocument> ParseUISettingsDocument(std::string_view text);
 
 // Gives an empty kind, a version of 0 and an empty savedAt their values for
@@ -34,8 +39,10 @@ Result<UISettingsDocument> ParseUISettingsDocument(std::string_view text);
 void FillSettingsDefaults(UISettingsDocument& doc, std::time_t now);
 
 // The document in its file form: the five members in order, two spaces per
-// level, absent "ui" or "sets" as null, no newline at the end.
-std::string FormatUISettingsDocument(const UISettingsDocument& doc);
+// level, absent "ui" or "sets" as null, no newline at the end. A form larger
+// than `limit` is an error (found while writing it, never held whole).
+Result<std::string> FormatUISettingsDocument(const UISettingsDocument& doc,
+                                             uint64_t limit = kMaxSettingsDocumentBytes);
 
 // True when the path's extension (from the last "." of its last element),
 // lower-cased, is ".qrvx".

@@ -43,15 +43,22 @@ Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std:
   std::string path = TrimSpace(chosen.value());
   if (path.empty()) return std::string();
   if (!HasSettingsExtension(path)) path += kSettingsExtension;
+  // A link in the chosen name stays a link: the file it leads to is written.
+  auto target = FinalLinkTarget(path);
+  if (!target) return Errorf("설정 파일 저장 실패: %w", {target.error()});
 
-  auto kept = KeepRunFiles(doc->Sets, runFolder, path);
+  auto kept = KeepRunFiles(doc->Sets, runFolder, *target);
   if (!kept) return Errorf("설정 파일 저장 실패: %w", {kept.error()});
   doc->Sets = kept->sets;
-  std::string content = FormatUISettingsDocument(doc.value());
+  auto content = FormatUISettingsDocument(doc.value());
+  if (!content) {
+    RemoveKeptRunFiles(*kept);
+    return Errorf("설정 파일 저장 실패: %w", {content.error()});
+  }
 
   // Written beside the target, flushed, and renamed over it: a failed or
   // interrupted save leaves the earlier document as it was (and no copies).
-  Status written = WriteFileWhole(path, content, /*syncToDisk=*/true);
+  Status written = WriteFileWhole(*target, *content, /*syncToDisk=*/true);
   if (!written) {
     RemoveKeptRunFiles(*kept);
     return Errorf("설정 파일 저장 실패: %w", {written.error()});
@@ -71,7 +78,7 @@ Result<std::string> ReadUISettingsFile(const std::string& path) {
   if (!HasSettingsExtension(path)) {
     return Error(".qrvx 형식의 Ostrel Quarvel 문서만 불러올 수 있습니다");
   }
-  auto content = ReadFile(path);
+  auto content = ReadFileBounded(path, kMaxSettingsDocumentBytes);
   if (!content) return Errorf("설정 파일 읽기 실패: %w", {content.error()});
   auto doc = ParseUISettingsDocument(content.value());
   if (!doc) return Errorf("설정 JSON을 해석할 수 없습니다: %w", {doc.error()});

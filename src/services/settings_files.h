@@ -16,7 +16,9 @@ DialogOptions SettingsOpenDialog();
 
 // Checks and fills the envelope of `text`, asks for a file name and writes
 // the document there (".qrvx" appended when the name lacks it). The file is
-// replaced as a whole or not at all. Gives the written path, or "" when the
+// replaced as a whole or not at all; a symbolic link under the name stays and
+// the file it leads to is written. Values nested too deep, or a file form
+// over kMaxSettingsDocumentBytes, are refused before anything is written. Gives the written path, or "" when the
 // dialog was cancelled. `now` fills a missing "savedAt". Files of the sets
 // inside `runFolder` (removed when the run ends; "" for none) are copied
 // beside the document and named there (services/settings_uploads.h).

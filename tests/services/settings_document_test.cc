@@ -27,7 +27,9 @@ std::string Formatted(std::string_view input, std::time_t now = 0) {
   EXPECT_TRUE(doc.ok()) << input << ": " << (doc.ok() ? "" : doc.error().message());
   if (!doc.ok()) return "";
   FillSettingsDefaults(doc.value(), now);
-  return FormatUISettingsDocument(doc.value());
+  auto form = FormatUISettingsDocument(doc.value());
+  EXPECT_TRUE(form.ok()) << input;
+  return form.ok() ? form.value() : "";
 }
 
 TEST(SettingsDocumentForm, WrittenByteForByte) {
