@@ -1,4 +1,5 @@
-// The command line: `quarvel call NAME [ARGS_JSON | -]` and `quarvel --version`.
+// The command line: `quarvel call NAME [ARGS_JSON | -]`, `quarvel call --list`,
+// the usage text of `quarvel --help`, and how every way in ends.
 #pragma once
 
 #include <iostream>
@@ -10,11 +11,33 @@
 namespace quarvel {
 
 class App;
+class OperationTable;
 
-// Runs `call NAME [ARGS_JSON]`: prints the JSON result to `out` and returns 0,
-// or prints the error text to `err` and returns 1. ARGS_JSON "-" reads the
-// argument array from `in` (a large request does not fit in one
-// command-line argument, which Linux limits to 128 KiB).
+// Exit codes of every way in (the man page's EXIT STATUS).
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // the operation, the window or the host failed
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong: nothing was done
+
+// The text of `quarvel --help`: the ways in, every option of the host
+// options (hosts/host_options.h), the call forms and the exit codes.
+std::string UsageText();
+
+// `quarvel call --list`: one line per operation of the table, its name and
+// then its argument array ("CalcThickness  [integer, number, boolean]").
+std::string OperationListText(const OperationTable& ops);
+
+// Writes "quarvel: MESSAGE" and where to read more (`hint`, a command) to
+// `err`; gives kExitUsage.
+int ReportUsageError(std::ostream& err, const std::string& message,
+                     const std::string& hint = "quarvel --help");
+
+// Runs the words after `call`: `NAME [ARGS_JSON]` prints the JSON result to
+// `out` and gives 0, or prints the operation's error to `err` and gives 1.
+// ARGS_JSON "-" reads the argument array from `in` (a large request does not
+// fit in one command-line argument, which Linux limits to 128 KiB). `--list`
+// and `-h`/`--help` print the operations or the call's usage. An unknown
+// operation, arguments that are no JSON array, a missing name or extra words
+// are usage errors (2), and no operation runs.
 int RunCallCommand(App& app, const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err, std::istream& in = std::cin);
 

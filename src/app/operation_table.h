@@ -7,7 +7,10 @@
 // booleans, texts, and records that have a DecodeJson overload), and its
 // result is encoded to JSON (values, records with an EncodeJson overload,
 // Result<T>, Status or void -> null). A wrong argument count or type is an
-// error naming the operation; the callable is not run.
+// error naming the operation; the callable is not run. Each operation also
+// keeps what its argument array holds, for `quarvel call --list`: the JSON
+// type of each position ("string", "integer", "number", "boolean") or the
+// record's name ("CoverParams"), taken from the callable's parameters.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -89,6 +93,33 @@ struct Signature<R (*)(P...)> {
   using Args = std::tuple<std::decay_t<P>...>;
 };
 
+// The name of a record type without its namespace ("CoverParams").
+std::string RecordTypeName(const std::type_info& type);
+
+template <class T>
+std::string ArgumentName() {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return "string";
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return "boolean";
+  } else if constexpr (std::is_integral_v<T>) {
+    return "integer";
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return "number";
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return "JSON";
+  } else {
+    return RecordTypeName(typeid(T));
+  }
+}
+
+template <class Tuple>
+struct ArgumentNames;
+template <class... T>
+struct ArgumentNames<std::tuple<T...>> {
+  static std::vector<std::string> Get() { return {ArgumentName<T>()...}; }
+};
+
 template <class Tuple, size_t... I>
 Status DecodeAll(const std::string& name, const Json& args, Tuple& out,
                  std::index_sequence<I...>) {
@@ -110,8 +141,10 @@ Status DecodeAll(const std::string& name, const Json& args, Tuple& out,
 
 class OperationTable {
  public:
-  // Registers a raw handler; the name must not be taken yet.
-  void AddRaw(const std::string& name, OpHandler handler);
+  // Registers a raw handler; the name must not be taken yet. `arguments`
+  // describes its argument array as Add() does, a trailing "?" marking an
+  // argument that may be left out ("integer?").
+  void AddRaw(const std::string& name, OpHandler handler, std::vector<std::string> arguments = {});
 
   // Registers a callable whose parameters and result are converted as
   // described at the top of this file.
@@ -135,7 +168,7 @@ class OperationTable {
       } else {
         return op_detail::ResultTraits<Ret>::Wrap(std::apply(fn, std::move(decoded)));
       }
-    });
+    }, op_detail::ArgumentNames<Args>::Get());
   }
 
   // Runs the named operation. `args` must be a JSON array (null counts as no
@@ -144,9 +177,16 @@ class OperationTable {
 
   bool Has(const std::string& name) const;
   std::vector<std::string> Names() const;
+  // What the argument array of `name` holds, in order (empty for none or an
+  // unknown name).
+  std::vector<std::string> Arguments(const std::string& name) const;
 
  private:
-  std::map<std::string, OpHandler> handlers_;
+  struct Entry {
+    OpHandler handler;
+    std::vector<std::string> arguments;
+  };
+  std::map<std::string, Entry> handlers_;
 };
 
 }  // namespace quarvel

@@ -52,7 +52,7 @@ void addSetSheet(App& app, OperationTable& ops) {
     if (!sheet) return sheet.error();
     app.servedFiles().Allow(sheet->path);
     return Json{{"path", sheet->path}, {"layout", sheet->layout}};
-  });
+  }, {"CoverParams", "integer"});
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void RegisterPictureOperations(App& app, OperationTable& ops) {
     // Replaced whole: a failed write leaves the earlier file, never half a picture.
     if (!WriteFileWhole(out, pic.bytes)) return Errorf("그림 파일을 쓸 수 없습니다: %s", {out});
     return Json(out);
-  });
+  }, {"string", "integer", "integer", "integer?", "string?"});
   addSetSheet(app, ops);
 }
 

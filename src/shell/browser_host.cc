@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "core/encoding.h"
 #include "hosts/call_threads.h"
 #include "hosts/host_gateway.h"
@@ -409,10 +410,7 @@ int RunBrowserHost(App& app, const HostOptions& options) {
   std::optional<ScriptedDialogs> dialogs;
   if (!options.scriptDialogs.empty()) {
     auto loaded = ScriptedDialogs::FromFile(options.scriptDialogs);
-    if (!loaded) {
-      std::fprintf(stderr, "Error: %s\n", loaded.error().message().c_str());
-      return 2;
-    }
+    if (!loaded) return ReportUsageError(std::cerr, loaded.error().message());
     dialogs.emplace(std::move(loaded.value()));
   }
   BrowserHost host(app, options, std::move(dialogs));

@@ -19,24 +19,25 @@ namespace quarvel {
 int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   TreatFileSizeLimitAsWriteError();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--version") {
-    std::cout << "Quarvel " << kAppVersion << "\n";
-    return 0;
+  const bool call = !args.empty() && args[0] == "call";
+  // The whole line is checked before anything starts: a mistyped word ends
+  // here with a usage error instead of opening a window or a host.
+  auto options = call ? Result<HostOptions>(HostOptions{}) : ParseHostOptions(args);
+  if (!options) return ReportUsageError(std::cerr, options.error().message());
+  if (options->help) {
+    std::cout << UsageText();
+    return kExitSuccess;
   }
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << "사용법:\n"
-              << "  quarvel [파일...]            창을 엽니다 (화면이 없으면 브라우저 방식);\n"
-              << "                               PDF는 파일 목록에 넣고 .qrvx 설정 문서는 불러옵니다\n"
-              << "  quarvel --browser [--port N] [--no-open] [--token T] [--script-dialogs FILE]\n"
-              << "  quarvel call 작업이름 [JSON 인수 배열 | -]   (- : 인수 배열을 표준 입력에서 읽음)\n";
-    return 0;
+  if (options->version) {
+    std::cout << "Quarvel " << kAppVersion << "\n";
+    return kExitSuccess;
   }
   // Before any thread exists: a stop signal must reach the watcher, whichever
   // thread the kernel gives it to.
   InstallStopSignals();
   // What processes that ended without tidying up left in the temporary folder.
   SweepDeadProcessTempDirs();
-  if (!args.empty() && args[0] == "call") {
+  if (call) {
     // Ctrl-C or a kill removes the call's temporary and partial files, then
     // ends the process as the signal would have.
     StopSignalWatch watch([](int signal) {
@@ -48,11 +49,6 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
     RemoveProcessTempDir();
     return status;
   }
-  auto options = ParseHostOptions(args);
-  if (!options) {
-    std::cerr << "Error: " << options.error().message() << "\n";
-    return 2;
-  }
   if (!options->browser) {
     Result<int> window = openWindow(*options, argv);
     if (window) {
@@ -61,8 +57,8 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
       return *window;
     }
     if (options->selfCheck) {
-      std::cerr << "Error: " << window.error().message() << "\n";
-      return 1;
+      std::cerr << "quarvel: " << window.error().message() << "\n";
+      return kExitFailure;
     }
     std::cerr << window.error().message() << ". 브라우저 방식으로 시작합니다.\n";
     if (!options->files.empty()) {

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <sstream>
 
+#include "app/app.h"
+#include "app/command_line.h"
 #include "app/operation_table.h"
+#include "hosts/host_options.h"
 #include "support/build_paths.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
@@ -29,15 +34,15 @@ TEST(CommandLine, CalcThickness) {
   }
 }
 
-TEST(CommandLine, ErrorsExitWithOneAndText) {
+// The operation itself refusing its arguments: exit 1 with its Korean text.
+TEST(CommandLine, OperationErrorsExitWithOneAndText) {
   struct Case {
     std::vector<std::string> argv;
     const char* wantErr;
   };
   const Case cases[] = {
-      {{testing::QuarvelBinary(), "call", "NoSuchOperation"}, "알 수 없는 작업입니다: NoSuchOperation"},
-      {{testing::QuarvelBinary(), "call", "CalcThickness", "[200,94"}, "올바른 JSON이 아닙니다"},
       {{testing::QuarvelBinary(), "call", "CalcThickness", "[\"200\",94,true]"}, "1번째 인수가 잘못되었습니다"},
+      {{testing::QuarvelBinary(), "call", "CalcThickness", "[200,94]"}, "인수 3개가 필요하지만 2개를 받았습니다"},
       {{testing::QuarvelBinary(), "call", "MakeCoverQuiet", "[5]"}, "MakeCoverQuiet"},
   };
   for (const auto& c : cases) {
@@ -46,6 +51,110 @@ TEST(CommandLine, ErrorsExitWithOneAndText) {
     EXPECT_NE(r.err.find(c.wantErr), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+}
+
+// A line that cannot be understood: exit 2 at once, a Korean message, a
+// pointer to where the usage is read, nothing on standard output, and never
+// a window or a host (a host would not end: `timeout` would end it with 124).
+TEST(CommandLine, UsageErrorsExitWithTwoAndAPointerToTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+    const char* hint;
+  };
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  const Case cases[] = {
+      {{"version"}, "알 수 없는 명령입니다: version", "quarvel --help"},
+      {{"help"}, "알 수 없는 명령입니다: help", "quarvel --help"},
+      {{"--browser", "stop"}, "알 수 없는 명령입니다: stop", "quarvel --help"},
+      {{"--frobnicate"}, "알 수 없는 옵션입니다: --frobnicate", "quarvel --help"},
+      {{"-x"}, "알 수 없는 옵션입니다: -x", "quarvel --help"},
+      {{"--browser", "--port"}, "--port 뒤에 값이 필요합니다", "quarvel --help"},
+      {{"--token", "t"}, "--browser와 함께만", "quarvel --help"},
+      {{"call"}, "작업 이름이 필요합니다", "quarvel call --list"},
+      {{"call", "NoSuchOperation"}, "알 수 없는 작업입니다: NoSuchOperation", "quarvel call --list"},
+      {{"call", "--bogus"}, "call의 알 수 없는 옵션입니다: --bogus", "quarvel call --help"},
+      {{"call", "CalcThickness", "[200,94"}, "인수가 올바른 JSON이 아닙니다: [200,94", "quarvel call --help"},
+      {{"call", "CalcThickness", "{\"pages\":200}"}, "인수는 JSON 배열이어야 합니다", "quarvel call --help"},
+      {{"call", "CalcThickness", "[200,94,true]", "[1]"}, "인수가 너무 많습니다: [1]", "quarvel call --help"},
+      {{"call", "CalcThickness", deep}, "너무 깊게 중첩되어", "quarvel call --help"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {"timeout", "20", testing::QuarvelBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = RunCommand(argv);
+    const std::string shown = c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.exitCode, 2) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("quarvel: ", 0), 0u) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find("'" + std::string(c.hint) + "'"), std::string::npos) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.find("Error"), std::string::npos) << shown << ": " << r.err;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+// The usage names every option of the one list, with its value and alias,
+// and the exit codes; each way of asking gives it, on standard output.
+TEST(CommandLine, HelpListsEveryOptionAndTheExitCodes) {
+  std::string first;
+  for (const std::vector<std::string>& ask : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--browser", "--help"}, {"a.pdf", "-h"}}) {
+    std::vector<std::string> argv = {testing::QuarvelBinary()};
+    argv.insert(argv.end(), ask.begin(), ask.end());
+    auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << ask.front();
+    EXPECT_EQ(r.err, "") << ask.front();
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first) << ask.front() << ": the same text however it is asked for";
+  }
+  for (const OptionInfo& o : HostOptionList()) {
+    std::string shown = o.name;
+    if (*o.value) shown += std::string(" ") + o.value;
+    EXPECT_NE(first.find(shown), std::string::npos) << shown;
+    if (*o.alias) EXPECT_NE(first.find(std::string(o.alias) + ", " + o.name), std::string::npos) << o.alias;
+    EXPECT_NE(first.find(o.help), std::string::npos) << o.name;
+  }
+  for (const char* form : {"quarvel call --list", "quarvel call 작업이름", "종료 상태"}) {
+    EXPECT_NE(first.find(form), std::string::npos) << form;
+  }
+  for (int code : {kExitSuccess, kExitFailure, kExitUsage}) {
+    EXPECT_NE(first.find("\n  " + std::to_string(code) + "  "), std::string::npos) << "exit code " << code;
+  }
+}
+
+// One line per operation of the table, each with its argument array as the
+// callable's parameters (or a raw handler's description) give it.
+TEST(CommandLine, ListNamesEveryOperationWithItsArguments) {
+  auto r = RunCommand({testing::QuarvelBinary(), "call", "--list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, std::string> listed;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t gap = line.find("  ");
+    ASSERT_NE(gap, std::string::npos) << line;
+    const size_t bracket = line.find('[', gap);
+    ASSERT_NE(bracket, std::string::npos) << line;
+    EXPECT_TRUE(listed.emplace(line.substr(0, gap), line.substr(bracket)).second) << "twice: " << line;
+  }
+  testing::ScratchDir dir;
+  App app{AppOptions{dir.File("quarvel.cfg")}};
+  const std::vector<std::string> names = app.operations().Names();
+  EXPECT_EQ(listed.size(), names.size());
+  for (const std::string& name : names) EXPECT_TRUE(listed.count(name)) << name << " is not listed";
+  const std::pair<const char*, const char*> known[] = {
+      {"CalcThickness", "[integer, number, boolean]"},
+      {"GetAppVersion", "[]"},
+      {"SaveAppConfig", "[AppConfig]"},
+      {"GetSheetLayout", "[CoverParams, integer]"},
+      {"GenerateSpineFromText", "[SpineTextRequest]"},
+      {"RenderPage", "[string, integer, integer, integer?, string?]"},
+      {"ReadPageText", "[string, integer]"},
+  };
+  for (const auto& [name, arguments] : known) EXPECT_EQ(listed[name], arguments) << name;
+
+  auto help = RunCommand({testing::QuarvelBinary(), "call", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("quarvel call --list"), std::string::npos) << help.out;
 }
 
 TEST(CommandLine, RenderPageWritesAPictureFileOrPrintsADataAddress) {
@@ -120,7 +229,7 @@ TEST(CommandLine, ArgumentsFromStandardInput) {
       << big.err;
 
   auto broken = RunCommand({testing::QuarvelBinary(), "call", "CalcThickness", "-"}, "[200,");
-  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_EQ(broken.exitCode, 2) << "a usage error";
   EXPECT_NE(broken.err.find("인수가 올바른 JSON이 아닙니다: (표준 입력)"), std::string::npos)
       << broken.err;
 }

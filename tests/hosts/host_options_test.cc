@@ -68,5 +68,66 @@ TEST(HostOptions, FilesAreOpenedInTheWindow) {
   }
 }
 
+// A word that is no option is a file only when it looks like one; any other
+// word is a mistyped command. The probe stands for the file system.
+TEST(HostOptions, WordsAreFilesOnlyWhenTheyLookLikeFiles) {
+  const auto exists = [](const std::string& path) { return path == "notes" || path == "표지 모음"; };
+  const struct {
+    std::vector<std::string> args;
+    bool accepted;
+  } cases[] = {
+      {{"version"}, false},
+      {{"help"}, false},
+      {{"a.pdf", "stop"}, false},
+      {{"missing.pdf"}, true},            // a missing file is the window's to report
+      {{"Job.QRVX"}, true},
+      {{"BOOK.Pdf"}, true},
+      {{"./version"}, true},
+      {{"folder/cover"}, true},
+      {{"notes"}, true},                  // exists
+      {{"표지 모음"}, true},
+      {{"notes.txt"}, false},
+      {{"pdf"}, false},
+      {{"--", "version"}, true},
+      {{"--self-check", "version"}, false},
+  };
+  for (const auto& c : cases) {
+    auto o = ParseHostOptions(c.args, exists);
+    EXPECT_EQ(o.ok(), c.accepted) << c.args.back();
+    if (c.accepted && o.ok()) {
+      EXPECT_EQ(o->files.back(), c.args.back());
+    }
+    if (!c.accepted && !o.ok()) {
+      EXPECT_NE(o.error().message().find("알 수 없는 명령입니다: " + c.args.back()), std::string::npos)
+          << o.error().message();
+    }
+  }
+}
+
+// Every option of the list (the one --help shows) is one the parser takes,
+// by its name and by its alias, with a value where the list says so.
+TEST(HostOptions, EveryListedOptionParses) {
+  for (const OptionInfo& o : HostOptionList()) {
+    for (const char* spelling : {o.name, o.alias}) {
+      if (!*spelling) continue;
+      std::vector<std::string> args = {"--browser", spelling};
+      if (std::string(o.name) == "--self-check") args = {spelling};
+      if (*o.value) args.push_back("8080");
+      auto parsed = ParseHostOptions(args, [](const std::string&) { return false; });
+      EXPECT_TRUE(parsed.ok()) << spelling << ": " << (parsed.ok() ? "" : parsed.error().message());
+      if (*o.value) {
+        args.pop_back();
+        EXPECT_FALSE(ParseHostOptions(args).ok()) << spelling << " without its value";
+      }
+    }
+  }
+  auto help = ParseHostOptions({"-h"});
+  ASSERT_TRUE(help.ok());
+  EXPECT_TRUE(help->help);
+  auto version = ParseHostOptions({"--version", "--no-open"});
+  ASSERT_TRUE(version.ok()) << "the version is given whatever valid options come with it";
+  EXPECT_TRUE(version->version);
+}
+
 }  // namespace
 }  // namespace quarvel

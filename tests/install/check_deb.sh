@@ -52,7 +52,7 @@ grep -q -e '^Inst quarvel ' -e 'quarvel is already the newest version' "$work/ap
 dpkg-deb -c "$deb" >"$work/contents"
 for f in ./usr/bin/quarvel ./usr/lib/quarvel/quarvel-window ./usr/share/applications/com.ostrel.Quarvel.desktop \
   ./usr/share/metainfo/com.ostrel.Quarvel.metainfo.xml ./usr/share/mime/packages/com.ostrel.Quarvel.xml \
-  ./usr/share/man/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
+  ./usr/share/man/man1/quarvel.1.gz ./usr/share/man/ko/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
   ./usr/share/icons/hicolor/scalable/apps/com.ostrel.Quarvel.svg \
   ./usr/share/icons/hicolor/512x512/apps/com.ostrel.Quarvel.png \
   ./usr/share/icons/hicolor/16x16/apps/com.ostrel.Quarvel.png; do

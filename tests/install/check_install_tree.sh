@@ -26,6 +26,7 @@ expected=(
   usr/share/metainfo/$id.metainfo.xml
   usr/share/mime/packages/$id.xml
   usr/share/man/man1/quarvel.1.gz
+  usr/share/man/ko/man1/quarvel.1.gz
   usr/share/doc/quarvel/copyright
   usr/share/icons/hicolor/scalable/apps/$id.svg
 )
@@ -100,17 +101,28 @@ for type in application/x-quarvel-settings application/pdf; do
   grep -q "^Default application for .*: $id.desktop\$" <<<"$apps" || fail "$type is not opened with $id.desktop: $apps"
 done
 
-# The man page: compressed, readable by groff without warnings, naming the
-# three ways in and every option.
-man="$share/man/man1/quarvel.1.gz"
-gzip -t "$man" || fail "the man page is not gzip"
-warnings=$(gzip -dc "$man" | groff -man -Tutf8 -ww -z 2>&1)
-[ -z "$warnings" ] || fail "groff warnings: $warnings"
-text=$(gzip -dc "$man" | groff -man -Tutf8 -P-cbou 2>/dev/null)
-for word in -- --browser --port --no-open --token --script-dialogs --self-check --version --help "quarvel call" \
-  "Quarvel $version" quarvel.cfg XDG_CONFIG_HOME .qrvx; do
-  [ "$word" = -- ] && continue
-  grep -qF -- "$word" <<<"$text" || fail "the man page does not mention $word"
+# The man pages, English and Korean: compressed, readable by groff without
+# warnings, naming the three ways in, every option, the exit codes and every
+# operation that the installed program lists.
+operations=$("$dest/usr/bin/quarvel" call --list | awk '{print $1}')
+[ -n "$operations" ] || fail "quarvel call --list listed nothing"
+for man in "$share/man/man1/quarvel.1.gz" "$share/man/ko/man1/quarvel.1.gz"; do
+  gzip -t "$man" || { fail "$man is not gzip"; continue; }
+  warnings=$(gzip -dc "$man" | preconv | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warnings in $man: $warnings"
+  text=$(gzip -dc "$man" | preconv | groff -man -Tutf8 -P-cbou 2>/dev/null)
+  for word in --browser --port --no-open --token --script-dialogs --self-check --version --help -h "quarvel call" \
+    "call --list" "Quarvel $version" quarvel.cfg XDG_CONFIG_HOME .qrvx $operations; do
+    grep -qF -- "$word" <<<"$text" || fail "$man does not mention $word"
+  done
+  case "$man" in
+    */ko/*) heading="종료 상태" ;;
+    *) heading="EXIT STATUS" ;;
+  esac
+  grep -q "^$heading" <<<"$text" || fail "$man has no $heading"
+  for code in 0 1 2; do
+    sed -n "/^$heading/,/^[^ ]/p" <<<"$text" | grep -qE "^ +$code( |\$)" || fail "$man: exit status $code is not described"
+  done
 done
 
 if [ "$failures" -ne 0 ]; then
