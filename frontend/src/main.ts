@@ -180,6 +180,7 @@ async function startUp(): Promise<void> {
       addPaths: (paths) => areas.pages.addDroppedPaths(paths),
       loadSettingsText: (text) => areas.settings.loadText(text),
       loadFailed: (message) => showToast(`설정 불러오기 실패: ${message}`, "error"),
+      pdfMissing: (message) => showToast(message, "error"),
     });
   }
 

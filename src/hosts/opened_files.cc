@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cover/source_paths.h"
 #include "services/settings_document.h"
 #include "services/settings_files.h"
 
@@ -19,7 +20,12 @@ bool IsPdfName(const std::string& path) {
 }  // namespace
 
 Json DescribeOpenedFile(const std::string& path) {
-  if (IsPdfName(path)) return Json{{"path", path}, {"kind", "pdf"}};
+  if (IsPdfName(path)) {
+    // A name that leads nowhere is told, not listed as a file without pages.
+    auto usable = ensurePdfPathUsable(path);
+    if (!usable) return Json{{"path", path}, {"kind", "pdf"}, {"error", usable.error().message()}};
+    return Json{{"path", path}, {"kind", "pdf"}};
+  }
   if (HasSettingsExtension(path)) {
     auto text = ReadUISettingsFile(path);
     if (!text) return Json{{"path", path}, {"kind", "settings"}, {"error", text.error().message()}};

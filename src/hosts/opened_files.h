@@ -14,6 +14,7 @@ namespace quarvel {
 
 // One opened file as the page receives it:
 //   {"path": P, "kind": "pdf"}                       a PDF, added as a drop adds it
+//   {"path": P, "kind": "pdf", "error": E}           one that is not there (told, not added)
 //   {"path": P, "kind": "settings", "text": T}       a settings document's bytes
 //   {"path": P, "kind": "settings", "error": E}      one that could not be read
 // Other files are null (ignored, as a drop ignores them).

@@ -18,14 +18,21 @@ TEST(OpenedFiles, DescribesPdfsAndSettingsDocumentsIgnoresOthers) {
   ASSERT_TRUE(WriteFileWhole(dir.File("other.qrvx"), "{\"kind\": \"someone-else\"}").ok());
   ASSERT_TRUE(WriteFileWhole(dir.File("broken.qrvx"), "{ nope").ok());
   ASSERT_TRUE(MakeDirAll(dir.File("folder.qrvx"), 0700).ok());
+  ASSERT_TRUE(WriteFileWhole(dir.File("a.pdf"), "%PDF-1.4").ok());
+  ASSERT_TRUE(WriteFileWhole(dir.File("B.PDF"), "%PDF-1.4").ok());
+  ASSERT_TRUE(MakeDirAll(dir.File("folder.pdf"), 0700).ok());
 
   const struct {
     std::string path;
     Json want;
   } cases[] = {
-      {"/d/a.pdf", {{"path", "/d/a.pdf"}, {"kind", "pdf"}}},
-      {"/d/B.PDF", {{"path", "/d/B.PDF"}, {"kind", "pdf"}}},
-      {"/d/missing.pdf", {{"path", "/d/missing.pdf"}, {"kind", "pdf"}}},  // the page reports it
+      {dir.File("a.pdf"), {{"path", dir.File("a.pdf")}, {"kind", "pdf"}}},
+      {dir.File("B.PDF"), {{"path", dir.File("B.PDF")}, {"kind", "pdf"}}},
+      // Not there: told to the user instead of listed.
+      {"/d/missing.pdf",
+       {{"path", "/d/missing.pdf"}, {"kind", "pdf"}, {"error", "파일을 찾을 수 없습니다: /d/missing.pdf"}}},
+      {dir.File("folder.pdf"),
+       {{"path", dir.File("folder.pdf")}, {"kind", "pdf"}, {"error", "파일을 찾을 수 없습니다: " + dir.File("folder.pdf")}}},
       {dir.File("job.qrvx"), {{"path", dir.File("job.qrvx")}, {"kind", "settings"}, {"text", ours}}},
       {dir.File("UPPER.QRVX"), {{"path", dir.File("UPPER.QRVX")}, {"kind", "settings"}, {"text", "{}"}}},
       {"/d/notes.txt", nullptr},

@@ -11,7 +11,7 @@ export interface OpenedFile {
   kind: "pdf" | "settings";
   /** The settings document's bytes, read and checked by the backend. */
   text?: string;
-  /** Why the settings document could not be read. */
+  /** Why the settings document could not be read, or the PDF is not there. */
   error?: string;
 }
 
@@ -26,17 +26,21 @@ export interface OpenedFilesServices {
   loadSettingsText(text: string): void;
   /** Reports a settings document that could not be read. */
   loadFailed(message: string): void;
+  /** Reports a PDF that is not there (it is not listed). */
+  pdfMissing(message: string): void;
 }
 
-/** Settings documents first, in order, then all PDFs at once (one toast). */
+/** Settings documents first, in order, then all PDFs that are there at once (one toast). */
 export function applyOpenedFiles(files: readonly OpenedFile[], services: OpenedFilesServices): void {
   for (const file of files) {
     if (file.kind !== "settings") continue;
     if (typeof file.text === "string") services.loadSettingsText(file.text);
     else services.loadFailed(file.error ?? "");
   }
-  const pdfs = files.filter((f) => f.kind === "pdf" && typeof f.path === "string").map((f) => f.path);
-  if (pdfs.length) services.addPaths(pdfs);
+  const pdfs = files.filter((f) => f.kind === "pdf" && typeof f.path === "string");
+  for (const file of pdfs) if (typeof file.error === "string") services.pdfMissing(file.error);
+  const present = pdfs.filter((f) => typeof f.error !== "string").map((f) => f.path);
+  if (present.length) services.addPaths(present);
 }
 
 /** Listens first, then takes what already waits: nothing is missed in between. */

@@ -14,6 +14,7 @@ function fakeServices(batches: OpenedFile[][]) {
     addPaths: (paths) => void log.push(`add ${paths.join(",")}`),
     loadSettingsText: (text) => void log.push(`load ${text}`),
     loadFailed: (message) => void log.push(`failed ${message}`),
+    pdfMissing: (message) => void log.push(`missing ${message}`),
   };
   return { services, log, arrive: () => arrived?.() };
 }
@@ -35,6 +36,28 @@ describe("files opened from outside", () => {
       "failed Quarvel 설정 파일이 아닙니다 (kind=x)",
       "add /d/a.pdf,/d/B.PDF",
     ]);
+  });
+
+  it("tells of PDFs that are not there instead of listing them", () => {
+    const cases: { files: OpenedFile[]; log: string[] }[] = [
+      {
+        files: [
+          { path: "/d/a.pdf", kind: "pdf" },
+          { path: "/d/gone.pdf", kind: "pdf", error: "파일을 찾을 수 없습니다: /d/gone.pdf" },
+          { path: "/d/b.pdf", kind: "pdf" },
+        ],
+        log: ["missing 파일을 찾을 수 없습니다: /d/gone.pdf", "add /d/a.pdf,/d/b.pdf"],
+      },
+      {
+        files: [{ path: "/d/gone.pdf", kind: "pdf", error: "파일을 찾을 수 없습니다: /d/gone.pdf" }],
+        log: ["missing 파일을 찾을 수 없습니다: /d/gone.pdf"],
+      },
+    ];
+    for (const c of cases) {
+      const { services, log } = fakeServices([]);
+      applyOpenedFiles(c.files, services);
+      expect(log).toEqual(c.log);
+    }
   });
 
   it("listens before taking what already waits, and takes again when more arrive", async () => {
