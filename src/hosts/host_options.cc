@@ -1,20 +1,14 @@
 #include "hosts/host_options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "core/files.h"
 #include "core/format.h"
+#include "hosts/opened_files.h"
+#include "services/settings_document.h"
 
 namespace quarvel {
 namespace {
-
-bool EndsWithNoCase(const std::string& s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                    [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
-}
 
 const OptionInfo* FindOption(const std::string& arg) {
   for (const OptionInfo& o : HostOptionList()) {
@@ -42,7 +36,8 @@ const std::vector<OptionInfo>& HostOptionList() {
 bool LooksLikeFile(const std::string& word, const FileProbe& exists) {
   if (word.empty()) return false;
   if (word.find('/') != std::string::npos) return true;
-  if (EndsWithNoCase(word, ".pdf") || EndsWithNoCase(word, ".qrvx")) return true;
+  // The names the window opens (hosts/opened_files.h), there or not.
+  if (IsPdfName(word) || HasSettingsExtension(word)) return true;
   return exists ? exists(word) : FileExists(word);
 }
 

@@ -7,17 +7,13 @@
 #include "services/settings_files.h"
 
 namespace quarvel {
-namespace {
 
-// ".pdf" in any letter case, as the drop of files accepts them.
 bool IsPdfName(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".pdf";
 }
-
-}  // namespace
 
 Json DescribeOpenedFile(const std::string& path) {
   if (IsPdfName(path)) {

@@ -12,6 +12,9 @@
 
 namespace quarvel {
 
+// ".pdf" in any letter case, as the drop of files accepts them.
+bool IsPdfName(const std::string& path);
+
 // One opened file as the page receives it:
 //   {"path": P, "kind": "pdf"}                       a PDF, added as a drop adds it
 //   {"path": P, "kind": "pdf", "error": E}           one that is not there (told, not added)
