@@ -95,6 +95,10 @@ Result<std::string> FormatUISettingsDocument(const UISettingsDocument& doc, uint
     fits = AppendIndentedJson(out, doc.Sets.empty() ? std::string_view("null") : doc.Sets, 1, room);
   }
   if (!fits) {
+    if (limit >= (uint64_t{1} << 20)) {
+      return Errorf(ErrorKind::kTooLarge, "문서가 너무 큽니다 (최대 %d MB)",
+                    {static_cast<long long>(limit >> 20)});
+    }
     return Errorf(ErrorKind::kTooLarge, "문서가 너무 큽니다 (최대 %d바이트)",
                   {static_cast<long long>(limit)});
   }

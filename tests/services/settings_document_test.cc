@@ -131,6 +131,41 @@ TEST(SettingsDocumentForm, WrittenByteForByte) {
   }
 }
 
+// The bound on the file form holds at its exact size, whichever member
+// crosses it, and a refusal says so.
+TEST(SettingsDocumentForm, LargerThanTheLimitIsRefusedWhileWriting) {
+  const std::string deepAndWide = "[[[[[[[[1,2,3,4,5,6,7,8,9]]]]]]]]";
+  const struct {
+    const char* name;
+    std::string ui, sets;
+  } cases[] = {
+      {"both absent", "", ""},
+      {"a wide ui", deepAndWide, "[]"},
+      {"wide sets", "{}", "[" + deepAndWide + "," + deepAndWide + "]"},
+      {"a long text", "\"" + std::string(3000, 'x') + "\"", "null"},
+  };
+  for (const auto& c : cases) {
+    UISettingsDocument doc;
+    doc.Kind = "quarvel-settings";
+    doc.Version = 1;
+    doc.SavedAt = "t";
+    doc.UI = c.ui;
+    doc.Sets = c.sets;
+    auto whole = FormatUISettingsDocument(doc);
+    ASSERT_TRUE(whole.ok()) << c.name;
+    const uint64_t size = whole.value().size();
+    auto exact = FormatUISettingsDocument(doc, size);
+    ASSERT_TRUE(exact.ok()) << c.name << ": exactly the limit";
+    EXPECT_EQ(exact.value(), whole.value()) << c.name;
+    for (uint64_t limit : {size - 1, size / 2, uint64_t{0}}) {
+      auto over = FormatUISettingsDocument(doc, limit);
+      ASSERT_FALSE(over.ok()) << c.name << " at " << limit;
+      EXPECT_TRUE(over.error().Is(ErrorKind::kTooLarge)) << c.name;
+      EXPECT_NE(over.error().message().find("문서가 너무 큽니다"), std::string::npos) << over.error().message();
+    }
+  }
+}
+
 TEST(SettingsDocumentForm, MissingSavedAtIsTheLocalTimeWithItsOffset) {
   const std::time_t noonUtc = 1781870400;  // 2026-06-19T12:00:00Z
   {
