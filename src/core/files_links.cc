@@ -49,7 +49,14 @@ Status RenameNoReplace(const std::string& source, const std::string& destination
   }
   if (errno != EINVAL && errno != ENOSYS) return SystemError(errno);
   // A file system without the flag: a new hard link cannot replace either.
-  if (::link(source.c_str(), destination.c_str()) != 0) return SystemError(errno);
+  if (::link(source.c_str(), destination.c_str()) != 0) {
+    if (errno != EPERM && errno != EOPNOTSUPP) return SystemError(errno);
+    // Nor hard links (FAT): a plain rename once the name is seen to be free.
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) == 0) return SystemError(EEXIST);
+    if (::rename(source.c_str(), destination.c_str()) != 0) return SystemError(errno);
+    return Status::Ok();
+  }
   if (::unlink(source.c_str()) != 0) {
     int err = errno;
     ::unlink(destination.c_str());
