@@ -51,7 +51,7 @@ constexpr size_t kLargeBody = size_t{1} << 20;
 std::string randomToken() {
   unsigned char bytes[24];
   if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    std::fprintf(stderr, "Error: 임의 토큰을 만들 수 없습니다\n");
+    std::fprintf(stderr, "quarvel: 임의 토큰을 만들 수 없습니다\n");
     std::abort();
   }
   return HexEncode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
@@ -370,11 +370,11 @@ int BrowserHost::Run() {
   routeFiles();
 
   if (!listen()) {
-    std::fprintf(stderr, "Error: 127.0.0.1:%d에서 기다릴 수 없습니다\n", options_.port);
+    std::fprintf(stderr, "quarvel: 127.0.0.1:%d에서 기다릴 수 없습니다\n", options_.port);
     return 1;
   }
   if (Status s = uploads_.Open(); !s) {
-    std::fprintf(stderr, "Error: %s\n", s.error().message().c_str());
+    std::fprintf(stderr, "quarvel: %s\n", s.error().message().c_str());
     return 1;
   }
   // Uploaded sources go when the host closes; their covers must not.

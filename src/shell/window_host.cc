@@ -281,7 +281,7 @@ int WindowHost::Run(const std::vector<std::string>& files) {
   // already open. Without a session bus the window runs on its own.
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
-    std::fprintf(stderr, "Error: 창 프로그램을 등록하지 못했습니다: %s\n", error ? error->message : "?");
+    std::fprintf(stderr, "quarvel: 창 프로그램을 등록하지 못했습니다: %s\n", error ? error->message : "?");
     g_clear_error(&error);
     g_object_unref(application_);
     return 1;
@@ -332,7 +332,7 @@ bool WindowDisplayAvailable() {
 
 int RunWindowHost(App& app, const HostOptions& options) {
   if (!WindowDisplayAvailable()) {
-    std::fprintf(stderr, "Error: 화면을 열 수 없습니다 (디스플레이가 없습니다)\n");
+    std::fprintf(stderr, "quarvel: 화면을 열 수 없습니다 (디스플레이가 없습니다)\n");
     return 1;
   }
   WindowHost host(app, options.selfCheck);
