@@ -297,6 +297,15 @@ export function onFilesOpened(handler: () => void): () => void {
   return on("window:files-opened", () => handler());
 }
 
+// A finished cover that no program other than this one can open: the host
+// says where it is instead.
+export function onCoverNotOpened(handler: (path: string) => void): () => void {
+  return on("desktop:not-opened", (payload) => {
+    const path = (payload as { path?: unknown } | null)?.path;
+    if (typeof path === "string" && path) handler(path);
+  });
+}
+
 // ---- connection to the host ----
 
 let started = false;

@@ -5,7 +5,19 @@
 import "./styles/frame.css";
 import "./styles/working_area.css";
 import { bus } from "./bus";
-import { call, connectBackend, hasOperation, hostKind, on, onConnected, onFilesDropped, onFilesOpened, takeOpenedFiles, uploadFile } from "./backend";
+import {
+  call,
+  connectBackend,
+  hasOperation,
+  hostKind,
+  on,
+  onConnected,
+  onCoverNotOpened,
+  onFilesDropped,
+  onFilesOpened,
+  takeOpenedFiles,
+  uploadFile,
+} from "./backend";
 import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
@@ -154,6 +166,8 @@ async function startUp(): Promise<void> {
   } else {
     onPageFileDrop((files) => void areas.pages.addDroppedFiles(files));
   }
+
+  onCoverNotOpened((path) => showToast(`표지를 열 PDF 프로그램이 없습니다. 표지는 여기에 있습니다: ${path}`, "info"));
 
   // 3. Draw the file list, the page list and the cover sets.
   areas.pages.render();

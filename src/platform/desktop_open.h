@@ -15,4 +15,13 @@ std::string fileUriFor(const std::string& path);
 void openFile(const std::string& path);
 void openURL(const std::string& address);
 
+// Opens a finished file (a cover) of the content type `type` with the
+// default program for that type, passing over the program whose desktop
+// entry is `ownDesktopId` (this program, which registers for PDFs without
+// being their viewer): then the next program that handles the type is used.
+// False when no other program handles it, or launching failed (a warning
+// goes to the diagnostic log).
+bool openFileElsewhere(const std::string& path, const std::string& type,
+                       const std::string& ownDesktopId);
+
 }  // namespace quarvel

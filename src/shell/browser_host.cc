@@ -33,6 +33,7 @@
 #include "platform/script_dialogs.h"
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
+#include "shell/cover_opener.h"
 #include "hosts/upload_folder.h"
 
 namespace quarvel {
@@ -383,7 +384,7 @@ int BrowserHost::Run() {
   app_.startup(this);
   // The host runs on the user's own desktop: a finished cover opens there,
   // unless the host was told to open nothing (--no-open).
-  if (options_.openBrowser) app_.setFileOpener([](const std::string& path) { openFile(path); });
+  if (options_.openBrowser) app_.setFileOpener(CoverOpener(*this));
   const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
   std::cout << url << std::endl;
   if (options_.openBrowser) openURL(url);

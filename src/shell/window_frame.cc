@@ -6,6 +6,35 @@
 
 namespace quarvel {
 
+WindowSize WorkAreaOf(GtkWindow* window) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {};
+  GdkWindow* shown = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  GdkMonitor* monitor = shown ? gdk_display_get_monitor_at_window(display, shown) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return WindowSize{area.width, area.height};
+}
+
+namespace {
+
+// Keeps the size the user leaves the window at (not a maximised or full
+// screen one, which the next start would take for a wish).
+void KeepSizeOnClose(GtkWidget* window, gpointer) {
+  GdkWindow* shown = gtk_widget_get_window(window);
+  if (!shown) return;
+  const GdkWindowState state = gdk_window_get_state(shown);
+  if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+  KeepWindowSize(KeptWindowSizeFile(), WindowSize{width, height});
+}
+
+}  // namespace
+
 WindowFrame::~WindowFrame() {
   if (titleCss_) g_object_unref(titleCss_);
 }
@@ -13,11 +42,16 @@ WindowFrame::~WindowFrame() {
 GtkWidget* WindowFrame::Build() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kWindowTitle);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1200, 900);
+  const WindowSize area = WorkAreaOf(nullptr);
+  const WindowSize size =
+      FitWorkArea(ReadKeptWindowSize(KeptWindowSizeFile()).value_or(kDefaultWindowSize), area);
+  gtk_window_set_default_size(GTK_WINDOW(window), size.width, size.height);
+  const WindowSize least = FitWorkArea(kMinimumWindowSize, area);
   GdkGeometry hints{};
-  hints.min_width = 1024;
-  hints.min_height = 600;
+  hints.min_width = least.width;
+  hints.min_height = least.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  g_signal_connect(window, "unrealize", G_CALLBACK(KeepSizeOnClose), nullptr);
 
   GtkWidget* header = gtk_header_bar_new();
   gtk_header_bar_set_title(GTK_HEADER_BAR(header), kWindowTitle);

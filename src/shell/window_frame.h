@@ -7,8 +7,13 @@
 #include <optional>
 
 #include "platform/title_bar.h"
+#include "shell/window_size.h"
 
 namespace quarvel {
+
+// The work area of the monitor that shows `window` (its primary monitor
+// before it is shown); 0 x 0 when it cannot be told.
+WindowSize WorkAreaOf(GtkWindow* window);
 
 class WindowFrame {
  public:
@@ -17,7 +22,9 @@ class WindowFrame {
   WindowFrame(const WindowFrame&) = delete;
   WindowFrame& operator=(const WindowFrame&) = delete;
 
-  // Builds the (only) window.
+  // Builds the (only) window, at the size kept from the last run (or the
+  // default) fitted to the monitor's work area; its size is kept again
+  // when it closes.
   GtkWidget* Build();
   // Applies the parts of `style` that are set; the others keep their colour.
   void PaintTitleBar(const TitleBarStyle& style);

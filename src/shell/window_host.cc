@@ -26,6 +26,7 @@
 
 #include "app/app.h"
 #include "core/log.h"
+#include "core/version.h"
 #include "hosts/call_threads.h"
 #include "hosts/host_gateway.h"
 #include "hosts/opened_files.h"
@@ -34,6 +35,7 @@
 #include "platform/stop_signals.h"
 #include "platform/title_bar.h"
 #include "shell/assets.h"
+#include "shell/cover_opener.h"
 #include "shell/window_close_question.h"
 #include "shell/window_dialogs.h"
 #include "shell/window_drops.h"
@@ -48,8 +50,7 @@ namespace quarvel {
 namespace {
 
 constexpr const char* kStartURL = "app://quarvel/index.html";
-// The reverse-DNS id of the desktop entry, icons and metainfo.
-constexpr const char* kApplicationId = "com.ostrel.Quarvel";
+constexpr const char* kApplicationId = kDesktopId;
 // The self-check runs under an id of its own: it never joins a window the
 // user has open, nor takes a second start meant for it.
 constexpr const char* kSelfCheckApplicationId = "com.ostrel.Quarvel.SelfCheck";
@@ -207,7 +208,7 @@ void WindowHost::ensureWindow() {
   buildWindow();
   gtk_application_add_window(application_, GTK_WINDOW(window_));
   setTitleBarTarget(this);
-  app_.setFileOpener([](const std::string& path) { openFile(path); });
+  app_.setFileOpener(CoverOpener(*this));
   app_.startup(this);
   started_ = true;
   if (selfCheck_) selfCheckRun_.Attach(view_);

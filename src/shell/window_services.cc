@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "shell/window_frame.h"
 #include "shell/window_main_thread.h"
 
 namespace quarvel {
@@ -26,7 +27,11 @@ void AddWindowServices(HostGateway& gateway, App& app, OpenedFiles& opened,
     if (!(w > 0 && h > 0 && w <= 100000 && h <= 100000)) {
       return Error("window:setSize: 크기가 잘못되었습니다");
     }
-    gtk_window_resize(win, static_cast<int>(w), static_cast<int>(h));
+    // Never beyond the monitor's work area: a page that asks for more
+    // would push its own buttons off the screen.
+    const WindowSize fitted =
+        FitWorkArea(WindowSize{static_cast<int>(w), static_cast<int>(h)}, WorkAreaOf(win));
+    gtk_window_resize(win, fitted.width, fitted.height);
     return Json(nullptr);
   });
   gateway.AddService("window:takeOpenedFiles", [&app, &opened](const Json&) -> OpResult {

@@ -1,0 +1,16 @@
+#include "shell/cover_opener.h"
+
+#include "core/version.h"
+#include "platform/desktop_open.h"
+
+namespace quarvel {
+
+std::function<void(const std::string&)> CoverOpener(Shell& shell) {
+  return [&shell](const std::string& path) {
+    if (!openFileElsewhere(path, "application/pdf", kDesktopId)) {
+      shell.Emit("desktop:not-opened", nlohmann::json{{"path", path}});
+    }
+  };
+}
+
+}  // namespace quarvel
