@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test suite: C++ (CTest), the frontend's unit tests (Vitest), the
+# Runs every test suite: C++ (CTest), the reliability cases, the frontend's unit tests (Vitest), the
 # browser tests (Playwright against the browser host) and the desktop smoke
 # test of the real window; ends with one line counting the suites.
 set -uo pipefail
@@ -32,7 +32,11 @@ need() {
   return 1
 }
 
-suite "C++ tests (CTest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+suite "C++ tests (CTest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^Reliability'
+# Hostile inputs and faults (replaced sources, flate bombs, long names, kills,
+# slow clients): their own suite, each case with loose time and memory bounds.
+suite "reliability suite (CTest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+  -R '^Reliability' --no-tests=error
 if need frontend/package.json "frontend unit tests"; then
   # The tests and browser tests are type-checked too, not only the sources.
   suite "frontend type check (tsc)" bash -c 'cd frontend && npm run --silent typecheck'
