@@ -13,14 +13,13 @@ namespace quarvel {
 class App;
 class OperationTable;
 
+// How `quarvel call` is used, for the help texts.
+inline constexpr const char* kCallUsage = "quarvel call 작업이름 [JSON 인수 배열 | -]";
+
 // Exit codes of every way in (the man page's EXIT STATUS).
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the operation, the window or the host failed
 inline constexpr int kExitUsage = 2;    // the command line itself is wrong: nothing was done
-
-// The text of `quarvel --help`: the ways in, every option of the host
-// options (hosts/host_options.h), the call forms and the exit codes.
-std::string UsageText();
 
 // `quarvel call --list`: one line per operation of the table, its name and
 // then its argument array ("CalcThickness  [integer, number, boolean]").

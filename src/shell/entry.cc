@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "hosts/usage_text.h"
 #include "core/version.h"
 #include "core/files_registry.h"
 #include "core/process_temp.h"
