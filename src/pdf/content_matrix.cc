@@ -39,12 +39,16 @@ std::optional<Matrix> MatrixOf(QPDFObjectHandle array) {
 }
 
 bool MatrixStack::Apply(const std::string& op, const std::vector<QPDFObjectHandle>& operands) {
+  return Apply(std::string_view(op), op == "cm" ? FromSix(operands) : std::nullopt);
+}
+
+bool MatrixStack::Apply(std::string_view op, const std::optional<Matrix>& cm) {
   if (op == "q") {
     if (stack_.size() < kMostSaved) stack_.push_back(stack_.back());
   } else if (op == "Q") {
     if (stack_.size() > 1) stack_.pop_back();
   } else if (op == "cm") {
-    if (auto m = FromSix(operands)) stack_.back() = stack_.back().After(*m);
+    if (cm) stack_.back() = stack_.back().After(*cm);
   } else {
     return false;
   }

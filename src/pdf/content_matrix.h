@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -31,6 +32,9 @@ class MatrixStack {
   // whether it was one of them. A Q without its q is passed over, and saving
   // stops at a depth no real content reaches.
   bool Apply(const std::string& op, const std::vector<QPDFObjectHandle>& operands);
+  // The same for a reader that has read the operands itself: `cm` is cm's
+  // matrix when it had six numbers.
+  bool Apply(std::string_view op, const std::optional<Matrix>& cm);
   const Matrix& current() const { return stack_.back(); }
 
  private:

@@ -1,9 +1,12 @@
 #include "preflight/page_facts.h"
 
 #include "pdf/content_matrix.h"
+#include "pdf/decode_limits.h"
+#include "preflight/content_scanner.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -33,6 +36,11 @@ int IntOf(QPDFObjectHandle o) {
   return static_cast<int>(v);
 }
 
+int IntOf(const Operand& o) {
+  if (o.kind != Operand::Kind::Number || !(o.number >= 0) || o.number > 1e9) return 0;
+  return static_cast<int>(o.number);
+}
+
 std::string NameText(QPDFObjectHandle o) {
   if (!o.isName()) return "";
   std::string n = o.getName();
@@ -42,39 +50,144 @@ std::string NameText(QPDFObjectHandle o) {
 // Nested forms deeper than this are not followed (and no form twice on one
 // road), so that a looping or absurd file ends.
 constexpr int kMaxFormDepth = 12;
+// Drawings of pictures kept per page or form; beyond, further drawings are
+// not told apart (a page with this many is not judged by its last ones).
+constexpr size_t kMaxPlacements = size_t{1} << 16;
 
-class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
+// A picture drawn, with the matrix from its unit square to the space the
+// walk started in.
+struct Placement {
+  std::string name;
+  int pixelsWide = 0, pixelsHigh = 0;
+  Matrix matrix;
+};
+
+// What a content stream draws, in the space its walk started in.
+struct Drawn {
+  std::vector<Placement> pictures;
+  std::vector<UsedFont> fonts;
+  bool paints = false;
+};
+
+// What is left of the page's decoding bound, shared by its content and forms.
+struct Budget {
+  int64_t left = pdf::kMaxDecodedStreamBytes;
+  bool over = false;
+};
+
+// Passes one stream's decoded bytes to `scanner`, no further than the budget.
+void Scan(QPDFObjectHandle stream, ContentScanner& scanner, Budget& budget) {
+  if (budget.over || !stream.isStream()) return;
+  pdf::LimitedPipeline limited("preflight content", &scanner, budget.left);
+  try {
+    stream.pipeStreamData(&limited, 0, qpdf_dl_specialized, true);
+  } catch (const std::exception&) {
+    // what was read so far counts
+  }
+  if (limited.passed() > budget.left) {
+    budget.over = true;
+    budget.left = 0;
+  } else {
+    budget.left -= limited.passed();
+  }
+}
+
+// The operators a walk acts on; the others only end their operands.
+enum class Op { kMatrix, kPaint, kDo, kTf, kBI, kID, kEI, kOther };
+
+Op Classify(std::string_view op) {
+  switch (op.size()) {
+    case 1:
+      switch (op[0]) {
+        case 'q': case 'Q':
+          return Op::kMatrix;
+        case 'S': case 's': case 'f': case 'F': case 'B': case 'b': case '\'': case '"':
+          return Op::kPaint;
+        default:
+          return Op::kOther;
+      }
+    case 2:
+      if (op == "cm") return Op::kMatrix;
+      if (op == "Do") return Op::kDo;
+      if (op == "Tf") return Op::kTf;
+      if (op == "Tj" || op == "TJ" || op == "sh" || op == "f*" || op == "B*" || op == "b*") return Op::kPaint;
+      if (op == "BI") return Op::kBI;
+      if (op == "ID") return Op::kID;
+      if (op == "EI") return Op::kEI;
+      return Op::kOther;
+    default:
+      return Op::kOther;
+  }
+}
+
+std::optional<Matrix> SixNumbers(const std::vector<Operand>& ops) {
+  if (ops.size() != 6) return std::nullopt;
+  double v[6];
+  for (int i = 0; i < 6; ++i) {
+    if (ops[i].kind != Operand::Kind::Number || !std::isfinite(ops[i].number)) return std::nullopt;
+    v[i] = ops[i].number;
+  }
+  return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+// A form read, by the form and (for a form without resources of its own,
+// which takes its page's) the page it was read on.
+using FormKey = std::pair<QPDFObjGen, QPDFObjGen>;
+
+}  // namespace
+
+struct FormMemo::Forms {
+  std::map<FormKey, Drawn> drawn;
+};
+
+FormMemo::FormMemo() : forms(std::make_unique<Forms>()) {}
+FormMemo::~FormMemo() = default;
+
+namespace {
+
+struct Walk {
+  FormMemo::Forms& forms;
+  Budget& budget;
+  QPDFObjGen page;
+  std::set<QPDFObjGen> road;
+};
+
+class ContentWalker {
  public:
-  ContentWalker(PageFacts& facts, QPDFObjectHandle resources, Matrix ctm, int depth,
-                std::set<QPDFObjGen>& road)
-      : facts_(facts), resources_(resources), depth_(depth), road_(road), ctm_(ctm) {
+  ContentWalker(Walk& walk, QPDFObjectHandle resources, Matrix start, int depth)
+      : walk_(walk), resources_(resources), depth_(depth), ctm_(start) {}
+
+  void operator()(std::string_view op, const std::vector<Operand>& operands) {
+    switch (Classify(op)) {
+      case Op::kMatrix:  // q, Q and cm change only the matrix
+        ctm_.Apply(op, op == "cm" ? SixNumbers(operands) : std::nullopt);
+        break;
+      case Op::kPaint:
+        drawn_.paints = true;
+        break;
+      case Op::kDo:
+        if (operands.size() == 1 && operands[0].kind == Operand::Kind::Name) Draw(operands[0].name);
+        break;
+      case Op::kTf:
+        if (operands.size() == 2 && operands[0].kind == Operand::Kind::Name) Font(operands[0].name);
+        break;
+      case Op::kBI:
+        inlineDict_.clear();
+        inInline_ = true;
+        break;
+      case Op::kID:
+        inlineDict_ = operands;
+        break;
+      case Op::kEI:
+        if (inInline_) InlinePicture();
+        inInline_ = false;
+        break;
+      case Op::kOther:
+        break;
+    }
   }
 
-  void handleObject(QPDFObjectHandle obj) override {
-    if (!obj.isOperator()) {
-      if (operands_.size() < 64) operands_.push_back(obj);
-      return;
-    }
-    const std::string op = obj.getOperatorValue();
-    if (ctm_.Apply(op, operands_)) {
-      // q, Q and cm change only the matrix.
-    } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
-      Draw(operands_[0].getName());
-    } else if (op == "Tf" && operands_.size() == 2 && operands_[0].isName()) {
-      Font(operands_[0].getName());
-    } else if (op == "BI") {
-      inlineDict_.clear();
-      inInline_ = true;
-    } else if (op == "ID") {
-      inlineDict_ = operands_;
-    } else if (op == "EI" && inInline_) {
-      InlinePicture();
-      inInline_ = false;
-    }
-    operands_.clear();
-  }
-
-  void handleEOF() override {}
+  Drawn& drawn() { return drawn_; }
 
  private:
   QPDFObjectHandle Resource(const char* kind, const std::string& name) {
@@ -84,15 +197,9 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
     return group.getKey(name);
   }
 
-  void Place(std::string name, int w, int h) {
-    const Matrix& m = ctm_.current();
-    PlacedPicture p;
-    p.name = std::move(name);
-    p.pixelsWide = w;
-    p.pixelsHigh = h;
-    p.drawnWide = m.XLength();
-    p.drawnHigh = m.YLength();
-    facts_.pictures.push_back(p);
+  void Place(std::string name, int w, int h, const Matrix& m) {
+    if (drawn_.pictures.size() >= kMaxPlacements) return;
+    drawn_.pictures.push_back(Placement{std::move(name), w, h, m});
   }
 
   void Draw(const std::string& name) {
@@ -101,61 +208,80 @@ class ContentWalker : public QPDFObjectHandle::ParserCallbacks {
     QPDFObjectHandle dict = x.getDict();
     const std::string subtype = dict.getKey("/Subtype").isName() ? dict.getKey("/Subtype").getName() : "";
     if (subtype == "/Image") {
+      drawn_.paints = true;
       // Stencil masks take the colour of the page: their resolution is that
       // of a drawing, not of a photograph.
       if (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) return;
-      Place(name.substr(1), IntOf(dict.getKey("/Width")), IntOf(dict.getKey("/Height")));
+      Place(name.substr(1), IntOf(dict.getKey("/Width")), IntOf(dict.getKey("/Height")), ctm_.current());
     } else if (subtype == "/Form" && depth_ < kMaxFormDepth) {
-      QPDFObjGen id = x.getObjGen();
-      if (road_.count(id)) return;
-      const Matrix form = pdf::MatrixOf(dict.getKey("/Matrix")).value_or(Matrix{});
-      QPDFObjectHandle res = dict.getKey("/Resources");
-      road_.insert(id);
-      // A point of the form goes through its matrix, then through the CTM.
-      ContentWalker inner(facts_, res.isDictionary() ? res : resources_,
-                          ctm_.current().After(form), depth_ + 1, road_);
-      try {
-        QPDFObjectHandle::parseContentStream(x, &inner);
-      } catch (const std::exception&) {
-        // what was read so far counts
+      const Drawn* form = Form(x, dict);
+      if (!form) return;
+      drawn_.paints = drawn_.paints || form->paints;
+      for (const Placement& p : form->pictures) {
+        if (drawn_.pictures.size() >= kMaxPlacements) break;
+        // A point of the form goes through its placement, then through the CTM.
+        drawn_.pictures.push_back(Placement{p.name, p.pixelsWide, p.pixelsHigh, ctm_.current().After(p.matrix)});
       }
-      road_.erase(id);
+      for (const UsedFont& f : form->fonts) AddFont(f);
     }
   }
 
+  // What the form draws in the space it is drawn in, read once per memo.
+  const Drawn* Form(QPDFObjectHandle x, QPDFObjectHandle dict) {
+    const QPDFObjGen id = x.getObjGen();
+    if (walk_.road.count(id)) return nullptr;
+    QPDFObjectHandle res = dict.getKey("/Resources");
+    const FormKey key{id, res.isDictionary() ? QPDFObjGen() : walk_.page};
+    auto it = walk_.forms.drawn.find(key);
+    if (it != walk_.forms.drawn.end()) return &it->second;
+    const Matrix form = pdf::MatrixOf(dict.getKey("/Matrix")).value_or(Matrix{});
+    walk_.road.insert(id);
+    ContentWalker inner(walk_, res.isDictionary() ? res : resources_, form, depth_ + 1);
+    ContentScanner scanner([&inner](std::string_view op, const std::vector<Operand>& ops) { inner(op, ops); });
+    Scan(x, scanner, walk_.budget);
+    walk_.road.erase(id);
+    return &(walk_.forms.drawn[key] = std::move(inner.drawn()));
+  }
+
+  void AddFont(const UsedFont& font) {
+    for (const UsedFont& f : drawn_.fonts) {
+      if (f.name == font.name) return;
+    }
+    drawn_.fonts.push_back(font);
+  }
+
   void Font(const std::string& name) {
+    if (!fontsSeen_.insert(name).second) return;
     QPDFObjectHandle font = Resource("/Font", name);
     if (!font.isDictionary()) return;
     std::string base = NameText(font.getKey("/BaseFont"));
     if (base.empty()) base = name.substr(1);
-    for (const UsedFont& f : facts_.fonts) {
-      if (f.name == base) return;
-    }
-    facts_.fonts.push_back(UsedFont{base, FontIsEmbedded(font)});
+    AddFont(UsedFont{base, FontIsEmbedded(font)});
   }
 
   void InlinePicture() {
+    drawn_.paints = true;
     int w = 0, h = 0;
     bool mask = false;
     for (size_t i = 0; i + 1 < inlineDict_.size(); i += 2) {
-      if (!inlineDict_[i].isName()) continue;
-      const std::string key = inlineDict_[i].getName();
+      if (inlineDict_[i].kind != Operand::Kind::Name) continue;
+      const std::string& key = inlineDict_[i].name;
       if (key == "/W" || key == "/Width") w = IntOf(inlineDict_[i + 1]);
       if (key == "/H" || key == "/Height") h = IntOf(inlineDict_[i + 1]);
-      if ((key == "/IM" || key == "/ImageMask") && inlineDict_[i + 1].isBool()) {
-        mask = inlineDict_[i + 1].getBoolValue();
+      if ((key == "/IM" || key == "/ImageMask") && inlineDict_[i + 1].kind == Operand::Kind::Bool) {
+        mask = inlineDict_[i + 1].truth;
       }
     }
-    if (!mask && w > 0 && h > 0) Place("inline", w, h);
+    if (!mask && w > 0 && h > 0) Place("inline", w, h, ctm_.current());
   }
 
-  PageFacts& facts_;
+  Walk& walk_;
   QPDFObjectHandle resources_;
   int depth_;
-  std::set<QPDFObjGen>& road_;
   pdf::MatrixStack ctm_;
-  std::vector<QPDFObjectHandle> operands_;
-  std::vector<QPDFObjectHandle> inlineDict_;
+  Drawn drawn_;
+  std::set<std::string> fontsSeen_;
+  std::vector<Operand> inlineDict_;
   bool inInline_ = false;
 };
 
@@ -184,7 +310,7 @@ bool FontIsEmbedded(QPDFObjectHandle font) {
   return false;
 }
 
-PageFacts ReadPageFacts(QPDFPageObjectHelper page) {
+PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   PageFacts facts;
   QPDFObjectHandle o = page.getObjectHandle();
   auto media = RectOf(page.getAttribute("/MediaBox", false));
@@ -198,14 +324,26 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page) {
     if (r < 0) r += 360;
     facts.turns = static_cast<int>(r / 90) % 4;
   }
-  std::set<QPDFObjGen> road;
-  QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-  ContentWalker walker(facts, resources, Matrix{}, 0, road);
-  try {
-    page.parseContents(&walker);
-  } catch (const std::exception&) {
-    // what was read so far counts
+  FormMemo own;
+  Budget budget;
+  Walk walk{memo ? *memo->forms : *own.forms, budget, o.getObjGen(), {}};
+  ContentWalker walker(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
+  ContentScanner scanner([&walker](std::string_view op, const std::vector<Operand>& ops) { walker(op, ops); });
+  // The page's streams read as one: they divide only between tokens.
+  QPDFObjectHandle contents = o.getKey("/Contents");
+  if (contents.isArray()) {
+    for (QPDFObjectHandle& part : contents.getArrayAsVector()) Scan(part, scanner, budget);
+  } else {
+    Scan(contents, scanner, budget);
   }
+  Drawn& drawn = walker.drawn();
+  for (const Placement& p : drawn.pictures) {
+    facts.pictures.push_back(
+        PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength()});
+  }
+  facts.fonts = std::move(drawn.fonts);
+  facts.paints = drawn.paints;
+  facts.overDecodeLimit = budget.over;
   return facts;
 }
 

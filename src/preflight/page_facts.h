@@ -1,8 +1,11 @@
 // What preflight needs to know of one source page, read with qpdf without
 // rendering: its boxes and turn, the pictures drawn on it with the size at
-// which each is drawn, and the fonts its text uses.
+// which each is drawn, the fonts its text uses and whether it paints at all.
+// The content is scanned as it is decoded (content_scanner.h), never held
+// whole, and decodes no further than pdf/decode_limits.h allows.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,14 +41,33 @@ struct PageFacts {
   int turns = 0;  // the page's /Rotate in clockwise quarter turns
   std::vector<PlacedPicture> pictures;  // every drawing, forms included
   std::vector<UsedFont> fonts;          // each font selected by the text, once
+  // Some operator of the content (forms included) paints: a stroke, a
+  // fill, a shading, text or a picture.
+  bool paints = false;
+  // The content unpacks to more than kMaxDecodedStreamBytes: it was read
+  // only that far.
+  bool overDecodeLimit = false;
   // Width and height as a viewer shows the page (media box after /Rotate).
   double ShownWidth() const { return turns % 2 ? media.height() : media.width(); }
   double ShownHeight() const { return turns % 2 ? media.width() : media.height(); }
 };
 
+// What the forms of one document draw, kept while its pages are read: a form
+// drawn many times, or on many pages, is read once.
+class FormMemo {
+ public:
+  FormMemo();
+  ~FormMemo();
+  FormMemo(const FormMemo&) = delete;
+  FormMemo& operator=(const FormMemo&) = delete;
+  struct Forms;
+  std::unique_ptr<Forms> forms;
+};
+
 // Reads a page; content that cannot be parsed ends the walk where it fails
 // (what was seen so far stays). Raises only for a page without a media box.
-PageFacts ReadPageFacts(QPDFPageObjectHelper page);
+// `memo` (of the page's document) may be shared by the reads of its pages.
+PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo = nullptr);
 
 // True when a font dictionary carries its font program (/FontFile, /FontFile2
 // or /FontFile3 in its descriptor, through the descendant of a Type0 font);

@@ -15,9 +15,13 @@
 #include "cover/cover_set.h"
 #include "cover/request_checks.h"
 #include "cover/sheet_geometry.h"
+#include "core/paths.h"
+#include "pdf/decode_limits.h"
 #include "pdf/qpdf_util.h"
 #include "preflight/barcode_findings.h"
+#include "preflight/drawn_marks.h"
 #include "preflight/page_facts.h"
+#include "render/document_pool.h"
 
 namespace quarvel {
 namespace {
@@ -33,33 +37,73 @@ std::string MM(double v) {
   return buf;
 }
 
-// Source pages read once per call: a page used by many sets is read once.
+// Source pages read once per call: a page used by many sets is read once,
+// each document's page list and forms once.
 class PageReader {
  public:
   const PageFacts* Facts(const std::string& path, int pageNo) {
-    auto key = std::make_pair(path, pageNo);
-    auto it = pages_.find(key);
-    if (it != pages_.end()) return it->second ? &*it->second : nullptr;
-    std::optional<PageFacts> facts;
-    try {
-      QPDF* doc = docs_.Get(path);
-      if (doc) {
-        auto all = QPDFPageDocumentHelper(*doc).getAllPages();
-        if (pageNo >= 1 && static_cast<size_t>(pageNo) <= all.size()) {
-          facts = preflight::ReadPageFacts(all[static_cast<size_t>(pageNo) - 1]);
-        }
-      }
-    } catch (const std::exception&) {
-      facts.reset();
-    }
-    auto& slot = pages_[key];
-    slot = std::move(facts);
-    return slot ? &*slot : nullptr;
+    const Read* read = ReadPage(path, pageNo);
+    return read ? &read->facts : nullptr;
+  }
+  // The page paints nothing for qpdf, which the cover imports it with,
+  // while poppler, which drew what the user saw of it, draws marks.
+  bool LosesMarks(const std::string& path, int pageNo) {
+    const Read* read = ReadPage(path, pageNo);
+    return read && read->losesMarks;
   }
 
  private:
+  struct Read {
+    PageFacts facts;
+    bool losesMarks = false;
+  };
+  struct Document {
+    std::vector<QPDFPageObjectHelper> pages;
+    preflight::FormMemo forms;
+  };
+
+  const Read* ReadPage(const std::string& path, int pageNo) {
+    auto key = std::make_pair(path, pageNo);
+    auto it = pages_.find(key);
+    if (it != pages_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<Read> read;
+    try {
+      Document* doc = DocumentOf(path);
+      if (doc && pageNo >= 1 && static_cast<size_t>(pageNo) <= doc->pages.size()) {
+        read.emplace();
+        read->facts = preflight::ReadPageFacts(doc->pages[static_cast<size_t>(pageNo) - 1], &doc->forms);
+        read->losesMarks = !read->facts.paints && !read->facts.overDecodeLimit && PopplerDraws(path, pageNo);
+      }
+    } catch (const std::exception&) {
+      read.reset();
+    }
+    auto& slot = pages_[key];
+    slot = std::move(read);
+    return slot ? &*slot : nullptr;
+  }
+
+  Document* DocumentOf(const std::string& path) {
+    auto it = documents_.find(path);
+    if (it != documents_.end()) return it->second.get();
+    std::unique_ptr<Document> doc;
+    if (QPDF* q = docs_.Get(path)) {
+      doc = std::make_unique<Document>();
+      doc->pages = QPDFPageDocumentHelper(*q).getAllPages();
+    }
+    return (documents_[path] = std::move(doc)).get();
+  }
+
+  bool PopplerDraws(const std::string& path, int pageNo) {
+    Result<DocumentPool::Lease> lease = drawings_.Open(path);
+    if (!lease) return false;
+    Result<bool> marks = preflight::PopplerDrawsMarks(lease->document(), pageNo);
+    return marks && *marks;
+  }
+
   pdf::OpenedDocuments docs_;
-  std::map<std::pair<std::string, int>, std::optional<PageFacts>> pages_;
+  DocumentPool drawings_{1};
+  std::map<std::string, std::unique_ptr<Document>> documents_;
+  std::map<std::pair<std::string, int>, std::optional<Read>> pages_;
 };
 
 // The sheet layout's page sizes from the pages preflight reads.
@@ -79,6 +123,9 @@ class ReaderSizes final : public PageSizeLookup {
 // One page of a set as the cover places it (millimetres, from the layout).
 struct Placed {
   const PageFacts* facts = nullptr;
+  bool losesMarks = false;  // see PageReader::LosesMarks
+  std::string file;         // the source's file name, and the page in it
+  int pageNo = 0;
   int turns = 0;  // page /Rotate plus slot turn, clockwise quarter turns
   double width = 0, height = 0;
 };
@@ -90,6 +137,9 @@ Placed PlacePage(PageReader& reader, const CoverParams& params, const SheetLayou
   const CoverPageItem& item = params.CoverPages[panel.item];
   if (item.IsEmpty()) return p;
   p.facts = reader.Facts(item.FilePath, item.SourcePageNo());
+  p.losesMarks = reader.LosesMarks(item.FilePath, item.SourcePageNo());
+  p.file = BaseName(item.FilePath);
+  p.pageNo = item.SourcePageNo();
   if (!p.facts || !panel.page) return p;
   p.turns = (p.facts->turns + panel.page->quarterTurns) % 4;
   p.width = panel.page->box.w;
@@ -225,6 +275,22 @@ void CheckBleed(Findings& f, int set, Slot slot, const Placed& page, double blee
             shortSides + ").");
 }
 
+// Content past the decoding bound was not read: neither preflight nor the
+// cover can judge or draw it.
+void CheckContentSize(Findings& f, int set, Slot slot, const Placed& page) {
+  if (!page.facts || !page.facts->overDecodeLimit) return;
+  f.Add(set, slot, "contentSize", "error",
+        Where(set, slot) + Format(": %s %d쪽의 내용이 너무 큽니다 (풀면 %dMB를 넘습니다). 이 페이지로는 표지를 만들 수 없습니다.",
+                                  {page.file, page.pageNo, static_cast<int>(pdf::kMaxDecodedStreamBytes >> 20)}));
+}
+
+void CheckLostMarks(Findings& f, int set, Slot slot, const Placed& page) {
+  if (!page.losesMarks) return;
+  f.Add(set, slot, "blankPage", "error",
+        Where(set, slot) + Format(": %s %d쪽은 미리보기에는 그림이 보이지만 파일이 손상되어 표지에는 빈 페이지로 들어갑니다. 원고 파일을 다시 저장해 주세요.",
+                                  {page.file, page.pageNo}));
+}
+
 }  // namespace
 
 Json EncodeJson(const PreflightFinding& f) {
@@ -272,6 +338,8 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
     const std::pair<Slot, const Placed*> pages[] = {
         {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
     for (const auto& [slot, page] : pages) {
+      CheckContentSize(f, set, slot, *page);
+      CheckLostMarks(f, set, slot, *page);
       CheckPictures(f, set, slot, *page);
       CheckFonts(f, set, slot, *page);
       CheckBleed(f, set, slot, *page, bleed);

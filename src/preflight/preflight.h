@@ -16,7 +16,7 @@ struct PreflightFinding {
   int Set = 0;           // 1-based set number
   std::string Slot;      // "front", "spine", "back", or "sheet" for the whole sheet
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
-                         // "bleed", "paperSize", "barcode"
+                         // "bleed", "paperSize", "barcode", "contentSize", "blankPage"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;
@@ -35,7 +35,9 @@ inline constexpr double kPreflightNoticeDpi = 300;
 // The findings of every complete set, in set order (front, spine, back),
 // judged by the set's sheet layout. The request is checked as MakeCover
 // checks it; a page that cannot be read gives no finding (making the cover
-// reports it). A cover that does not fit its given paper is an error.
+// reports it). A cover that does not fit its given paper is an error, and so
+// is a page whose content unpacks past the decoding bound or that would be
+// blank on the cover while its picture shows artwork.
 Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params);
 
 }  // namespace quarvel

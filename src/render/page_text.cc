@@ -74,13 +74,30 @@ double sizeAt(GList*& at, int index) {
   return a->start_index <= index ? a->font_size : 0;
 }
 
-}  // namespace
+using OwnedPage = std::unique_ptr<PopplerPage, GObjectUnref>;
 
-Result<PageText> ReadPageText(PopplerDocument* document, int pageNo) {
+Result<OwnedPage> OpenPage(PopplerDocument* document, int pageNo) {
   int count = document ? poppler_document_get_n_pages(document) : 0;
   if (pageNo < 1 || pageNo > count) return Errorf("페이지 번호가 올바르지 않습니다: %d / %d", {pageNo, count});
-  std::unique_ptr<PopplerPage, GObjectUnref> page(poppler_document_get_page(document, pageNo - 1));
+  OwnedPage page(poppler_document_get_page(document, pageNo - 1));
   if (!page) return Errorf("페이지를 읽을 수 없습니다: %d", {pageNo});
+  return page;
+}
+
+}  // namespace
+
+Result<PageText> ReadPageSize(PopplerDocument* document, int pageNo) {
+  Result<OwnedPage> page = OpenPage(document, pageNo);
+  if (!page) return page.error();
+  PageText result;
+  poppler_page_get_size(page->get(), &result.width, &result.height);
+  return result;
+}
+
+Result<PageText> ReadPageText(PopplerDocument* document, int pageNo) {
+  Result<OwnedPage> opened = OpenPage(document, pageNo);
+  if (!opened) return opened.error();
+  OwnedPage page = std::move(*opened);
 
   PageText result;
   poppler_page_get_size(page.get(), &result.width, &result.height);

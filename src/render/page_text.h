@@ -34,6 +34,9 @@ struct PageText {
 // The runs of page `pageNo` (from 1) of an open document. A page without
 // text gives no runs, not an error.
 Result<PageText> ReadPageText(PopplerDocument* document, int pageNo);
+// The page's size alone, without runs: the answer for a page that cannot
+// show text.
+Result<PageText> ReadPageSize(PopplerDocument* document, int pageNo);
 
 // {"width", "height", "runs": [{"text", "fontSize", "x", "y", "w", "h"}, ...]}
 Json EncodeJson(const PageText& text);

@@ -169,7 +169,7 @@ TEST_F(PageTextTest, ManyReadersAtOnceShareAFewDocuments) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(good.load(), 16);
-  EXPECT_LE(reader.openedCount(), static_cast<uint64_t>(PageTextReader::kReadsAtOnce));
+  EXPECT_LE(reader.openedCount(), static_cast<uint64_t>(reader.readsAtOnce()));
   EXPECT_GE(reader.openedCount(), 1u);
 }
 

@@ -130,8 +130,8 @@ function nonZeroOr(n: number | undefined, fallback: number): number {
 /**
  * Builds the request from the sets shown, in their order; a set that holds
  * no page is left out and named in a notice, unless no set holds one (a
- * blank cover). Fronts without stored front text are read first
- * and their text stored in the set, so the backend can typeset spines that
+ * blank cover). Fronts without stored front text are read first, all at
+ * once, and their text stored in the set, so the backend can typeset spines that
  * the interface did not.
  */
 export async function buildCoverRequest(input: CoverRequestInput): Promise<CoverParams> {
@@ -141,15 +141,20 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   const coverPages: CoverPageItem[] = [];
   const thicknesses: number[] = [];
   const barcodes: { isbn: string; addon: string }[] = [];
+  // All at once: the backend reads the fronts in parallel.
+  await Promise.all(
+    sets
+      .filter((set) => set.front && !currentFrontText(set))
+      .map(async (set) => {
+        try {
+          const read = await input.readFrontText(set);
+          set.autoSpineFields = read && set.front ? rememberFrontText(read, set.front) : null;
+        } catch (err) {
+          console.warn("[cover] front text not read:", err);
+        }
+      }),
+  );
   for (const set of sets) {
-    if (set.front && !currentFrontText(set)) {
-      try {
-        const read = await input.readFrontText(set);
-        set.autoSpineFields = read ? rememberFrontText(read, set.front) : null;
-      } catch (err) {
-        console.warn("[cover] front text not read:", err);
-      }
-    }
     const text = currentFrontText(set);
     const [backAngle, spineAngle, frontAngle] = set.rotate;
     coverPages.push(itemFromPage(set.front, frontAngle, text));

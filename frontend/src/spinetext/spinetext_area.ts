@@ -2,6 +2,7 @@
 // list, and the front text read by the backend.
 
 import type { FrontText, PageRef } from "../model/types";
+import { batchPageTextCalls } from "./page_text_batches";
 import { readFrontText } from "./read_front";
 import { SpineJobs, type SpineJobHost } from "./spine_jobs";
 
@@ -15,11 +16,13 @@ export interface SpineText {
 }
 
 export function initSpineText(services: SpineTextServices): SpineText {
-  const jobs = new SpineJobs({ ...services, readFrontText: (front) => readFrontText(front, services.call) });
+  // Fronts asked for together are read together, in parallel, by the backend.
+  const textCall = batchPageTextCalls(services.call);
+  const jobs = new SpineJobs({ ...services, readFrontText: (front) => readFrontText(front, textCall) });
   return {
     jobs,
     readPageFrontText: (ref) =>
-      readFrontText(ref, services.call).catch((err: unknown) => {
+      readFrontText(ref, textCall).catch((err: unknown) => {
         console.warn("[spine] front text not read:", ref?.filePath, err);
         return null;
       }),

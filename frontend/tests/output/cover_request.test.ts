@@ -29,7 +29,12 @@ const noText = async (): Promise<FrontText | null> => null;
 
 let notices: string[] = [];
 
-async function build(sets: SetRecord[], f: Partial<OutputFieldValues> = {}, config: object | null = null, read = noText) {
+async function build(
+  sets: SetRecord[],
+  f: Partial<OutputFieldValues> = {},
+  config: object | null = null,
+  read: (set: SetRecord) => Promise<FrontText | null> = noText,
+) {
   return buildCoverRequest({ sets, fields: fields(f), config, freshSet: () => set(), readFrontText: read, notice: (t) => notices.push(t) });
 }
 
@@ -228,6 +233,20 @@ describe("cover request", () => {
     s.front = null;
     expect((await build([s], {}, null, read)).coverPages[1].autoTitle).toBeUndefined();
     expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it("asks for every front before any answer comes, and keeps each answer with its own set", async () => {
+    // Answers come back in reverse order, only once every front was asked for.
+    const asked: { pageNo: number; answer: (t: FrontText) => void }[] = [];
+    const read = (s: SetRecord) =>
+      new Promise<FrontText | null>((answer) => asked.push({ pageNo: s.front?.pageNo ?? 0, answer }));
+    const sets = [1, 4, 7, 10].map((n) => set({ front: page(n), back: page(n + 2) }));
+    const built = build(sets, {}, null, read);
+    await vi.waitFor(() => expect(asked.map((a) => a.pageNo)).toEqual([1, 4, 7, 10]));
+    for (const a of [...asked].reverse()) a.answer({ title: `제목 ${a.pageNo}`, subtitle: "", date: "", organization: "" });
+    const r = await built;
+    expect([0, 3, 6, 9].map((i) => r.coverPages[i].autoTitle)).toEqual(["제목 1", "제목 4", "제목 7", "제목 10"]);
+    expect(sets.map((s) => s.autoSpineFields?.title)).toEqual(["제목 1", "제목 4", "제목 7", "제목 10"]);
   });
 
   it("goes on when a front cannot be read", async () => {

@@ -15,13 +15,15 @@ import { NO_FRONT_TEXT_NOTICE, UNREADABLE_FRONT_NOTICE } from "../../src/spinete
 import { initSpineText, type SpineText } from "../../src/spinetext/spinetext_area";
 import { mountPageMarkup, pageRef, setRecord } from "../support/fixtures";
 
-/** ReadPageText's answers by file; a text answer is an error of the backend. */
+/** ReadPageTexts' answers by file; a text answer is an error of the backend. */
 let pages: Record<string, unknown>;
 const call = vi.fn(async (name: string, ...args: unknown[]): Promise<unknown> => {
-  if (name === "ReadPageText") {
-    const page = pages[args[0] as string];
-    if (typeof page === "string") throw page;
-    return page;
+  if (name === "ReadPageTexts") {
+    // In the order asked; a page the backend cannot read answers {error}.
+    return (args[0] as [string, number][]).map(([path]) => {
+      const page = pages[path];
+      return typeof page === "string" ? { error: page } : page;
+    });
   }
   if (name === "GenerateSpineFromText") return { filePath: "/tmp/auto-spine-1.pdf", pageNo: 1, widthMM: 10, heightMM: 297, label: "00001" };
   throw `unknown ${name}`;

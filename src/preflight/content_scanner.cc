@@ -1,0 +1,253 @@
+#include "preflight/content_scanner.h"
+
+#include <utility>
+
+namespace quarvel::preflight {
+namespace {
+
+// Longer tokens are real numbers, names or operators of no use to a reader:
+// their end is kept to, their text cut.
+constexpr size_t kMaxToken = 256;
+// More operands than any operator takes are dropped.
+constexpr size_t kMaxOperands = 64;
+constexpr int kMaxNesting = 1 << 20;
+
+bool IsSpace(unsigned char c) {
+  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool IsDelimiter(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A PDF number: optional sign, digits, at most one point, at least one digit.
+bool ParseNumber(const std::string& s, double& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  double value = 0, scale = 1;
+  bool digits = false, point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) {
+        scale /= 10;
+        value += (c - '0') * scale;
+      } else {
+        value = value * 10 + (c - '0');
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+ContentScanner::ContentScanner(OnOperator onOperator)
+    : Pipeline("content scanner", nullptr), onOperator_(std::move(onOperator)) {}
+
+void ContentScanner::write(unsigned char const* data, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned char c = data[i];
+    switch (state_) {
+      case State::Ground:
+        ground(c);
+        break;
+      case State::Regular:
+        if (IsSpace(c) || IsDelimiter(c)) {
+          endToken();
+          // "ID" ends at the one blank before the picture's data.
+          if (state_ == State::InlineData) {
+            if (!IsSpace(c)) inlineData(c);
+          } else {
+            ground(c);
+          }
+        } else if (token_.size() < kMaxToken) {
+          token_.push_back(static_cast<char>(c));
+        }
+        break;
+      case State::Comment:
+        if (c == '\r' || c == '\n') state_ = State::Ground;
+        break;
+      case State::Literal:
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (c == '(') {
+          ++depth_;
+        } else if (c == ')' && --depth_ == 0) {
+          state_ = State::Ground;
+          push(Operand{});
+        }
+        break;
+      case State::Hex:
+        if (c == '>') {
+          state_ = State::Ground;
+          push(Operand{});
+        }
+        break;
+      case State::AfterLess:
+        if (c == '<') {
+          state_ = State::Ground;
+          open();
+        } else if (c == '>') {
+          state_ = State::Ground;
+          push(Operand{});
+        } else {
+          state_ = State::Hex;
+        }
+        break;
+      case State::AfterGreater:
+        state_ = State::Ground;
+        if (c == '>') {
+          close();
+        } else {
+          ground(c);
+        }
+        break;
+      case State::InlineData:
+        inlineData(c);
+        break;
+    }
+  }
+}
+
+void ContentScanner::finish() {
+  if (state_ == State::Regular) {
+    endToken();
+  } else if (state_ == State::InlineData && sawEI_) {
+    endInline();
+  }
+  if (state_ != State::InlineData) state_ = State::Ground;
+}
+
+void ContentScanner::ground(unsigned char c) {
+  if (IsSpace(c)) return;
+  switch (c) {
+    case '%':
+      state_ = State::Comment;
+      return;
+    case '(':
+      state_ = State::Literal;
+      depth_ = 1;
+      escaped_ = false;
+      return;
+    case '<':
+      state_ = State::AfterLess;
+      return;
+    case '>':
+      state_ = State::AfterGreater;
+      return;
+    case '[':
+    case '{':
+      open();
+      return;
+    case ']':
+    case '}':
+      close();
+      return;
+    case ')':
+      return;  // a stray parenthesis
+    default:
+      token_.assign(1, static_cast<char>(c));
+      state_ = State::Regular;
+  }
+}
+
+void ContentScanner::endToken() {
+  state_ = State::Ground;
+  if (token_.empty()) return;
+  const char first = token_[0];
+  if (first == '/') {
+    if (nesting_ == 0 && operands_.size() < kMaxOperands) {
+      Operand& o = operands_.emplace_back();
+      o.kind = Operand::Kind::Name;
+      o.name = token_;
+    }
+  } else if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+    double value = 0;
+    if (ParseNumber(token_, value) && nesting_ == 0 && operands_.size() < kMaxOperands) {
+      Operand& o = operands_.emplace_back();
+      o.kind = Operand::Kind::Number;
+      o.number = value;
+    }
+  } else if (token_ == "true" || token_ == "false") {
+    if (nesting_ == 0 && operands_.size() < kMaxOperands) {
+      Operand& o = operands_.emplace_back();
+      o.kind = Operand::Kind::Bool;
+      o.truth = first == 't';
+    }
+  } else if (token_ == "null") {
+    push(Operand{});
+  } else if (nesting_ == 0) {  // no operator inside an array or dictionary
+    onOperator_(std::string_view(token_), operands_);
+    operands_.clear();
+    if (token_ == "ID") {
+      state_ = State::InlineData;
+      afterSpace_ = true;
+      sawE_ = sawEI_ = false;
+    }
+  }
+  token_.clear();
+}
+
+void ContentScanner::push(Operand operand) {
+  if (nesting_ > 0 || operands_.size() >= kMaxOperands) return;
+  operands_.push_back(std::move(operand));
+}
+
+void ContentScanner::open() {
+  if (nesting_ < kMaxNesting) ++nesting_;
+}
+
+void ContentScanner::close() {
+  if (nesting_ > 0 && --nesting_ == 0) push(Operand{});
+}
+
+// The data of an inline picture ends at a blank, "EI" and a blank or
+// delimiter, as readers find it.
+void ContentScanner::inlineData(unsigned char c) {
+  if (sawEI_) {
+    sawEI_ = false;
+    if (IsSpace(c) || IsDelimiter(c)) {
+      endInline();
+      ground(c);
+      return;
+    }
+  }
+  if (sawE_) {
+    sawE_ = false;
+    if (c == 'I') {
+      sawEI_ = true;
+      return;
+    }
+  }
+  if (afterSpace_ && c == 'E') {
+    sawE_ = true;
+    afterSpace_ = false;
+    return;
+  }
+  afterSpace_ = IsSpace(c);
+}
+
+void ContentScanner::endInline() {
+  state_ = State::Ground;
+  sawE_ = sawEI_ = false;
+  operands_.clear();
+  onOperator_("EI", operands_);
+}
+
+}  // namespace quarvel::preflight
