@@ -1,5 +1,7 @@
 #include "preflight/content_scanner.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace quarvel::preflight {
@@ -26,29 +28,47 @@ bool IsDelimiter(unsigned char c) {
 }
 
 // A PDF number: optional sign, digits, at most one point, at least one digit.
+// Up to 18 digits are summed as an integer and scaled once at the end; longer
+// numbers (which no real content writes) digit by digit.
 bool ParseNumber(const std::string& s, double& out) {
+  static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  double value = 0, scale = 1;
-  bool digits = false, point = false;
+  const size_t start = i;
+  uint64_t whole = 0;
+  int count = 0, after = -1;  // after: digits past the point, -1 before it
   for (; i < s.size(); ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
-      digits = true;
-      if (point) {
-        scale /= 10;
-        value += (c - '0') * scale;
-      } else {
-        value = value * 10 + (c - '0');
-      }
-    } else if (c == '.' && !point) {
-      point = true;
+      ++count;
+      if (after >= 0) ++after;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+    } else if (c == '.' && after < 0) {
+      after = 0;
     } else {
       return false;
     }
   }
-  if (!digits) return false;
+  if (count == 0) return false;
+  double value = 0;
+  if (count <= 18) {
+    value = static_cast<double>(whole) / kTens[std::max(after, 0)];
+  } else {
+    double scale = 1;
+    bool point = false;
+    for (size_t k = start; k < s.size(); ++k) {
+      if (s[k] == '.') {
+        point = true;
+      } else if (point) {
+        scale /= 10;
+        value += (s[k] - '0') * scale;
+      } else {
+        value = value * 10 + (s[k] - '0');
+      }
+    }
+  }
   out = negative ? -value : value;
   return true;
 }
@@ -184,18 +204,18 @@ void ContentScanner::endToken() {
       o.kind = Operand::Kind::Number;
       o.number = value;
     }
-  } else if (token_ == "true" || token_ == "false") {
+  } else if ((first == 't' && token_ == "true") || (first == 'f' && token_ == "false")) {
     if (nesting_ == 0 && operands_.size() < kMaxOperands) {
       Operand& o = operands_.emplace_back();
       o.kind = Operand::Kind::Bool;
       o.truth = first == 't';
     }
-  } else if (token_ == "null") {
+  } else if (first == 'n' && token_ == "null") {
     push(Operand{});
   } else if (nesting_ == 0) {  // no operator inside an array or dictionary
     onOperator_(std::string_view(token_), operands_);
     operands_.clear();
-    if (token_ == "ID") {
+    if (token_.size() == 2 && first == 'I' && token_[1] == 'D') {
       state_ = State::InlineData;
       afterSpace_ = true;
       sawE_ = sawEI_ = false;

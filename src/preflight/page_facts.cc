@@ -107,14 +107,25 @@ Op Classify(std::string_view op) {
           return Op::kOther;
       }
     case 2:
-      if (op == "cm") return Op::kMatrix;
-      if (op == "Do") return Op::kDo;
-      if (op == "Tf") return Op::kTf;
-      if (op == "Tj" || op == "TJ" || op == "sh" || op == "f*" || op == "B*" || op == "b*") return Op::kPaint;
-      if (op == "BI") return Op::kBI;
-      if (op == "ID") return Op::kID;
-      if (op == "EI") return Op::kEI;
-      return Op::kOther;
+      switch (op[0] << 8 | op[1]) {
+        case 'c' << 8 | 'm':
+          return Op::kMatrix;
+        case 'D' << 8 | 'o':
+          return Op::kDo;
+        case 'T' << 8 | 'f':
+          return Op::kTf;
+        case 'T' << 8 | 'j': case 'T' << 8 | 'J': case 's' << 8 | 'h': case 'f' << 8 | '*':
+        case 'B' << 8 | '*': case 'b' << 8 | '*':
+          return Op::kPaint;
+        case 'B' << 8 | 'I':
+          return Op::kBI;
+        case 'I' << 8 | 'D':
+          return Op::kID;
+        case 'E' << 8 | 'I':
+          return Op::kEI;
+        default:
+          return Op::kOther;
+      }
     default:
       return Op::kOther;
   }
@@ -160,7 +171,7 @@ class ContentWalker {
   void operator()(std::string_view op, const std::vector<Operand>& operands) {
     switch (Classify(op)) {
       case Op::kMatrix:  // q, Q and cm change only the matrix
-        ctm_.Apply(op, op == "cm" ? SixNumbers(operands) : std::nullopt);
+        ctm_.Apply(op, op.size() == 2 ? SixNumbers(operands) : std::nullopt);
         break;
       case Op::kPaint:
         drawn_.paints = true;
