@@ -6,7 +6,7 @@
 import type { CallBackend } from "./read_front";
 
 /** Pages per ReadPageTexts call; the batches of one turn are sent at once. */
-export const PAGES_PER_BATCH = 256;
+const PAGES_PER_BATCH = 256;
 
 interface Waiting {
   path: string;
