@@ -14,10 +14,9 @@ import argparse
 import json
 import os
 import statistics
-import subprocess
-import sys
-import time
 import zlib
+
+import run  # bench/preflight/run.py: one process, timed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -88,14 +87,11 @@ def main():
     peaks = {k: [] for k in files}
     for r in range(args.rounds):
         for name, (path, _, _) in files.items():
-            t = subprocess.run(["/usr/bin/time", "-f", "%e %M", quarvel, "call", "Preflight", "-"],
-                               input=run_request(path), capture_output=True, text=True)
-            wall, kib = t.stderr.strip().splitlines()[-1].split()
-            walls[name].append(float(wall))
-            peaks[name].append(int(kib) / 1024)
-            kinds = sorted({f["kind"] for f in json.loads(t.stdout)})
-            print(f"round {r + 1} {name}: {float(wall):.2f} s, {int(kib) / 1024:.0f} MiB, findings {kinds}",
-                  flush=True)
+            wall, _, peak, out = run.run([quarvel, "call", "Preflight", "-"], run_request(path))
+            walls[name].append(wall)
+            peaks[name].append(peak)
+            kinds = sorted({f["kind"] for f in json.loads(out)})
+            print(f"round {r + 1} {name}: {wall:.2f} s, {peak:.0f} MiB, findings {kinds}", flush=True)
     for name, (path, _, _) in files.items():
         print(f"{name:7s} {os.path.getsize(path) / (1 << 20):8.1f} MiB on disk: wall median "
               f"{statistics.median(walls[name]):.2f} s, peak median {statistics.median(peaks[name]):.0f} MiB")

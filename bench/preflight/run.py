@@ -21,6 +21,7 @@ Usage: bench/preflight/run.py [--build DIR] [--work DIR] [--pages 3000]
 """
 
 import argparse
+import importlib.util
 import json
 import os
 import statistics
@@ -33,25 +34,12 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 COVER_BENCH = os.path.join(ROOT, "bench", "cover")
 
 
-def build_generator(work):
-    gen = os.path.join(work, "make_source")
-    src = os.path.join(COVER_BENCH, "make_source.cc")
-    if not os.path.exists(gen) or os.path.getmtime(src) > os.path.getmtime(gen):
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "libqpdf"], check=True,
-                               capture_output=True, text=True).stdout.split()
-        subprocess.run(["g++", "-O2", "-std=c++20", "-DPOINTERHOLDER_TRANSITION=4", "-o", gen, src,
-                        *flags, "-lz"], check=True)
-    return gen
-
-
-def make_source(gen, work, pages):
-    path = os.path.join(work, f"source-flate-{pages}.pdf")
-    if not os.path.exists(path):
-        print(f"making {path} ...", flush=True)
-        tmp = path + ".part"
-        subprocess.run([gen, tmp, str(pages), "400", "flate"], check=True)
-        os.rename(tmp, path)
-    return path
+def cover_bench():
+    """bench/cover/run.py, whose source generator this benchmark shares."""
+    spec = importlib.util.spec_from_file_location("cover_run", os.path.join(COVER_BENCH, "run.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def item(src, page_no):
@@ -104,7 +92,8 @@ def main():
     if 3 * args.sets > args.pages:
         sys.exit("--sets needs 3 pages each")
     os.makedirs(args.work, exist_ok=True)
-    src = make_source(build_generator(args.work), args.work, args.pages)
+    cover = cover_bench()
+    src = cover.make_source(cover.build_helpers(args.work), args.work, "flate", args.pages)
     req = request(src, args.sets)
     quarvel = os.path.join(args.build, "quarvel")
     commands = {
