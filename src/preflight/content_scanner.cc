@@ -1,6 +1,7 @@
 #include "preflight/content_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -14,18 +15,18 @@ constexpr size_t kMaxToken = 256;
 constexpr size_t kMaxOperands = 64;
 constexpr int kMaxNesting = 1 << 20;
 
-bool IsSpace(unsigned char c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+enum CharClass : unsigned char { kRegular, kSpace, kDelimiter };
 
-bool IsDelimiter(unsigned char c) {
-  switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
+constexpr std::array<unsigned char, 256> MakeClasses() {
+  std::array<unsigned char, 256> c{};
+  for (char s : {'\0', '\t', '\n', '\f', '\r', ' '}) c[static_cast<unsigned char>(s)] = kSpace;
+  for (char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[static_cast<unsigned char>(d)] = kDelimiter;
+  return c;
 }
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+bool IsSpace(unsigned char c) { return kClasses[c] == kSpace; }
+bool IsDelimiter(unsigned char c) { return kClasses[c] == kDelimiter; }
 
 // A PDF number: optional sign, digits, at most one point, at least one digit.
 // Up to 18 digits are summed as an integer and scaled once at the end; longer
@@ -80,24 +81,30 @@ ContentScanner::ContentScanner(OnOperator onOperator)
 
 void ContentScanner::write(unsigned char const* data, size_t len) {
   for (size_t i = 0; i < len; ++i) {
-    const unsigned char c = data[i];
+    unsigned char c = data[i];
     switch (state_) {
       case State::Ground:
         ground(c);
         break;
-      case State::Regular:
-        if (IsSpace(c) || IsDelimiter(c)) {
-          endToken();
-          // "ID" ends at the one blank before the picture's data.
-          if (state_ == State::InlineData) {
-            if (!IsSpace(c)) inlineData(c);
-          } else {
-            ground(c);
-          }
-        } else if (token_.size() < kMaxToken) {
-          token_.push_back(static_cast<char>(c));
+      case State::Regular: {
+        // The rest of the token at once, then the byte that ends it.
+        size_t end = i;
+        while (end < len && kClasses[data[end]] == kRegular) ++end;
+        if (token_.size() < kMaxToken) {
+          token_.append(reinterpret_cast<const char*>(data + i), std::min(end - i, kMaxToken - token_.size()));
+        }
+        if (end == len) return;
+        i = end;
+        c = data[i];
+        endToken();
+        // "ID" ends at the one blank before the picture's data.
+        if (state_ == State::InlineData) {
+          if (!IsSpace(c)) inlineData(c);
+        } else {
+          ground(c);
         }
         break;
+      }
       case State::Comment:
         if (c == '\r' || c == '\n') state_ = State::Ground;
         break;
@@ -110,13 +117,13 @@ void ContentScanner::write(unsigned char const* data, size_t len) {
           ++depth_;
         } else if (c == ')' && --depth_ == 0) {
           state_ = State::Ground;
-          push(Operand{});
+          if (Operand* o = next()) o->kind = Operand::Kind::Other;
         }
         break;
       case State::Hex:
         if (c == '>') {
           state_ = State::Ground;
-          push(Operand{});
+          if (Operand* o = next()) o->kind = Operand::Kind::Other;
         }
         break;
       case State::AfterLess:
@@ -125,7 +132,7 @@ void ContentScanner::write(unsigned char const* data, size_t len) {
           open();
         } else if (c == '>') {
           state_ = State::Ground;
-          push(Operand{});
+          if (Operand* o = next()) o->kind = Operand::Kind::Other;
         } else {
           state_ = State::Hex;
         }
@@ -192,29 +199,28 @@ void ContentScanner::endToken() {
   if (token_.empty()) return;
   const char first = token_[0];
   if (first == '/') {
-    if (nesting_ == 0 && operands_.size() < kMaxOperands) {
-      Operand& o = operands_.emplace_back();
-      o.kind = Operand::Kind::Name;
-      o.name = token_;
+    if (Operand* o = next()) {
+      o->kind = Operand::Kind::Name;
+      o->name = token_;
     }
   } else if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
     double value = 0;
-    if (ParseNumber(token_, value) && nesting_ == 0 && operands_.size() < kMaxOperands) {
-      Operand& o = operands_.emplace_back();
-      o.kind = Operand::Kind::Number;
-      o.number = value;
+    if (ParseNumber(token_, value)) {
+      if (Operand* o = next()) {
+        o->kind = Operand::Kind::Number;
+        o->number = value;
+      }
     }
   } else if ((first == 't' && token_ == "true") || (first == 'f' && token_ == "false")) {
-    if (nesting_ == 0 && operands_.size() < kMaxOperands) {
-      Operand& o = operands_.emplace_back();
-      o.kind = Operand::Kind::Bool;
-      o.truth = first == 't';
+    if (Operand* o = next()) {
+      o->kind = Operand::Kind::Bool;
+      o->truth = first == 't';
     }
   } else if (first == 'n' && token_ == "null") {
-    push(Operand{});
+    if (Operand* o = next()) o->kind = Operand::Kind::Other;
   } else if (nesting_ == 0) {  // no operator inside an array or dictionary
-    onOperator_(std::string_view(token_), operands_);
-    operands_.clear();
+    onOperator_(std::string_view(token_), Operands(operands_.data(), used_));
+    used_ = 0;
     if (token_.size() == 2 && first == 'I' && token_[1] == 'D') {
       state_ = State::InlineData;
       afterSpace_ = true;
@@ -224,9 +230,10 @@ void ContentScanner::endToken() {
   token_.clear();
 }
 
-void ContentScanner::push(Operand operand) {
-  if (nesting_ > 0 || operands_.size() >= kMaxOperands) return;
-  operands_.push_back(std::move(operand));
+Operand* ContentScanner::next() {
+  if (nesting_ > 0 || used_ >= kMaxOperands) return nullptr;
+  if (used_ == operands_.size()) operands_.emplace_back();
+  return &operands_[used_++];
 }
 
 void ContentScanner::open() {
@@ -234,7 +241,9 @@ void ContentScanner::open() {
 }
 
 void ContentScanner::close() {
-  if (nesting_ > 0 && --nesting_ == 0) push(Operand{});
+  if (nesting_ > 0 && --nesting_ == 0) {
+    if (Operand* o = next()) o->kind = Operand::Kind::Other;
+  }
 }
 
 // The data of an inline picture ends at a blank, "EI" and a blank or
@@ -266,8 +275,8 @@ void ContentScanner::inlineData(unsigned char c) {
 void ContentScanner::endInline() {
   state_ = State::Ground;
   sawE_ = sawEI_ = false;
-  operands_.clear();
-  onOperator_("EI", operands_);
+  used_ = 0;
+  onOperator_("EI", Operands());
 }
 
 }  // namespace quarvel::preflight

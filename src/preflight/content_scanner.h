@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ class ContentScanner final : public Pipeline {
  public:
   // Called for every operator; "EI" comes after an inline picture's data,
   // with no operands ("ID" carries the picture's dictionary as operands).
-  using OnOperator = std::function<void(std::string_view op, const std::vector<Operand>& operands)>;
+  using Operands = std::span<const Operand>;
+  using OnOperator = std::function<void(std::string_view op, Operands operands)>;
 
   explicit ContentScanner(OnOperator onOperator);
   void write(unsigned char const* data, size_t len) override;
@@ -40,7 +42,8 @@ class ContentScanner final : public Pipeline {
   enum class State { Ground, Regular, Comment, Literal, Hex, AfterLess, AfterGreater, InlineData };
   void ground(unsigned char c);
   void endToken();
-  void push(Operand operand);
+  // The next operand's place, or nullptr when it is not kept.
+  Operand* next();
   void open();
   void close();
   void inlineData(unsigned char c);
@@ -49,7 +52,10 @@ class ContentScanner final : public Pipeline {
   OnOperator onOperator_;
   State state_ = State::Ground;
   std::string token_;
+  // The operands so far are the first `used_`; the places after them are
+  // kept for reuse, so that reading an operand allocates nothing.
   std::vector<Operand> operands_;
+  size_t used_ = 0;
   int nesting_ = 0;       // open arrays and dictionaries
   int depth_ = 0;         // open parentheses of a literal string
   bool escaped_ = false;  // the last byte of a literal string was a backslash

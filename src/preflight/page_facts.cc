@@ -131,7 +131,7 @@ Op Classify(std::string_view op) {
   }
 }
 
-std::optional<Matrix> SixNumbers(const std::vector<Operand>& ops) {
+std::optional<Matrix> SixNumbers(ContentScanner::Operands ops) {
   if (ops.size() != 6) return std::nullopt;
   double v[6];
   for (int i = 0; i < 6; ++i) {
@@ -168,7 +168,7 @@ class ContentWalker {
   ContentWalker(Walk& walk, QPDFObjectHandle resources, Matrix start, int depth)
       : walk_(walk), resources_(resources), depth_(depth), ctm_(start) {}
 
-  void operator()(std::string_view op, const std::vector<Operand>& operands) {
+  void operator()(std::string_view op, ContentScanner::Operands operands) {
     switch (Classify(op)) {
       case Op::kMatrix:  // q, Q and cm change only the matrix
         ctm_.Apply(op, op.size() == 2 ? SixNumbers(operands) : std::nullopt);
@@ -187,7 +187,7 @@ class ContentWalker {
         inInline_ = true;
         break;
       case Op::kID:
-        inlineDict_ = operands;
+        inlineDict_.assign(operands.begin(), operands.end());
         break;
       case Op::kEI:
         if (inInline_) InlinePicture();
@@ -248,7 +248,7 @@ class ContentWalker {
     const Matrix form = pdf::MatrixOf(dict.getKey("/Matrix")).value_or(Matrix{});
     walk_.road.insert(id);
     ContentWalker inner(walk_, res.isDictionary() ? res : resources_, form, depth_ + 1);
-    ContentScanner scanner([&inner](std::string_view op, const std::vector<Operand>& ops) { inner(op, ops); });
+    ContentScanner scanner([&inner](std::string_view op, ContentScanner::Operands ops) { inner(op, ops); });
     Scan(x, scanner, walk_.budget);
     walk_.road.erase(id);
     return &(walk_.forms.drawn[key] = std::move(inner.drawn()));
@@ -339,7 +339,7 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   Budget budget;
   Walk walk{memo ? *memo->forms : *own.forms, budget, o.getObjGen(), {}};
   ContentWalker walker(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
-  ContentScanner scanner([&walker](std::string_view op, const std::vector<Operand>& ops) { walker(op, ops); });
+  ContentScanner scanner([&walker](std::string_view op, ContentScanner::Operands ops) { walker(op, ops); });
   // The page's streams read as one: they divide only between tokens.
   QPDFObjectHandle contents = o.getKey("/Contents");
   if (contents.isArray()) {

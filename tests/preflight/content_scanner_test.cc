@@ -16,7 +16,7 @@ namespace {
 // and "?" for a string, array or dictionary.
 std::vector<std::string> Scan(const std::string& content, size_t piece) {
   std::vector<std::string> seen;
-  ContentScanner scanner([&seen](std::string_view op, const std::vector<Operand>& operands) {
+  ContentScanner scanner([&seen](std::string_view op, ContentScanner::Operands operands) {
     std::string line(op);
     for (const Operand& o : operands) {
       line += ' ';
@@ -81,7 +81,7 @@ TEST(ContentScanner, GivesEachOperatorItsOperandsHoweverTheContentIsCut) {
 TEST(ContentScanner, AStreamEndsItsLastTokenAndOperandsCarryToTheNext) {
   // A page's content streams are read as one; each ends between tokens.
   std::vector<std::string> seen;
-  ContentScanner scanner([&seen](std::string_view op, const std::vector<Operand>& operands) {
+  ContentScanner scanner([&seen](std::string_view op, ContentScanner::Operands operands) {
     seen.push_back(std::string(op) + " " + std::to_string(operands.size()));
   });
   for (const std::string part : {"q 1 0 0", "1 0 0 cm Q", "q"}) {
