@@ -75,9 +75,19 @@ struct Budget {
   bool over = false;
 };
 
+// A stream whose filters qpdf cannot undo (an unknown predictor, say)
+// reaches the cover as its encoded bytes: there it draws nothing.
+bool Undecodable(QPDFObjectHandle stream) {
+  QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+  if (!filter.isName() && !(filter.isArray() && filter.getArrayNItems() > 0)) return false;
+  bool filterable = false;
+  stream.pipeStreamData(nullptr, &filterable, 0, qpdf_dl_specialized, true);
+  return !filterable;
+}
+
 // Passes one stream's decoded bytes to `scanner`, no further than the budget.
 void Scan(QPDFObjectHandle stream, ContentScanner& scanner, Budget& budget) {
-  if (budget.over || !stream.isStream()) return;
+  if (budget.over || !stream.isStream() || Undecodable(stream)) return;
   pdf::LimitedPipeline limited("preflight content", &scanner, budget.left);
   try {
     stream.pipeStreamData(&limited, 0, qpdf_dl_specialized, true);

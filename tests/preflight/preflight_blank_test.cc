@@ -26,6 +26,7 @@ TEST(PreflightBlankPage, ErrorOnlyWhereTheCoverLosesWhatThePictureShows) {
       {"a page blank everywhere", Marks::kNowhere, Marks::kContent, Marks::kContent, nullptr},
       {"a front drawn only by an annotation", Marks::kAnnotationOnly, Marks::kContent, Marks::kContent, "front"},
       {"a back drawn only by an annotation", Marks::kContent, Marks::kForm, Marks::kAnnotationOnly, "back"},
+      {"a front whose content qpdf cannot decode", Marks::kUndecodable, Marks::kContent, Marks::kContent, "front"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -115,6 +115,8 @@ TEST(ReliabilityPreflight, AFormThatDrawsNothingWhereThePictureShowsArtworkIsAnE
   } cases[] = {
       {"front and back drawn only by annotations",
        {{Marks::kAnnotationOnly}, {Marks::kContent}, {Marks::kAnnotationOnly}}, 2},
+      {"a damaged front and a back drawn only by an annotation",
+       {{Marks::kUndecodable}, {Marks::kContent}, {Marks::kAnnotationOnly}}, 2},
       {"an empty spine", {{Marks::kContent}, {Marks::kNowhere}, {Marks::kContent}}, 0},
   };
   int n = 0;

@@ -101,6 +101,14 @@ void WriteSourcePages(const std::string& path, const std::vector<SourcePage>& pa
         page.replaceKey("/Annots", annots);
       }
       contents = QPDFObjectHandle::newStream(&q, content);
+      if (p.marks == Marks::kUndecodable) {
+        QPDFObjectHandle parms = QPDFObjectHandle::newDictionary();
+        parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(7));
+        // Bytes after the compressed data, as a damaged file carries: poppler
+        // stops at the data's end, qpdf's undecoded copy keeps them.
+        contents.replaceStreamData(Deflated(static_cast<int64_t>(kFill.size()), kFill) + "\n0 0 1 1 re f\n",
+                                   Name("/FlateDecode"), parms);
+      }
     }
     if (!xobjects.getKeys().empty()) resources.replaceKey("/XObject", xobjects);
     page.replaceKey("/Resources", resources);

@@ -13,6 +13,9 @@ enum class Marks {
   kContent,         // the content fills a rectangle
   kForm,            // the content draws a form that fills it
   kAnnotationOnly,  // empty content; an annotation's appearance fills it
+  kUndecodable,     // the content fills it, compressed with a predictor qpdf
+                    // does not know and poppler passes over, with a stray
+                    // mark after the data (a damaged file)
   kNowhere,         // empty content, nothing else
 };
 
