@@ -27,7 +27,7 @@ class ProgramCoverSteps final : public CoverSteps {
     return prepareImporterCompatibleParams(p);
   }
   StageOutput typesetAutoSpines(const CoverParams& p) const override {
-    return prepareAutoSpineParams(p);
+    return prepareAutoSpineParams(p, crashes_);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return prepareSpineCropParams(p, crashes_);

@@ -1,14 +1,15 @@
 #include "spine/auto_spine.h"
 
-#include "core/files_registry.h"
 #include "core/format.h"
 #include "core/strings.h"
 #include "cover/cover_set.h"
-#include "spine/spine_pdf.h"
+#include "spine/spine_batch.h"
 
 namespace quarvel {
 Result<Json> GenerateSpineFromText(const SpineTextRequest& request, const FontLocator& fonts) {
-  auto spine = createSpineTextPDF(request, fonts);
+  // On the spine workers, like a cover's spines: however many calls come at
+  // once, no more spines are set at a time than there are workers.
+  Result<SpinePdf> spine = std::move(TypesetSpines({request}, fonts).front());
   if (!spine) return spine.error();
   return Json{{"filePath", spine->path}, {"pageNo", 1},       {"widthMM", spine->widthMM},
               {"heightMM", spine->heightMM}, {"label", "00001"}, {"auto", true}};
@@ -28,11 +29,23 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
   return {request, has};
 }
 
-StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator& fonts) {
+StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
+                                   const FontLocator& fonts) {
+  // Temporary files of this cover call (the pipeline removes them), listed
+  // from the moment they exist, so an interrupted process removes them too.
+  return prepareAutoSpineParams(params, crashes, [&fonts](const std::vector<SpineTextRequest>& r) {
+    return TypesetSpines(r, fonts, Listing::kUntilRemoved);
+  });
+}
+
+StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
+                                   const SpineBatch& typeset) {
   StageOutput out{params, {}, std::nullopt};
+  std::vector<size_t> sets;  // the set of each request
+  std::vector<SpineTextRequest> requests;
   for (size_t k = 0; k < CompleteSets(out.params); ++k) {
     const CoverPageItem& front = SetItem(out.params, k, Slot::Front);
-    CoverPageItem& spineItem = SetItem(out.params, k, Slot::Spine);
+    const CoverPageItem& spineItem = SetItem(out.params, k, Slot::Spine);
     if (!spineItem.IsEmpty()) continue;
 
     // The spine slot as the sheet makes it; an empty spine without a
@@ -45,25 +58,30 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const FontLocator&
     if (!has) continue;
     request.BleedMM = out.params.Bleed;
     request.MarginMM = 20;
+    sets.push_back(k);
+    requests.push_back(std::move(request));
+  }
 
-    auto spine = createSpineTextPDF(request, fonts);
-    if (!spine) {
-      out.error = Errorf("세트 %d 책등 생성 실패: %w", {static_cast<int>(k + 1), spine.error()});
-      return out;
+  std::vector<Result<SpinePdf>> spines = typeset(requests);
+  for (size_t i = 0; i < spines.size() && i < sets.size(); ++i) {
+    const size_t k = sets[i];
+    if (!spines[i]) {
+      crashes(kAutoSpineStage,
+              Errorf("세트 %d 책등 생성 실패: %w", {static_cast<int>(k + 1), spines[i].error()})
+                  .message());
+      continue;
     }
-    // A temporary file of this cover call (the pipeline removes it), so an
-    // interrupted process removes it too.
-    TrackLiveFile(spine->path);
-    out.tempFiles.push_back(spine->path);
+    const SpinePdf& spine = spines[i].value();
+    out.tempFiles.push_back(spine.path);
     CoverPageItem typeset;
     typeset.PageLabel = "00001";
     typeset.PageNo = 1;
-    typeset.WidthMM = spine->widthMM;
-    typeset.HeightMM = spine->heightMM;
+    typeset.WidthMM = spine.widthMM;
+    typeset.HeightMM = spine.heightMM;
     typeset.Rotate = 0;
-    typeset.FilePath = spine->path;
+    typeset.FilePath = spine.path;
     typeset.MadeForSlot = true;  // set for its slot: no set-wide turn
-    spineItem = typeset;
+    SetItem(out.params, k, Slot::Spine) = typeset;
   }
   return out;
 }

@@ -4,14 +4,18 @@
 // (prepareAutoSpineParams).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/crash_sink.h"
 #include "core/error.h"
 #include "core/json_fields.h"
 #include "cover/cover_params.h"
 #include "cover/pipeline.h"
 #include "platform/fonts.h"
+#include "spine/spine_pdf.h"
 #include "spine/spine_text_request.h"
 
 namespace quarvel {
@@ -36,10 +40,19 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
 // none); height: the front's height or 297; bleed: the request's; margin 20.
 // The new item is page "00001" of the new file, made for its slot (never
 // turned by the set-wide spine turn).
-// Stops at the first set that fails, with "세트 %d 책등 생성 실패: %w" and
-// the request and files as they are at that moment; the caller removes the
-// returned files after composition.
-StageOutput prepareAutoSpineParams(const CoverParams& params,
+// The spines are set in parallel on the spine workers (spine/spine_batch.h).
+// A set whose spine fails keeps its empty spine (white on the sheet) and its
+// error goes to `crashes` under kAutoSpineStage as "세트 %d 책등 생성 실패: %w";
+// the other sets are typeset all the same, and the result's error stays
+// empty. The caller removes the returned files after composition.
+StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
                                    const FontLocator& fonts = SystemFontLocator());
+
+// The same with the spines set by `typeset` (one result per request, in
+// their order): TypesetSpines (spine/spine_batch.h), a stand-in in tests.
+using SpineBatch =
+    std::function<std::vector<Result<SpinePdf>>(const std::vector<SpineTextRequest>&)>;
+StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
+                                   const SpineBatch& typeset);
 
 }  // namespace quarvel

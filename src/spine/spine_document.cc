@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "core/format.h"
 #include "spine/spine_text.h"
@@ -18,24 +17,6 @@ namespace quarvel {
 namespace {
 
 constexpr double kPointsPerMM = 72.0 / 25.4;
-
-// A FreeType face read from memory, with its own library so that documents
-// on different threads share nothing. cairo owns it through the font face's
-// user data and frees it when the last reference to the face goes, which may
-// be after the document (cairo caches scaled fonts).
-struct OwnedFace {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  std::string bytes;  // FreeType reads the face from here
-  ~OwnedFace() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-  }
-};
-
-const cairo_user_data_key_t kFaceKey{};
-
-void DeleteFace(void* p) { delete static_cast<OwnedFace*>(p); }
 
 std::string FontKey(const std::string& family, const std::string& style) {
   return family + "\n" + style;
@@ -62,7 +43,6 @@ SpineDocument::~SpineDocument() {
     cairo_surface_finish(surface_);
     cairo_surface_destroy(surface_);
   }
-  for (auto& [key, face] : fonts_) cairo_font_face_destroy(face);
 }
 
 cairo_status_t SpineDocument::Collect(void* closure, const unsigned char* data,
@@ -72,36 +52,9 @@ cairo_status_t SpineDocument::Collect(void* closure, const unsigned char* data,
   return CAIRO_STATUS_SUCCESS;
 }
 
-Status SpineDocument::AddFont(const std::string& family, const std::string& style,
-                              std::string bytes) {
-  auto owned = std::make_unique<OwnedFace>();
-  owned->bytes = std::move(bytes);
-  if (FT_Init_FreeType(&owned->library) != 0) return Error("FreeType를 시작하지 못했습니다");
-  FT_Error err = FT_New_Memory_Face(owned->library,
-                                    reinterpret_cast<const FT_Byte*>(owned->bytes.data()),
-                                    static_cast<FT_Long>(owned->bytes.size()), 0, &owned->face);
-  if (err != 0 || !owned->face) {
-    owned->face = nullptr;
-    return Errorf("글꼴 파일 형식을 읽을 수 없습니다 (FreeType 오류 %d)", {static_cast<int>(err)});
-  }
-  if (!FT_IS_SCALABLE(owned->face)) return Error("크기를 바꿀 수 없는 글꼴입니다");
-
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(owned->face, 0);
-  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);
-    return Error("글꼴을 PDF에 등록하지 못했습니다");
-  }
-  if (cairo_font_face_set_user_data(face, &kFaceKey, owned.get(), &DeleteFace) !=
-      CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);  // still uses owned->face until here
-    return Error("글꼴을 PDF에 등록하지 못했습니다");
-  }
-  owned.release();  // now cairo's
-
-  std::string key = FontKey(family, style);
-  if (auto it = fonts_.find(key); it != fonts_.end()) cairo_font_face_destroy(it->second);
-  fonts_[key] = face;
-  return Status::Ok();
+void SpineDocument::AddFont(const std::string& family, const std::string& style,
+                            std::shared_ptr<const FontFace> face) {
+  fonts_[FontKey(family, style)] = std::move(face);
 }
 
 bool SpineDocument::HasFont(const std::string& family, const std::string& style) const {
@@ -115,7 +68,7 @@ void SpineDocument::SetFont(const std::string& family, const std::string& style,
     return;
   }
   fontSizeMM_ = std::max(sizePt, 1.0) / kPointsPerMM;
-  cairo_set_font_face(cr_, it->second);
+  cairo_set_font_face(cr_, it->second->face());
   cairo_set_font_size(cr_, fontSizeMM_);
   hasFont_ = true;
 }

@@ -1,21 +1,24 @@
 // The PDF generator of typeset spines: one page drawn with cairo's PDF
 // surface, in millimetres with the origin at the page's top-left corner
-// (x to the right, y downwards). Fonts are TrueType faces given as bytes and
-// read with FreeType; cairo embeds the glyphs used as a subset with a
+// (x to the right, y downwards). Fonts are shared TrueType faces
+// (spine/font_face.h); cairo embeds the glyphs used as a subset with a
 // ToUnicode map, so every printer shows the same shapes and the text stays
 // extractable.
 //
 // Drawing failures put the document into an error state (cairo's); Finish
-// reports it. One document belongs to one thread; documents are independent.
+// reports it. One document belongs to one thread; documents are independent
+// but for the faces they share.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <cairo.h>
 
 #include "core/error.h"
+#include "spine/font_face.h"
 
 namespace quarvel {
 
@@ -27,9 +30,9 @@ class SpineDocument {
   SpineDocument(const SpineDocument&) = delete;
   SpineDocument& operator=(const SpineDocument&) = delete;
 
-  // Registers the TrueType font in `bytes` as `family` in `style` ("" regular,
-  // "B" bold). Fails when FreeType cannot read it.
-  Status AddFont(const std::string& family, const std::string& style, std::string bytes);
+  // Registers `face` as `family` in `style` ("" regular, "B" bold).
+  void AddFont(const std::string& family, const std::string& style,
+               std::shared_ptr<const FontFace> face);
   bool HasFont(const std::string& family, const std::string& style) const;
 
   // Selects a registered font at `sizePt` points (values below 1 count as 1).
@@ -67,7 +70,7 @@ class SpineDocument {
   std::string bytes_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
-  std::map<std::string, cairo_font_face_t*> fonts_;  // family + "\n" + style
+  std::map<std::string, std::shared_ptr<const FontFace>> fonts_;  // family + "\n" + style
   double fontSizeMM_ = 0;
   bool hasFont_ = false;
   double text_[3] = {0, 0, 0};

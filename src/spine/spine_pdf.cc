@@ -44,12 +44,13 @@ int64_t NowNanoseconds() {
 // Writes `pdf` into `dir` under a name of its own made from the clock; a name
 // already taken (another spine at the same clock reading) moves to the next
 // number.
-Result<std::string> WriteSpineFile(const std::string& dir, const std::string& pdf) {
+Result<std::string> WriteSpineFile(const std::string& dir, const std::string& pdf,
+                                   Listing listing) {
   int64_t stamp = NowNanoseconds();
   for (int attempt = 0; attempt < 1000; ++attempt, ++stamp) {
     std::string path = JoinPath(dir, Format("auto-spine-%d.pdf", {static_cast<long long>(stamp)}));
     bool existed = false;
-    Status st = WriteNewFile(path, pdf, 0644, &existed);
+    Status st = WriteNewFile(path, pdf, 0644, &existed, listing);
     if (st) return path;
     if (!existed) return Errorf("책등 PDF 저장 실패: %w", {st.error()});
   }
@@ -57,21 +58,6 @@ Result<std::string> WriteSpineFile(const std::string& dir, const std::string& pd
 }
 
 }  // namespace
-
-Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts) {
-  auto files = fonts.KoreanUIFontFiles();
-  if (!files) return Errorf("한글 글꼴을 읽지 못했습니다: %w", {files.error()});
-  auto regular = ReadFile(files->regular);
-  if (!regular) {
-    return Errorf("한글 글꼴을 읽지 못했습니다: %w",
-                  {Errorf("%s: %w", {files->regular, regular.error()})});
-  }
-  KoreanFontBytes bytes{std::move(regular.value()), ""};
-  if (!files->bold.empty()) {
-    if (auto bold = ReadFile(files->bold)) bytes.bold = std::move(bold.value());
-  }
-  return bytes;
-}
 
 void drawSpineGlyph(SpineDocument& doc, const SpineCell& cell, double x, double y, double size) {
   if (cell.empty()) return;
@@ -123,11 +109,15 @@ void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const SpineCells& o
 }
 
 Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const FontLocator& fonts) {
+  auto faces = ProcessSpineFonts().Faces(fonts);
+  if (!faces) return faces.error();
+  return createSpineTextPDF(request, faces.value());
+}
+
+Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const KoreanFaces& faces,
+                                    Listing listing) {
   const double W = std::max(request.WidthMM, 1.2);
   const double H = request.HeightMM > 0 ? request.HeightMM : 297;
-
-  auto font = findKoreanUIFont(fonts);
-  if (!font) return font.error();
 
   std::vector<spineTextBlock> blocks = spineTextBlocks(request);
   auto [left, right] = spineOrgColumns(request);
@@ -137,12 +127,9 @@ Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const FontL
   spineLayout layout = fitSpineLayout(blocks, left, right, W, H, spineEdgePad(request));
 
   SpineDocument doc(W, H);
-  if (Status st = doc.AddFont(kFamily, "", std::move(font->regular)); !st) {
-    return Errorf("한글 글꼴을 읽지 못했습니다: %w", {st.error()});
-  }
-  // An unreadable bold face counts as absent, like a missing one.
-  if (!font->bold.empty()) (void)doc.AddFont(kFamily, "B", std::move(font->bold));
-  const std::string style = doc.HasFont(kFamily, "B") ? "B" : "";
+  doc.AddFont(kFamily, "", faces.regular);
+  if (faces.bold) doc.AddFont(kFamily, "B", faces.bold);
+  const std::string style = faces.bold ? "B" : "";
 
   doc.SetFillColor(255, 255, 255);
   doc.FillRect(0, 0, W, H);
@@ -163,7 +150,7 @@ Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const FontL
 
   auto pdf = doc.Finish();
   if (!pdf) return Errorf("책등 PDF 저장 실패: %w", {pdf.error()});
-  auto path = WriteSpineFile(dir, pdf.value());
+  auto path = WriteSpineFile(dir, pdf.value(), listing);
   if (!path) return path.error();
   return SpinePdf{path.value(), W, H};
 }

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/files.h"
 #include "platform/fonts.h"
 #include "spine/spine_document.h"
+#include "spine/spine_fonts.h"
 #include "spine/spine_layout.h"
 #include "spine/spine_text_request.h"
 
@@ -22,23 +24,19 @@ struct SpinePdf {
   double heightMM = 0;
 };
 
-// The Korean UI font's bytes; `bold` is empty when that face is absent or
-// unreadable.
-struct KoreanFontBytes {
-  std::string regular;
-  std::string bold;
-};
-
-// Reads both faces named by `fonts` anew (nothing is cached). Fails with
-// "한글 글꼴을 읽지 못했습니다: %w" when there is no readable regular face.
-Result<KoreanFontBytes> findKoreanUIFont(const FontLocator& fonts = SystemFontLocator());
-
 // Writes a new spine PDF of W x H mm, W = WidthMM but at least 1.2, H =
 // HeightMM or 297 when that is 0 or less. Each call writes a file of its own
-// ("auto-spine-<nanoseconds>.pdf", the next number when taken) and keeps it.
-// Errors: the font error above; "책등에 넣을 앞면 글자를 찾지 못했습니다"
-// when no character is to be set (nothing is written); the folder's error;
-// "책등 PDF 저장 실패: %w".
+// ("auto-spine-<nanoseconds>.pdf", the next number when taken) and keeps it,
+// in the live-file register as `listing` says. Set in `faces`: the bold face
+// when there is one. Errors: "책등에 넣을 앞면 글자를 찾지 못했습니다" when no
+// character is to be set (nothing is written); the folder's error;
+// "책등 PDF 저장 실패: %w". The bytes depend on the request alone, never on
+// other spines set at the same time.
+Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const KoreanFaces& faces,
+                                    Listing listing = Listing::kWhileWriting);
+
+// The same in the faces that `fonts` names, from the process's font cache
+// (spine/spine_fonts.h), whose error comes first.
 Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request,
                                     const FontLocator& fonts = SystemFontLocator());
 

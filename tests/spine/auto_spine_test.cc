@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "spine/spine_batch.h"
 #include "support/cover_fixtures.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
@@ -70,6 +70,7 @@ std::string TextOf(const std::string& pdf) {
 
 TEST(AutoSpine, WhichSetsAreTypeset) {
   TempDirOverride tmp;
+  testing::RecordedCrashes crashes;
   const std::string art = tmp.path() + "/art.pdf";
   std::ofstream(art) << "%PDF-1.4 artwork stand-in";
 
@@ -100,8 +101,9 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
       WithTitle(Page(art), "없음"), Blank()};
   const CoverParams before = params;
 
-  StageOutput out = prepareAutoSpineParams(params);
+  StageOutput out = prepareAutoSpineParams(params, crashes.sink());
   ASSERT_FALSE(out.error) << out.error->message();
+  EXPECT_TRUE(crashes.lines.empty());
   const auto& pages = out.params.CoverPages;
   ASSERT_EQ(pages.size(), before.CoverPages.size());
 
@@ -151,42 +153,69 @@ TEST(AutoSpine, WhichSetsAreTypeset) {
     plain.Thickness = thickness;
     plain.Thicknesses = entries;
     plain.CoverPages = {WithTitle(Page(art), "가"), Blank(), Page(art)};
-    StageOutput none = prepareAutoSpineParams(plain);
+    StageOutput none = prepareAutoSpineParams(plain, crashes.sink());
     EXPECT_FALSE(none.error);
     EXPECT_TRUE(none.tempFiles.empty()) << thickness;
     EXPECT_EQ(none.params.CoverPages[1].PageLabel, "blank");
   }
 }
 
-// Finds the system's font for the first `good` calls, then nothing.
-class FailingAfter : public FontLocator {
- public:
-  explicit FailingAfter(int good) : left_(good) {}
-  Result<KoreanFontFiles> KoreanUIFontFiles() const override {
-    if (left_-- > 0) return SystemFontLocator().KoreanUIFontFiles();
-    return Error("글꼴 없음");
-  }
-
- private:
-  mutable std::atomic<int> left_;
-};
-
-TEST(AutoSpine, StopsAtTheFirstFailingSet) {
+TEST(AutoSpine, AFailingSpineLeavesTheOthersTypeset) {
   TempDirOverride tmp;
-  CoverParams params;
-  params.Thickness = 10;
-  for (int i = 0; i < 3; ++i) {
-    params.CoverPages.push_back(WithTitle(Page("/x/front.pdf"), "제목"));
-    params.CoverPages.push_back(Blank());
-    params.CoverPages.push_back(Page("/x/back.pdf"));
+  struct Case {
+    const char* name;
+    std::set<int> failing;  // sets (from 1) whose spine cannot be typeset
+  };
+  const Case cases[] = {{"none fails", {}},
+                        {"the first", {1}},
+                        {"one in the middle", {3}},
+                        {"the last", {5}},
+                        {"all but one", {1, 2, 4, 5}},
+                        {"all", {1, 2, 3, 4, 5}}};
+  constexpr int kSets = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams params;
+    params.Thickness = 10;
+    for (int set = 1; set <= kSets; ++set) {
+      params.CoverPages.push_back(WithTitle(Page("/x/front.pdf"), "제목" + std::to_string(set)));
+      params.CoverPages.push_back(Blank());
+      params.CoverPages.push_back(Page("/x/back.pdf"));
+    }
+    // The program's typesetting, but a failing set's spine gives an error.
+    auto typeset = [&](const std::vector<SpineTextRequest>& requests) {
+      std::vector<Result<SpinePdf>> out;
+      for (const SpineTextRequest& r : requests) {
+        const int set = std::stoi(r.Title.substr(std::string("제목").size()));
+        if (c.failing.count(set)) {
+          out.push_back(Error("쓰기 실패"));
+        } else {
+          out.push_back(std::move(TypesetSpines({r}, SystemFontLocator()).front()));
+        }
+      }
+      return out;
+    };
+    testing::RecordedCrashes crashes;
+    StageOutput out = prepareAutoSpineParams(params, crashes.sink(), typeset);
+    EXPECT_FALSE(out.error);
+
+    std::vector<std::string> wantCrashes;
+    for (int set : c.failing) {
+      wantCrashes.push_back("prepareAutoSpineParams: 세트 " + std::to_string(set) +
+                            " 책등 생성 실패: 쓰기 실패");
+    }
+    EXPECT_EQ(crashes.lines, wantCrashes);
+    EXPECT_EQ(out.tempFiles.size(), kSets - c.failing.size());
+    for (int set = 1; set <= kSets; ++set) {
+      const CoverPageItem& spine = out.params.CoverPages[3 * (set - 1) + 1];
+      if (c.failing.count(set)) {
+        EXPECT_EQ(spine.PageLabel, "blank") << set;
+        continue;
+      }
+      EXPECT_EQ(spine.PageLabel, "00001") << set;
+      EXPECT_EQ(TextOf(spine.FilePath), "제목" + std::to_string(set));
+    }
   }
-  StageOutput out = prepareAutoSpineParams(params, FailingAfter(1));
-  ASSERT_TRUE(out.error);
-  EXPECT_EQ(out.error->message(), "세트 2 책등 생성 실패: 한글 글꼴을 읽지 못했습니다: 글꼴 없음");
-  ASSERT_EQ(out.tempFiles.size(), 1u);
-  EXPECT_EQ(out.params.CoverPages[1].FilePath, out.tempFiles[0]);
-  EXPECT_EQ(out.params.CoverPages[4].PageLabel, "blank");
-  EXPECT_EQ(out.params.CoverPages[7].PageLabel, "blank");
 }
 
 TEST(AutoSpine, GenerateSpineFromTextErrorsAndWidth) {

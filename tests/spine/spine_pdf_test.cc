@@ -360,10 +360,11 @@ TEST(SpineFonts, WindowsFolderThenFontconfig) {
   EXPECT_EQ(win->regular, dir.File("Win/Fonts/malgun.ttf"));
   EXPECT_EQ(win->bold, dir.File("Win/Fonts/malgunbd.ttf"));
   // The bold file is missing: no error, regular style only.
-  auto bytes = findKoreanUIFont();
-  ASSERT_TRUE(bytes.ok());
-  EXPECT_FALSE(bytes->regular.empty());
-  EXPECT_TRUE(bytes->bold.empty());
+  SpineFontCache cache;
+  auto faces = cache.Faces(SystemFontLocator());
+  ASSERT_TRUE(faces.ok()) << faces.error().message();
+  EXPECT_TRUE(faces->regular);
+  EXPECT_FALSE(faces->bold);
 
   setenv("WINDIR", dir.File("Empty").c_str(), 1);
   auto fc = SystemFontLocator().KoreanUIFontFiles();
@@ -374,10 +375,10 @@ TEST(SpineFonts, WindowsFolderThenFontconfig) {
 }
 
 TEST(SpineDocument, CharWidthOfMissingGlyphIsZero) {
-  auto font = findKoreanUIFont();
+  auto font = ProcessSpineFonts().Faces(SystemFontLocator());
   ASSERT_TRUE(font.ok());
   SpineDocument doc(10, 100);
-  ASSERT_TRUE(doc.AddFont("malgun", "", font->regular).ok());
+  doc.AddFont("malgun", "", font->regular);
   doc.SetFont("malgun", "", 0.2);  // below 1 point: 1 point
   EXPECT_NEAR(doc.FontSizeMM(), 25.4 / 72, 1e-12);
   doc.SetFont("malgun", "", 72);

@@ -59,7 +59,7 @@ class SpineStepsOnly : public PassThroughSteps {
                  std::function<void(const CoverParams&)> compose)
       : crashes_(crashes), fonts_(fonts), compose_(std::move(compose)) {}
   StageOutput typesetAutoSpines(const CoverParams& p) const override {
-    return prepareAutoSpineParams(p, fonts_);
+    return prepareAutoSpineParams(p, crashes_, fonts_);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return prepareSpineCropParams(p, crashes_);
