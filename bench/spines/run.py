@@ -17,9 +17,13 @@ Prints each run, then medians per build and the median of the paired ratios
 NEW / OLD (each pair taken back to back, so that the figure holds on a busy
 machine).
 
+--compare typesets the same spines with both builds on their hosts and compares
+the files byte for byte, the creation date aside (text and pictures where the
+bytes differ).
+
 Usage: bench/spines/run.py --old OLD_QUARVEL [--new build/quarvel]
                            [--spines 999] [--rounds 5] [--concurrency 64]
-                           [--only host|cover]
+                           [--only host|cover] [--compare]
 """
 
 import argparse
@@ -90,8 +94,11 @@ def status_kb(pid, field):
     return 0
 
 
-def run_host(binary, spines, concurrency):
-    with tempfile.TemporaryDirectory() as tmp:
+def run_host(binary, spines, concurrency, keep=None):
+    """SPINES calls on one browser host; with `keep` (a dict) the spine files
+    stay in a folder of their own and keep[n] names the n-th spine's file."""
+    with tempfile.TemporaryDirectory() as scratch:
+        tmp = tempfile.mkdtemp(prefix="spines-") if keep is not None else scratch
         env = dict(os.environ, TMPDIR=tmp, XDG_CACHE_HOME=tmp, XDG_STATE_HOME=tmp,
                    XDG_CONFIG_HOME=tmp, QUARVEL_COMBINER_PORT="0")
         host = subprocess.Popen([binary, "--browser", "--no-open", "--port", "0"],
@@ -119,6 +126,8 @@ def run_host(binary, spines, concurrency):
                     if r.status != 200 or b"filePath" not in body:
                         with lock:
                             failures.append((n, r.status, body[:200]))
+                    elif keep is not None:
+                        keep[n] = json.loads(body)["result"]["filePath"]
 
             start = time.monotonic()
             threads = [threading.Thread(target=worker) for _ in range(concurrency)]
@@ -137,28 +146,7 @@ def run_host(binary, spines, concurrency):
 
 
 def run_cover(binary, faces, spines):
-    with tempfile.TemporaryDirectory() as tmp:
-        env = dict(os.environ, TMPDIR=tmp, XDG_CACHE_HOME=tmp, XDG_STATE_HOME=tmp,
-                   XDG_CONFIG_HOME=tmp, QUARVEL_COMBINER_PORT="0")
-        out = os.path.join(tmp, "cover.pdf")
-        req = json.loads(cover_request(faces, spines))
-        req[0]["outputPath"] = out
-        start = time.monotonic()
-        p = subprocess.Popen([binary, "call", "MakeCoverQuiet", "-"], stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        stdout, stderr = p.communicate(json.dumps(req).encode())
-        _, status, usage = os.wait4(p.pid, 0) if p.returncode is None else (0, 0, None)
-        wall = time.monotonic() - start
-        if p.returncode != 0:
-            sys.exit(f"{binary}: MakeCoverQuiet failed: {stderr.decode()[:400]}")
-        crash = os.path.join(tmp, "quarvel", "quarvel_crash.log")
-        if os.path.exists(crash):
-            sys.exit(f"{binary}: spines failed: {open(crash).read()[:400]}")
-        return {"wall": wall, "peakMB": usage.ru_maxrss / 1024 if usage else 0}
-
-
-def run_cover_measured(binary, faces, spines):
-    """run_cover, with the child's peak memory taken from wait4."""
+    """One cover call; its wall time and peak memory (from wait4)."""
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, TMPDIR=tmp, XDG_CACHE_HOME=tmp, XDG_STATE_HOME=tmp,
                    XDG_CONFIG_HOME=tmp, QUARVEL_COMBINER_PORT="0")
@@ -181,6 +169,34 @@ def run_cover_measured(binary, faces, spines):
         return {"wall": wall, "peakMB": usage.ru_maxrss / 1024}
 
 
+def without_date(path):
+    with open(path, "rb") as f:
+        return re.sub(rb"/CreationDate \([^)]*\)", b"", f.read())
+
+
+def compare(old, new, spines, concurrency):
+    """The same spines from both builds: byte for byte (the creation date
+    aside), else their text (pdftotext) and pictures (pdftoppm)."""
+    files = {"old": {}, "new": {}}
+    for name, binary in (("old", old), ("new", new)):
+        run_host(binary, spines, concurrency, keep=files[name])
+    same = 0
+    for n in range(spines):
+        a, b = files["old"][n], files["new"][n]
+        if without_date(a) == without_date(b):
+            same += 1
+            continue
+        text = [subprocess.run(["pdftotext", p, "-"], capture_output=True).stdout for p in (a, b)]
+        pics = [subprocess.run(["pdftoppm", "-r", "72", "-png", p], capture_output=True).stdout
+                for p in (a, b)]
+        print(f"spine {n + 1}: bytes differ; text {'same' if text[0] == text[1] else 'DIFFERS'}, "
+              f"picture {'same' if pics[0] == pics[1] else 'DIFFERS'}")
+    print(f"== {same} of {spines} spines byte for byte the same (creation date aside)")
+    for d in files.values():
+        for p in d.values():
+            shutil.rmtree(os.path.dirname(os.path.dirname(p)), ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--old", required=True)
@@ -189,7 +205,12 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--concurrency", type=int, default=64)
     ap.add_argument("--only", choices=["host", "cover"])
+    ap.add_argument("--compare", action="store_true",
+                    help="compare the spine files of both builds instead of timing them")
     args = ap.parse_args()
+    if args.compare:
+        compare(os.path.abspath(args.old), os.path.abspath(args.new), args.spines, args.concurrency)
+        return
     work = tempfile.mkdtemp(prefix="spines-bench-")
     try:
         faces = make_pages(work)
@@ -204,7 +225,7 @@ def main():
                     if kind == "host":
                         m = run_host(builds[name], args.spines, args.concurrency)
                     else:
-                        m = run_cover_measured(builds[name], faces, args.spines)
+                        m = run_cover(builds[name], faces, args.spines)
                     runs[name].append(m)
                     print(f"{kind} round {r + 1} {name}: " +
                           ", ".join(f"{k} {v:.2f}" for k, v in m.items()), flush=True)

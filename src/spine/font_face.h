@@ -1,12 +1,15 @@
 // A TrueType face read from bytes with FreeType, as a cairo font face that
-// many documents on many threads use at once: cairo locks the FreeType face
-// (a mutex of its own per face) whenever it reads from it, and so does
-// SpineDocument::CharWidth. The face, its bytes and its FreeType library live
-// until the last user lets go, which may be after the last document (cairo
-// keeps recently used scaled fonts).
+// many documents on many threads use at once: cairo locks its FreeType face (a
+// mutex of its own per face) whenever it reads from it. Advance widths come
+// from a second FreeType face of the same bytes under a lock of this object,
+// since cairo gives no way to hold its lock while we read its face. The faces,
+// the bytes and their FreeType libraries live until the last user lets go,
+// which may be after the last document (cairo keeps recently used scaled
+// fonts).
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <cairo.h>
@@ -29,9 +32,16 @@ class FontFace {
   // cairo's face; take a reference to keep it beyond this object.
   cairo_font_face_t* face() const { return face_; }
 
+  // The advance width of `c` in ems, as designed (unhinted, unscaled); 0 when
+  // the face has no glyph for it. Thread-safe.
+  double AdvanceEm(char32_t c) const;
+
  private:
-  explicit FontFace(cairo_font_face_t* face) : face_(face) {}
+  struct Metrics;
+  FontFace(cairo_font_face_t* face, std::unique_ptr<Metrics> metrics);
   cairo_font_face_t* face_;
+  std::unique_ptr<Metrics> metrics_;
+  mutable std::mutex metricsLock_;
 };
 
 }  // namespace quarvel

@@ -1,11 +1,7 @@
 #include "spine/spine_document.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +64,7 @@ void SpineDocument::SetFont(const std::string& family, const std::string& style,
     return;
   }
   fontSizeMM_ = std::max(sizePt, 1.0) / kPointsPerMM;
+  font_ = it->second.get();
   cairo_set_font_face(cr_, it->second->face());
   cairo_set_font_size(cr_, fontSizeMM_);
   hasFont_ = true;
@@ -75,18 +72,7 @@ void SpineDocument::SetFont(const std::string& family, const std::string& style,
 
 double SpineDocument::CharWidth(char32_t c) const {
   if (!hasFont_ || !Ok()) return 0;
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
-  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
-  if (!face) return 0;
-  double width = 0;
-  FT_UInt glyph = FT_Get_Char_Index(face, c);
-  FT_Fixed advance = 0;
-  if (glyph != 0 && face->units_per_EM > 0 &&
-      FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
-    width = static_cast<double>(advance) / face->units_per_EM * fontSizeMM_;
-  }
-  cairo_ft_scaled_font_unlock_face(scaled);
-  return width;
+  return font_->AdvanceEm(c) * fontSizeMM_;
 }
 
 void SpineDocument::SetFillColor(int r, int g, int b) {

@@ -73,6 +73,7 @@ class SpineDocument {
   std::map<std::string, std::shared_ptr<const FontFace>> fonts_;  // family + "\n" + style
   double fontSizeMM_ = 0;
   bool hasFont_ = false;
+  const FontFace* font_ = nullptr;  // the selected one, owned by fonts_
   double text_[3] = {0, 0, 0};
   double fill_[3] = {0, 0, 0};
 };

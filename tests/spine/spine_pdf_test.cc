@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/json_fields.h"
+#include "support/fonts.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/build_paths.h"
@@ -19,6 +20,7 @@
 namespace quarvel {
 namespace {
 
+using testing::FixedLocator;
 using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TempDirOverride;
@@ -174,16 +176,6 @@ TEST(SpinePdf, CommandLineTypesetsTheLayout) {
     ExpectCells(SortedByColumnThenY(orgGot), org, 3.608);
   }
 }
-
-// A locator with fixed answers, for fonts that are missing or broken.
-class FixedLocator : public FontLocator {
- public:
-  explicit FixedLocator(Result<KoreanFontFiles> files) : files_(std::move(files)) {}
-  Result<KoreanFontFiles> KoreanUIFontFiles() const override { return files_; }
-
- private:
-  Result<KoreanFontFiles> files_;
-};
 
 KoreanFontFiles Nanum() { return SystemFontLocator().KoreanUIFontFiles().value(); }
 

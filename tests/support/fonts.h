@@ -11,4 +11,14 @@ class NoFont : public FontLocator {
   Result<KoreanFontFiles> KoreanUIFontFiles() const override { return Error("없음"); }
 };
 
+// A locator with fixed answers, for fonts that are missing, broken or copied.
+class FixedLocator : public FontLocator {
+ public:
+  explicit FixedLocator(Result<KoreanFontFiles> files) : files_(std::move(files)) {}
+  Result<KoreanFontFiles> KoreanUIFontFiles() const override { return files_; }
+
+ private:
+  Result<KoreanFontFiles> files_;
+};
+
 }  // namespace quarvel::testing
