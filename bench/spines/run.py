@@ -58,7 +58,8 @@ def spine_request(n):
 
 
 def make_pages(work):
-    """A front/back source of two A4 pages, drawn with cairo."""
+    """A front/back source of two A4 pages, drawn with cairo (the cover is
+    written beside it)."""
     path = os.path.join(work, "faces.pdf")
     if os.path.exists(path):
         return path
@@ -73,17 +74,28 @@ def make_pages(work):
 
 
 def cover_request(faces, spines):
+    """The request the window sends for SPINES sets whose spines it did not
+    typeset (every field it fills; the spine slot empty, carrying the front's
+    texts), so that the cover's own stage typesets every spine."""
     items, thicknesses = [], []
     for n in range(spines):
         s = spine_request(n)
-        front = {"pageLabel": "1", "pageNo": 1, "filePath": faces, "widthMM": 210, "heightMM": 297,
-                 "autoTitle": s["title"], "autoSubtitle": s["subtitle"], "autoDate": s["date"],
+        texts = {"autoTitle": s["title"], "autoSubtitle": s["subtitle"], "autoDate": s["date"],
                  "autoOrganization": s["organization"]}
-        items += [front, {"pageLabel": "blank"},
-                  {"pageLabel": "2", "pageNo": 2, "filePath": faces, "widthMM": 210, "heightMM": 297}]
+        items += [dict(pageNo=1, pageLabel="00001", widthMM=210, heightMM=297, rotate=0,
+                       filePath=faces, **texts),
+                  dict(pageNo=0, pageLabel="blank", widthMM=210, heightMM=297, rotate=0,
+                       filePath="None", **texts),
+                  dict(pageNo=2, pageLabel="00002", widthMM=210, heightMM=297, rotate=0,
+                       filePath=faces)]
         thicknesses.append(s["widthMM"])
-    return json.dumps([{"coverPages": items, "bleed": 3, "thickness": 10, "thicknesses": thicknesses,
-                        "useCropMark": True, "outputPath": ""}])
+    return [{"coverPages": items, "paperWidth": 470, "paperHeight": 315, "topMargin": 3,
+             "rightMargin": 5, "bleed": 3, "thickness": thicknesses[0], "thicknesses": thicknesses,
+             "cropWidth": 210, "cropHeight": 297, "spineOffsetX": 0, "spineOffsetY": 0,
+             "cropGap": 3, "usePaperSize": False, "useCropMark": True, "usePageCrop": False,
+             "rotate1": 0, "rotate2": 0, "rotate3": 0, "cropMarkWidth": 0.5, "cropMarkLen": 3,
+             "cropMarkGap": 3, "uploadMode": False, "uploadFilePerSet": False,
+             "setCount": spines}]
 
 
 def status_kb(pid, field):
@@ -150,8 +162,7 @@ def run_cover(binary, faces, spines):
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, TMPDIR=tmp, XDG_CACHE_HOME=tmp, XDG_STATE_HOME=tmp,
                    XDG_CONFIG_HOME=tmp, QUARVEL_COMBINER_PORT="0")
-        req = json.loads(cover_request(faces, spines))
-        req[0]["outputPath"] = os.path.join(tmp, "cover.pdf")
+        req = cover_request(faces, spines)
         data = os.path.join(tmp, "request.json")
         with open(data, "w") as f:
             json.dump(req, f)
