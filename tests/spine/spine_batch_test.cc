@@ -25,19 +25,6 @@
 namespace quarvel {
 namespace {
 
-using testing::FixedLocator;
-using testing::RunCommand;
-using testing::ScratchDir;
-using testing::TempDirOverride;
-
-SpineTextRequest Request(const std::string& title, double w = 10, double h = 297) {
-  SpineTextRequest r;
-  r.Title = title;
-  r.WidthMM = w;
-  r.HeightMM = h;
-  return r;
-}
-
 // A file's bytes without the moment it was written, the one part of a spine
 // that depends on the clock.
 std::string BytesBesidesDate(const std::string& path) {
@@ -49,35 +36,35 @@ std::string BytesBesidesDate(const std::string& path) {
 
 std::string TextOf(const std::string& pdf) {
   std::string out;
-  for (char c : RunCommand({"pdftotext", pdf, "-"}).out) {
+  for (char c : testing::RunCommand({"pdftotext", pdf, "-"}).out) {
     if (c != '\n' && c != ' ' && c != '\f') out += c;
   }
   return out;
 }
 
 TEST(SpineBatch, ParallelGivesTheSameFilesAsOneByOne) {
-  TempDirOverride tmp;
+  testing::TempDirOverride tmp;
   // Spines that use every part of the setting.
   std::vector<SpineTextRequest> kinds;
-  SpineTextRequest full = Request("한국 문학\nA-1", 14.5, 257);
+  SpineTextRequest full = testing::TitleRequest("한국 문학\nA-1", 14.5, 257);
   full.Subtitle = "개정판";
   full.Date = "2024년 3월 15일";
   full.Organization = "한빛출판사\n문학연구소";
   full.BleedMM = 3;
   full.MarginMM = 20;
   kinds.push_back(full);
-  kinds.push_back(Request("얇은 책", 2.5));
-  SpineTextRequest org = Request("", 8, 210);
+  kinds.push_back(testing::TitleRequest("얇은 책", 2.5));
+  SpineTextRequest org = testing::TitleRequest("", 8, 210);
   org.Organization = "기관";
   kinds.push_back(org);
-  kinds.push_back(Request("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF"));
-  kinds.push_back(Request("Large Print (L)", 40, 300));
+  kinds.push_back(testing::TitleRequest("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF"));
+  kinds.push_back(testing::TitleRequest("Large Print (L)", 40, 300));
 
   // Each alone in a process of its own: the font read for it alone, nothing
   // shared with another spine.
   std::vector<std::string> alone;
   for (const SpineTextRequest& r : kinds) {
-    auto run = RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText",
+    auto run = testing::RunCommand({testing::QuarvelBinary(), "call", "GenerateSpineFromText",
                            Json::array({EncodeJson(r)}).dump()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string path = Json::parse(run.out).value("filePath", "");
@@ -126,7 +113,7 @@ class CountingReader : public FontFileReader {
 };
 
 TEST(SpineBatch, TheFontIsReadOnce) {
-  TempDirOverride tmp;
+  testing::TempDirOverride tmp;
   const KoreanFontFiles system = SystemFontLocator().KoreanUIFontFiles().value();
   ASSERT_FALSE(system.bold.empty());
   struct Case {
@@ -146,11 +133,11 @@ TEST(SpineBatch, TheFontIsReadOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
+    testing::ScratchDir dir;
     const KoreanFontFiles files{dir.File("regular.ttf"), dir.File("bold.ttf")};
     std::filesystem::copy_file(system.regular, files.regular);
     std::filesystem::copy_file(system.bold, files.bold);
-    const FixedLocator fonts(files);
+    const testing::FixedLocator fonts(files);
     CountingReader reader;
     SpineFontCache cache(reader);
     SpineWorkers workers(4);
@@ -162,7 +149,7 @@ TEST(SpineBatch, TheFontIsReadOnce) {
       std::vector<std::thread> callers;
       for (int k = 0; k < c.callers; ++k) {
         callers.emplace_back([&] {
-          std::vector<SpineTextRequest> requests(c.perCaller, Request("가나다"));
+          std::vector<SpineTextRequest> requests(c.perCaller, testing::TitleRequest("가나다"));
           for (auto& r : TypesetSpines(requests, fonts, Listing::kWhileWriting, workers, cache)) {
             if (r.ok()) ++typeset;
           }
@@ -177,14 +164,14 @@ TEST(SpineBatch, TheFontIsReadOnce) {
 }
 
 TEST(SpineBatch, AFailingSpineLeavesTheOthers) {
-  TempDirOverride tmp;
+  testing::TempDirOverride tmp;
   constexpr size_t kSpines = 10;
   const std::set<size_t> cases[] = {{}, {0}, {4}, {kSpines - 1}, {0, 1, 2, 3, 5, 6, 7, 8, 9}};
   for (const std::set<size_t>& blank : cases) {
     SCOPED_TRACE(::testing::PrintToString(blank));
     std::vector<SpineTextRequest> requests;
     for (size_t i = 0; i < kSpines; ++i) {
-      requests.push_back(Request(blank.count(i) ? " \u3000" : "제목" + std::to_string(i)));
+      requests.push_back(testing::TitleRequest(blank.count(i) ? " \u3000" : "제목" + std::to_string(i)));
     }
     auto spines = TypesetSpines(requests, SystemFontLocator());
     ASSERT_EQ(spines.size(), kSpines);
@@ -199,7 +186,7 @@ TEST(SpineBatch, AFailingSpineLeavesTheOthers) {
     }
   }
   // Without a font every spine says so.
-  auto none = TypesetSpines({Request("가"), Request("나")}, testing::NoFont());
+  auto none = TypesetSpines({testing::TitleRequest("가"), testing::TitleRequest("나")}, testing::NoFont());
   ASSERT_EQ(none.size(), 2u);
   for (const auto& r : none) {
     ASSERT_FALSE(r.ok());

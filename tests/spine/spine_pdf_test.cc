@@ -24,6 +24,7 @@ using testing::FixedLocator;
 using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TempDirOverride;
+using testing::TitleRequest;
 
 constexpr double kMMPerPoint = 25.4 / 72;
 
@@ -178,14 +179,6 @@ TEST(SpinePdf, CommandLineTypesetsTheLayout) {
 }
 
 KoreanFontFiles Nanum() { return SystemFontLocator().KoreanUIFontFiles().value(); }
-
-SpineTextRequest TitleRequest(const std::string& title, double w = 10, double h = 297) {
-  SpineTextRequest s;
-  s.Title = title;
-  s.WidthMM = w;
-  s.HeightMM = h;
-  return s;
-}
 
 TEST(SpinePdf, FontErrorsComeFirst) {
   TempDirOverride tmp;

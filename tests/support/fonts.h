@@ -1,7 +1,10 @@
-// Font locators for tests of typesetting.
+// Font locators and requests for tests of typesetting.
 #pragma once
 
+#include <string>
+
 #include "platform/fonts.h"
+#include "spine/spine_text_request.h"
 
 namespace quarvel::testing {
 
@@ -20,5 +23,14 @@ class FixedLocator : public FontLocator {
  private:
   Result<KoreanFontFiles> files_;
 };
+
+// A spine of `title` alone on a strip of w x h mm.
+inline SpineTextRequest TitleRequest(const std::string& title, double w = 10, double h = 297) {
+  SpineTextRequest s;
+  s.Title = title;
+  s.WidthMM = w;
+  s.HeightMM = h;
+  return s;
+}
 
 }  // namespace quarvel::testing
