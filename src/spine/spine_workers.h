@@ -25,8 +25,9 @@ class SpineWorkers {
   SpineWorkers& operator=(const SpineWorkers&) = delete;
 
   // Runs job(0) ... job(count - 1), each once, on the workers and returns
-  // when all have ended. `job` must not throw. When no thread can be
-  // started, the jobs run on the caller's thread.
+  // when all have ended. `job` must not throw, nor wait for jobs of these
+  // workers. When no thread can be started, the jobs run on the caller's
+  // thread.
   void Run(size_t count, const std::function<void(size_t)>& job);
 
  private:

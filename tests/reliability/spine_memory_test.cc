@@ -19,6 +19,15 @@ namespace {
 
 using testing::TempDirOverride;
 
+// AddressSanitizer holds freed memory back (its quarantine) and gives every
+// thread stacks of its own, so resident memory says nothing there; the run
+// still looks for faults.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
 // The process's resident memory now, in MiB (0 when unknown).
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");
@@ -82,7 +91,7 @@ TEST(ReliabilitySpines, ManySpinesKeepNoMemoryPerSpine) {
     EXPECT_EQ(typeset.load(), c.callers * c.perCaller);
     // Each spine once kept its own copy of the font (megabytes); a few
     // hundred spines then held about a gigabyte.
-    EXPECT_LT(ResidentMiB() - before, 120) << before << " MiB before";
+    if (kMemoryMeasurable) EXPECT_LT(ResidentMiB() - before, 120) << before << " MiB before";
     EXPECT_LT(seconds, 120);
   }
 }
