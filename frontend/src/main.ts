@@ -26,6 +26,7 @@ import { initOutput, type OutputArea } from "./output/output_area";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
+import { ProgressDialog } from "./print/progress_dialog";
 import { initCloseQuestion } from "./shell/close_question";
 import { askQuestion } from "./shell/dialogs";
 import { runningWork } from "./shell/running_work";
@@ -91,6 +92,8 @@ function initAreas(): Areas {
     call,
     noticesChanged: () => areas.sets.draw(true),
   });
+  // One progress dialog for "표지 만들기" and printing.
+  const progress = new ProgressDialog(printElements());
   areas.output = initOutput(outputElements(), bus, {
     call,
     sets: () => areas.sets.state.sets,
@@ -99,7 +102,9 @@ function initAreas(): Areas {
     makeSpines: (force) => areas.spines.jobs.makeAll(force),
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     readFrontText: (set) => areas.spines.readPageFrontText(set.front),
-    preflight: (request) => preflight.confirm(request),
+    preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
+    progress,
+    on,
   });
   const bulk = initBulkDialog(bulkElements(), {
     sets: () => areas.sets.state.sets,
@@ -136,6 +141,7 @@ function initAreas(): Areas {
     preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
     saveConfig: () => areas.output.saveConfig(),
     store: preferenceStore(),
+    progress,
   });
   initCloseQuestion({
     running: () => runningWork.running() ?? (printFlow.busy() ? "print" : null),

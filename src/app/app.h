@@ -76,6 +76,9 @@ class App {
 
   // The cover pipeline with the program's steps (app/cover_stages.cc).
   Result<std::string> makeCoverInternal(bool open, const CoverParams& params) const;
+  // Cancels the cover running now (the user's cancel); its call ends with
+  // the cancelled error and leaves no partial or temporary file.
+  void cancelCover() const;
   // The program's cover steps with nothing opened (previews of sheets).
   std::unique_ptr<CoverSteps> quietCoverSteps() const;
 

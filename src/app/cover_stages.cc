@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/crash_log.h"
+#include "core/json_fields.h"
 #include "cover/sheet_layout.h"
 #include "cover/source_paths.h"
 #include "pdfinput/importer_compat.h"
@@ -32,7 +33,9 @@ class ProgramCoverSteps final : public CoverSteps {
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return prepareSpineCropParams(p, crashes_);
   }
-  Result<std::string> composeSheets(const CoverParams& p) const override { return CreateCover(p); }
+  Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
+    return CreateCover(p, watch);
+  }
   std::string restoreOutputLocation(const std::string& written,
                                     const std::vector<spaceFixPair>& fixes,
                                     const CoverParams& p) const override {
@@ -54,10 +57,20 @@ class ProgramCoverSteps final : public CoverSteps {
 
 Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params) const {
   ProgramCoverSteps steps(fileOpener_, LogToCrashLog, transientSourceFolder_);
-  auto call = runningCovers_.Begin();
-  return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params,
-                                    [&call] { return call.cancelled(); });
+  auto call = runningCovers_.BeginAlone();
+  if (call.refused()) return Error{ErrorKind::kBusy, std::string(kCoverBusy)};
+  // The page shows the stages as "cover:progress" events once a host is attached.
+  CoverWatch watch([&call] { return call.cancelled(); },
+                   [this](const CoverProgress& p) {
+                     if (Shell* shell = ctx.load()) {
+                       shell->Emit("cover:progress",
+                                   Json{{"stage", p.stage}, {"done", p.done}, {"total", p.total}});
+                     }
+                   });
+  return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params, watch);
 }
+
+void App::cancelCover() const { runningCovers_.CancelRunning(); }
 
 std::unique_ptr<CoverSteps> App::quietCoverSteps() const {
   return std::make_unique<ProgramCoverSteps>(nullptr, LogToCrashLog, transientSourceFolder_);

@@ -12,6 +12,7 @@ void RegisterCoverOperations(App& app, OperationTable& ops) {
   });
   ops.Add("MakeCover", [&app](CoverParams p) { return app.makeCoverInternal(true, p); });
   ops.Add("MakeCoverQuiet", [&app](CoverParams p) { return app.makeCoverInternal(false, p); });
+  ops.Add("CancelCover", [&app]() { app.cancelCover(); });
   // The geometry of one set's sheet, as MakeCover would draw it.
   ops.Add("GetSheetLayout", [](CoverParams p, int64_t setIndex) {
     SourcePageSizes sizes;

@@ -2,17 +2,21 @@
 
 namespace quarvel {
 
-RunningCovers::Call::Call(RunningCovers& owner, CancelContext cancel)
+RunningCovers::Call::Call(RunningCovers& owner, CancelContext cancel, bool alone)
     : owner_(owner), cancel_(std::move(cancel)) {
-  owner_.add(this, cancel_);
+  refused_ = !owner_.add(this, cancel_, alone);
 }
 
-RunningCovers::Call::~Call() { owner_.remove(this); }
+RunningCovers::Call::~Call() {
+  if (!refused_) owner_.remove(this);
+}
 
-void RunningCovers::add(const Call* call, const CancelContext& cancel) {
+bool RunningCovers::add(const Call* call, const CancelContext& cancel, bool alone) {
   std::lock_guard<std::mutex> lock(mu_);
+  if (alone && !calls_.empty()) return false;
   if (closing_) cancel.Cancel();
   calls_.emplace(call, cancel);
+  return true;
 }
 
 void RunningCovers::remove(const Call* call) {
@@ -24,6 +28,11 @@ void RunningCovers::remove(const Call* call) {
 void RunningCovers::CancelAll() {
   std::lock_guard<std::mutex> lock(mu_);
   closing_ = true;
+  for (const auto& [call, cancel] : calls_) cancel.Cancel();
+}
+
+void RunningCovers::CancelRunning() {
+  std::lock_guard<std::mutex> lock(mu_);
   for (const auto& [call, cancel] : calls_) cancel.Cancel();
 }
 

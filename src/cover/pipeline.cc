@@ -49,13 +49,13 @@ StageOutput GuardedStage(const CrashSink& crashes, std::string_view name, const 
 }
 
 Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& crashes,
-                                   const CoverParams& params) {
+                                   const CoverParams& params, const CoverWatch& watch) {
   auto failed = [&](std::string_view text) -> Result<std::string> {
     crashes(kCreateCoverStage, text);
     return Errorf("표지 생성 중 내부 오류: %v", {text});
   };
   try {
-    return steps.composeSheets(params);
+    return steps.composeSheets(params, watch);
   } catch (const std::exception& e) {
     return failed(e.what());
   } catch (...) {
@@ -66,10 +66,11 @@ Result<std::string> GuardedCompose(const CoverSteps& steps, const CrashSink& cra
 }  // namespace
 
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
-                                      CoverParams params, const CancelCheck& cancelled) {
-  const auto stop = [&] { return cancelled && cancelled(); };
-  const Error cancelError{ErrorKind::kCancelled, std::string(kCoverCancelled)};
+                                      CoverParams params, const CoverWatch& watch) {
+  const auto stop = [&] { return watch.cancelled(); };
+  const Error cancelError = CoverCancelledError();
   if (Status st = CheckCoverParams(params); !st) return st.error();
+  watch.report(kStageSources, 0, 1);
   auto checked = steps.checkSourcePaths(params);
   if (!checked) return checked.error();
   params = std::move(checked.value());
@@ -82,7 +83,9 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   compatFiles.Adopt(std::move(prepared->tempFiles));
   std::vector<spaceFixPair> fixes = std::move(prepared->fixes);
   params = std::move(prepared->params);
+  watch.report(kStageSources, 1, 1);
   if (stop()) return cancelError;
+  watch.report(kStageSpines, 0, 2);
 
   // A spine that cannot be typeset stays white: its error goes to the crash
   // log only.
@@ -96,6 +99,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     if (out.error) crashes(kAutoSpineStage, out.error->message());
   }
   if (stop()) return cancelError;
+  watch.report(kStageSpines, 1, 2);
 
   TempFileGuard cropFiles;
   {
@@ -106,27 +110,33 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     params = std::move(out.params);
   }
   if (stop()) return cancelError;
+  watch.report(kStageSpines, 2, 2);
 
   // (A count that is not whole sets goes to CreateCover, which refuses it.)
   if (wantsFilePerSet(params) && CheckWholeSets(params).ok()) {
     // One file per set, each composed and put beside its own source; the
-    // first is the call's result (and the one opened).
+    // first is the call's result (and the one opened). The sets count as
+    // the composition's progress; each set's own stages are not reported.
     std::string firstPath;
-    for (size_t set = 0; set < CompleteSets(params); ++set) {
+    const size_t sets = CompleteSets(params);
+    const CoverWatch perSet = watch.withoutProgress();
+    for (size_t set = 0; set < sets; ++set) {
+      watch.report(kStageCompose, set, sets);
       if (stop()) return cancelError;
       CoverParams one = uploadSetRequest(params, set);
-      Result<std::string> written = GuardedCompose(steps, crashes, one);
+      Result<std::string> written = GuardedCompose(steps, crashes, one, perSet);
       if (!written) return written.error();
       std::string placed = steps.restoreOutputLocation(written.value(), fixes, one);
       if (set == 0) firstPath = placed;
     }
+    watch.report(kStageCompose, sets, sets);
     cropFiles.RemoveNow();
     spineFiles.RemoveNow();
     if (open) steps.openCover(firstPath);
     return firstPath;
   }
 
-  Result<std::string> written = GuardedCompose(steps, crashes, params);
+  Result<std::string> written = GuardedCompose(steps, crashes, params, watch);
   cropFiles.RemoveNow();
   spineFiles.RemoveNow();
   if (!written) return written.error();

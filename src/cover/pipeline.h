@@ -15,6 +15,7 @@
 #include "core/crash_sink.h"
 #include "core/error.h"
 #include "cover/cover_params.h"
+#include "cover/cover_watch.h"
 
 namespace quarvel {
 
@@ -59,7 +60,10 @@ class CoverSteps {
   // Stage kSpineCropStage: cuts spine artwork wider than the spine.
   virtual StageOutput cropWideSpines(const CoverParams& params) const = 0;
   // Stage kCreateCoverStage: lays out and writes the sheets; the path written.
-  virtual Result<std::string> composeSheets(const CoverParams& params) const = 0;
+  // It reports sets composed and the write to `watch` and stops, leaving no
+  // file, when the watch says so (the cancelled error).
+  virtual Result<std::string> composeSheets(const CoverParams& params,
+                                            const CoverWatch& watch) const = 0;
   // Moves a cover written from a substitute back beside its source; gives
   // the final path and never fails.
   virtual std::string restoreOutputLocation(const std::string& written,
@@ -78,12 +82,10 @@ class CoverSteps {
 // places each set as a request of its own; the result is the first set's
 // file, and a failing set ends the call with the earlier sets' files written.
 //
-// `cancelled` is asked between the steps and between the sets of an upload
-// made set by set: once it says true, the call ends with kCoverCancelled and
-// its temporary files are removed (the program is closing).
-using CancelCheck = std::function<bool()>;
-inline constexpr std::string_view kCoverCancelled = "표지 만들기를 취소했습니다";
+// `watch` gets the stages' progress and is asked between the steps, the sets
+// and the pieces of the write: once it says stop, the call ends with
+// CoverCancelledError() and every temporary and partial file is removed.
 Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& crashes, bool open,
-                                      CoverParams params, const CancelCheck& cancelled = {});
+                                      CoverParams params, const CoverWatch& watch = {});
 
 }  // namespace quarvel

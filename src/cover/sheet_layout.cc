@@ -1,5 +1,6 @@
 #include "cover/sheet_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cover/output_files.h"
 #include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
+#include "pdf/stoppable_sink.h"
 
 namespace quarvel {
 namespace {
@@ -156,32 +158,51 @@ Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, Barcod
 }  // namespace
 
 Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
-                    const CoverParams& params) {
+                    const CoverParams& params, const CoverWatch& watch) {
   BarcodeForms barcodes(sheet.document());
-  for (size_t set = 0; set < CompleteSets(params); ++set) {
+  const size_t sets = CompleteSets(params);
+  for (size_t set = 0; set < sets; ++set) {
+    watch.report(kStageCompose, set, sets);
+    if (watch.cancelled()) return CoverCancelledError();
     if (Status st = ComposeSheet(sheet, importer, barcodes, params, set); !st) return st;
   }
+  watch.report(kStageCompose, sets, sets);
   return Status::Ok();
 }
 
-Result<std::string> CreateCover(const CoverParams& params) {
+Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch) {
   if (Status st = CheckWholeSets(params); !st) return st.error();
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
-  if (Status st = ComposeCover(sheet, importer, params); !st) return st.error();
+  if (Status st = ComposeCover(sheet, importer, params, watch); !st) return st.error();
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
   // The document goes straight into its file; a failure of the document
   // itself (not of the disk) is told apart from a failed write.
+  // A cancel during the write ends it within a few hundred kilobytes; the
+  // partial file goes with the failed write.
   std::optional<Error> documentFailure;
+  bool stopped = false;
+  watch.report(kStageWrite, 0, 100);
   auto written = writeCoverFile(target, [&](int fd) -> Status {
-    pdf::FdSink sink(fd);
-    Status st = sheet.Write(sink);
-    if (st.ok() || sink.writeFailure()) return sink.writeFailure() ? *sink.writeFailure() : st;
+    pdf::FdSink file(fd);
+    pdf::StoppableSink sink(file, [&] { return watch.cancelled(); });
+    Status st = sheet.Write(sink, [&](int percent) {
+      watch.report(kStageWrite, static_cast<size_t>(std::max(percent, 0)), 100);
+    });
+    if (sink.stopped()) {
+      stopped = true;
+      return CoverCancelledError();
+    }
+    if (st.ok() || file.writeFailure()) return file.writeFailure() ? *file.writeFailure() : st;
     documentFailure = st.error();
     return st;
   });
+  if (stopped) {
+    LogLine("[CreateCover] 취소됨");
+    return CoverCancelledError();
+  }
   if (documentFailure) {
     LogLine(Format("[CreateCover] PDF 생성 오류: %v", {*documentFailure}));
     return Errorf("표지 PDF 생성 실패: %w", {*documentFailure});

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "cover/cover_params.h"
+#include "cover/cover_watch.h"
 #include "cover/sheet_geometry.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
@@ -19,12 +20,17 @@ namespace quarvel {
 // page without a usable size (no media box, or larger than 5000 mm), or a
 // spine page larger than that, is an error naming the set, slot and page; so
 // is a cover that does not fit its given paper (CheckFitsPaper).
-Result<std::string> CreateCover(const CoverParams& params);
+// The sets composed and the write are reported to `watch`; when it says stop
+// (between sets, or during the write) the call ends with CoverCancelledError()
+// and no file, partial or finished, is left.
+Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch = {});
 
 // Composes one sheet per complete set of the request into `sheet`, importing
 // pages with `importer` (built on sheet.document()); the sheets of CreateCover.
+// Reports the sets composed to `watch` and stops before the next set when it
+// says so (CoverCancelledError()).
 Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
-                    const CoverParams& params);
+                    const CoverParams& params, const CoverWatch& watch = {});
 
 // Draws the template turned by `rotation` (quarter turns as QuarterTurns
 // reads it) so that the turned page's bounding box has its top-left corner at

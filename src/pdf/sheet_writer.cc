@@ -159,7 +159,7 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
        " " + Num(Y(y + h)) + " cm " + it->second + " Do Q");
 }
 
-Status SheetWriter::Write(Pipeline& sink) {
+Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>& progress) {
   if (firstFailure_) return *firstFailure_;
   try {
     QPDFPageDocumentHelper helper(*doc_);
@@ -187,6 +187,10 @@ Status SheetWriter::Write(Pipeline& sink) {
     w.setOutputPipeline(&sink);
     w.setDecodeLevel(qpdf_dl_none);
     w.setCompressStreams(false);
+    if (progress) {
+      w.registerProgressReporter(
+          std::make_shared<QPDFWriter::FunctionProgressReporter>(progress));
+    }
     w.write();
     return Status::Ok();
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 // reports. Templates come from a PageImporter built on document().
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,8 +82,9 @@ class SheetWriter {
   // streams keep their encoding, content streams are not compressed); the
   // document is written as it is produced, nothing of it is collected. The
   // first failure of any drawing call (before anything is written), or of
-  // writing, is returned. Finishes the sheets: call it once.
-  Status Write(Pipeline& sink);
+  // writing, is returned. Finishes the sheets: call it once. `progress`, when
+  // given, is told the approximate per cent written (0 to 100) as it grows.
+  Status Write(Pipeline& sink, const std::function<void(int percent)>& progress = {});
   // Write into memory, for small documents.
   Result<std::string> Serialise();
 

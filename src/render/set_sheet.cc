@@ -45,10 +45,10 @@ class SheetSteps final : public CoverSteps {
     return program_.cropWideSpines(p);
   }
   // The sheets of the cover, written under the sheet's name.
-  Result<std::string> composeSheets(const CoverParams& p) const override {
+  Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
     pdf::SheetWriter sheet;
     pdf::PageImporter importer(sheet.document());
-    if (Status st = ComposeCover(sheet, importer, p); !st) return st.error();
+    if (Status st = ComposeCover(sheet, importer, p, watch); !st) return st.error();
     // The layout the sheet was composed by, read from the same prepared pages.
     SourcePageSizes sizes;
     auto layout = GetSheetLayout(p, 0, sizes);

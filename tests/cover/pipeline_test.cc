@@ -61,7 +61,7 @@ class RecordingSteps : public CoverSteps {
     out.SpineOffsetX = 3;
     return StageOutput{out, {Touch("crop.pdf")}, std::nullopt};
   }
-  Result<std::string> composeSheets(const CoverParams& p) const override {
+  Result<std::string> composeSheets(const CoverParams& p, const CoverWatch&) const override {
     calls.push_back("composeSheets");
     seenByCompose = p;
     // Every temporary file must still exist while the sheets are made.
@@ -205,7 +205,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
     SCOPED_TRACE(order[after - 1]);
     RecordingSteps s(dir.path());
     auto cancelled = [&] { return s.calls.size() >= after; };
-    auto r = makeCoverInternal(s, crashes.sink(), true, CoverParams{}, cancelled);
+    auto r = makeCoverInternal(s, crashes.sink(), true, CoverParams{}, CoverWatch(cancelled));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), kCoverCancelled);
     EXPECT_EQ(r.error().kind(), ErrorKind::kCancelled);
@@ -221,7 +221,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
   perSet.UploadFilePerSet = true;
   perSet.CoverPages.resize(9);
   auto cancelled = [&] { return s.calls.size() >= 6; };  // after the first set's file
-  auto r = makeCoverInternal(s, crashes.sink(), true, perSet, cancelled);
+  auto r = makeCoverInternal(s, crashes.sink(), true, perSet, CoverWatch(cancelled));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), kCoverCancelled);
   EXPECT_EQ(r.error().kind(), ErrorKind::kCancelled);
@@ -231,7 +231,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
 
   // A check that never says so changes nothing.
   RecordingSteps plain(dir.path());
-  auto made = makeCoverInternal(plain, crashes.sink(), false, CoverParams{}, [] { return false; });
+  auto made = makeCoverInternal(plain, crashes.sink(), false, CoverParams{}, CoverWatch([] { return false; }));
   ASSERT_TRUE(made.ok()) << made.error().message();
   EXPECT_TRUE(plain.NoTempFilesLeft());
 }

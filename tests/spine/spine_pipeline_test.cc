@@ -64,7 +64,7 @@ class SpineStepsOnly : public PassThroughSteps {
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return prepareSpineCropParams(p, crashes_);
   }
-  Result<std::string> composeSheets(const CoverParams& p) const override {
+  Result<std::string> composeSheets(const CoverParams& p, const CoverWatch&) const override {
     compose_(p);
     return std::string("/out/cover.pdf");
   }

@@ -43,7 +43,7 @@ class PassThroughSteps : public CoverSteps {
   }
   StageOutput typesetAutoSpines(const CoverParams& p) const override { return {p, {}, {}}; }
   StageOutput cropWideSpines(const CoverParams& p) const override { return {p, {}, {}}; }
-  Result<std::string> composeSheets(const CoverParams&) const override {
+  Result<std::string> composeSheets(const CoverParams&, const CoverWatch&) const override {
     return std::string("/out/cover.pdf");
   }
   std::string restoreOutputLocation(const std::string& written, const std::vector<spaceFixPair>&,

@@ -5,6 +5,8 @@
 import "../styles/output.css";
 import { registerAction } from "../actions";
 import { errorText } from "../backend";
+import type { ProgressDialog } from "../print/progress_dialog";
+import { isCancel } from "../print/print_rules";
 import type { Bus } from "../bus";
 import type { OutputElements } from "../dom";
 import type { FrontText, SetRecord } from "../model/types";
@@ -14,6 +16,7 @@ import { showToast } from "../toast";
 import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
+import { COVER_CANCELLED, CoverCancel, coverProgressView } from "./cover_progress";
 import { initCropMarkDialog } from "./crop_mark_dialog";
 import { defaultFieldValues } from "./output_defaults";
 import { readOutputFields, writeOutputFields } from "./output_fields";
@@ -41,10 +44,16 @@ export interface OutputServices {
   makeSpines(force: boolean): Promise<number>;
   redrawSets(keepScroll: boolean): void;
   readFrontText(set: SetRecord): Promise<FrontText | null>;
-  /** Checks the request before it is sent; false stops "표지 만들기" (absent: always go on). */
-  preflight?(request: CoverParams): Promise<boolean>;
+  /**
+   * Checks the request before it is sent; false stops "표지 만들기" (absent:
+   * always go on). `beforeAsking` runs just before its dialog opens.
+   */
+  preflight?(request: CoverParams, beforeAsking: () => void): Promise<boolean>;
   /** Where a running "표지 만들기" is counted (absent: the page's one record). */
   work?: RunningWork;
+  /** The page's progress dialog and the backend's events (absent: no dialog). */
+  progress?: ProgressDialog;
+  on?(event: string, handler: (payload: unknown) => void): () => void;
 }
 
 /** The output area as the print flow and settings documents use it. */
@@ -67,25 +76,59 @@ export interface OutputArea {
 /**
  * "표지 만들기": the automatic spine pass with expansion, then the request.
  * Every set the request will hold is on screen before the cover is written,
- * and no spine job is still running when the request is built.
+ * and no spine job is still running when the request is built. The progress
+ * dialog is open from the click to the end (hidden while the check asks);
+ * its cancel stops the work wherever it is.
  */
 async function makeCover(
   services: OutputServices,
   buildRequest: () => Promise<CoverParams>,
   done: () => void,
 ): Promise<void> {
+  const dialog = services.progress;
+  const cancel = new CoverCancel(() => void services.call("CancelCover").catch(() => undefined));
+  dialog?.open("표지 만드는 중", "표지 PDF를 만들고 있습니다…", () => {
+    dialog.disableCancel();
+    dialog.update(undefined, "취소하는 중…");
+    cancel.request();
+  });
+  const stopped = () => {
+    showToast(COVER_CANCELLED, "success");
+  };
   try {
     // The sets that expansion adds are drawn before anything is written.
     if (services.prepareSpineSets(true)) services.redrawSets(true);
     const made = await services.makeSpines(false);
     if (made > 0) services.redrawSets(true);
     const request = await buildRequest();
-    if (services.preflight && !(await services.preflight(request))) return;
-    const path = await services.call<string>("MakeCover", request);
+    if (cancel.requested) return stopped();
+    let asked = false;
+    const go = !services.preflight || (await services.preflight(request, () => {
+      asked = true;
+      dialog?.hide();
+    }));
+    if (!go) return;
+    if (cancel.requested) return stopped();
+    if (asked) dialog?.show();
+    const off = services.on?.("cover:progress", (payload) => {
+      cancel.progressed();
+      const view = coverProgressView(payload);
+      if (view && !cancel.requested) dialog?.update(view.percent, view.message);
+    });
+    let path: string;
+    try {
+      cancel.sending();
+      path = await services.call<string>("MakeCover", request);
+    } finally {
+      off?.();
+    }
     showToast(path ? String(path) : "표지 생성 완료", "success");
     done();
   } catch (err) {
-    showToast(`표지 생성 실패: ${errorText(err)}`, "error");
+    if (isCancel(err)) stopped();
+    else showToast(`표지 생성 실패: ${errorText(err)}`, "error");
+  } finally {
+    dialog?.hide();
   }
 }
 

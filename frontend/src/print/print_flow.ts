@@ -8,7 +8,9 @@ import { errorText } from "../backend";
 import type { PrintElements } from "../dom";
 import type { CoverParams } from "../output/cover_request";
 import { storeLastPrinter, type KeyValueStore } from "../settings/preferences";
+import { CoverCancel, coverProgressView } from "../output/cover_progress";
 import { setDialogCloser } from "../shell/dialogs";
+import { runningWork, type RunningWork } from "../shell/running_work";
 import { isStarting } from "../shell/starting";
 import { showToast } from "../toast";
 import { PreviewDialog } from "./preview_dialog";
@@ -31,6 +33,10 @@ export interface PrintServices {
   preflight(request: CoverParams, beforeAsking: () => void): Promise<boolean>;
   saveConfig(): void;
   store: KeyValueStore | null;
+  /** The page's one progress dialog (absent: one of the flow's own). */
+  progress?: ProgressDialog;
+  /** Where the preparation's cover is counted (absent: the page's one record). */
+  work?: RunningWork;
 }
 
 interface PrintFlow {
@@ -39,18 +45,23 @@ interface PrintFlow {
 }
 
 export function initPrintFlow(el: PrintElements, services: PrintServices): PrintFlow {
-  const progress = new ProgressDialog(el);
+  const progress = services.progress ?? new ProgressDialog(el);
   const preview = new PreviewDialog(el, services.call, services.store);
   let busy = false;
   // A cancel pressed while the cover is still being made: the preview is
   // then not opened (nothing is left to print).
   let preparationCancelled = false;
+  // The cancel of the cover the preparation makes (replaced for each one).
+  let coverCancel = new CoverCancel(() => undefined);
+  const work = services.work ?? runningWork;
 
   const prepare = async () => {
-    if (busy || preview.shown() || isStarting()) return;
+    // The progress dialog shown means another cover or print holds it.
+    if (busy || preview.shown() || isStarting() || progress.shown() || work.count("cover") > 0) return;
     busy = true;
     preparationCancelled = false;
-    progress.open("표지 준비 중", "인쇄용 표지 PDF를 만들고 있습니다…");
+    coverCancel = new CoverCancel(() => void services.call("CancelCover").catch(() => undefined));
+    progress.open("표지 준비 중", "인쇄용 표지 PDF를 만들고 있습니다…", cancel);
     progress.update(0, "인쇄용 표지 PDF를 만들고 있습니다…");
     progress.update(8, "표지 구성 확인 중…");
     let path = "";
@@ -83,7 +94,18 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
       }
       if (asked) progress.show();
       progress.update(20, `표지 생성 중… (세트 ${setCount}개)`, "각 세트가 PDF 1페이지로 저장됩니다.");
-      path = String((await services.call<string>("MakeCoverQuiet", request)) ?? "");
+      const cover = coverCancel;
+      const off = services.on("cover:progress", (payload) => {
+        cover.progressed();
+        const view = coverProgressView(payload, 20, 70);
+        if (view && !cover.requested) progress.update(view.percent, view.message);
+      });
+      try {
+        cover.sending();
+        path = String((await work.run("cover", () => services.call<string>("MakeCoverQuiet", request))) ?? "");
+      } finally {
+        off();
+      }
       if (!path) throw new Error("표지 파일을 만들지 못했습니다.");
       services.saveConfig();
       progress.update(70, "미리보기 준비 중…", path);
@@ -94,6 +116,11 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
         count = 0;
       }
     } catch (err) {
+      // A cover stopped by the cancel is the print's cancel.
+      if (isCancel(err)) {
+        stopCancelled();
+        return;
+      }
       busy = false;
       progress.hide();
       showToast(`표지를 만들지 못해 인쇄할 수 없습니다.\n${errorText(err)}`, "error");
@@ -119,7 +146,7 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
     const pages = preview.sheetCount() || 1;
     preview.close();
     busy = true;
-    progress.open("표지 인쇄 중", sendingSubtitle(printer));
+    progress.open("표지 인쇄 중", sendingSubtitle(printer), cancel);
     progress.update(40, `프린터로 전송 중… (0/${pages})`, path);
     try {
       await services.call("BeginPrintJob");
@@ -147,6 +174,7 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
     preparationCancelled = true;
     progress.disableCancel();
     progress.update(undefined, "인쇄를 취소하는 중…", "전송을 멈추고 있습니다…");
+    coverCancel.request();
     services.call("CancelPrintJob").catch(() => undefined);
   };
 
@@ -159,9 +187,7 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
   registerAction("printCover", prepare);
   registerAction("printPreviewPrev", () => preview.move(-1));
   registerAction("printPreviewNext", () => preview.move(1));
-  setDialogCloser("modalPrintProgress", cancel);
   setDialogCloser("modalPrintPreview", () => preview.close());
-  el.btnPrintProgressCancel.addEventListener("click", cancel);
   el.btnPrintPreviewClose.addEventListener("click", () => preview.close());
   el.btnPrintPreviewCancel.addEventListener("click", () => preview.close());
   el.btnPrintPreviewPrev.addEventListener("click", () => preview.move(-1));

@@ -1,13 +1,25 @@
-// The print progress dialog: title, subtitle, bar, message, percentage and
-// a cancel button. It only shows what it is told.
+// The one progress dialog of the page (making a cover, preparing and sending
+// a print): title, subtitle, bar, message, percentage and a cancel button. It
+// only shows what it is told; its cancel button and Escape call the cancel
+// of whoever opened it last. Make one per page.
 import type { PrintElements } from "../dom";
-import { closeDialog, isShown, openDialog } from "../shell/dialogs";
+import { closeDialog, isShown, openDialog, setDialogCloser } from "../shell/dialogs";
 import { clampPercent } from "./print_rules";
 
-export class ProgressDialog {
-  constructor(private readonly el: PrintElements) {}
+type ProgressElements = Pick<PrintElements,
+  "printProgressTitle" | "printProgressSub" | "printProgressBar" | "printProgressMessage" |
+  "printProgressPercent" | "btnPrintProgressCancel">;
 
-  open(title: string, subtitle: string): void {
+export class ProgressDialog {
+  private cancel: () => void = () => {};
+
+  constructor(private readonly el: ProgressElements) {
+    el.btnPrintProgressCancel.addEventListener("click", () => this.cancel());
+    setDialogCloser("modalPrintProgress", () => this.cancel());
+  }
+
+  open(title: string, subtitle: string, cancel: () => void): void {
+    this.cancel = cancel;
     this.el.printProgressTitle.textContent = title;
     this.el.printProgressSub.textContent = subtitle;
     this.el.btnPrintProgressCancel.disabled = false;

@@ -1,0 +1,87 @@
+// The user's cancel of a cover: at every stage the call stops soon, answers
+// with the cancelled error and leaves neither a partial cover nor a
+// temporary file; the next cover runs as usual.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "cover/cover_watch.h"
+#include "support/fake_shell.h"
+#include "support/heavy_cover.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::FakeShell;
+using testing::ScratchDir;
+using testing::TempDirOverride;
+using SteadyClock = std::chrono::steady_clock;
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Entries of the temporary folder other than the crash log.
+std::vector<std::string> LeftInTemp(const TempDirOverride& tmp) {
+  auto entries = tmp.Entries();
+  entries.erase(std::remove(entries.begin(), entries.end(), "quarvel_crash.log"), entries.end());
+  return entries;
+}
+
+TEST(ReliabilityCoverCancel, CancelAtEachStageStopsSoonAndLeavesNothing) {
+  struct Case {
+    std::string_view stage;
+    size_t atDone;  // the report of the stage that the cancel follows
+  };
+  const Case cases[] = {
+      {kStageSources, 0}, {kStageSpines, 0}, {kStageSpines, 1},
+      {kStageCompose, 0}, {kStageCompose, 5}, {kStageWrite, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.atDone));
+    ScratchDir dir;
+    TempDirOverride tmp;
+    App app(AppOptions{dir.File("quarvel.cfg")});
+    FakeShell shell;
+    app.startup(&shell);
+    CoverParams p = testing::HeavyCoverRequest(dir.File("book.pdf"), 12);
+    const auto before = FolderEntries(dir.path());
+
+    SteadyClock::time_point cancelledAt{};
+    shell.SetOnEmit([&](const std::string& event, const Json& payload) {
+      if (event != "cover:progress" || cancelledAt != SteadyClock::time_point{}) return;
+      if (payload["stage"] != c.stage || size_t(payload["done"]) < c.atDone) return;
+      cancelledAt = SteadyClock::now();
+      app.cancelCover();
+    });
+    auto made = app.Call("MakeCoverQuiet", Json::array({EncodeJson(p)}));
+    const auto stoppedAt = SteadyClock::now();
+
+    ASSERT_NE(cancelledAt, SteadyClock::time_point{}) << "the stage was never reported";
+    ASSERT_FALSE(made.ok()) << "the cover was finished: " << made.value();
+    EXPECT_EQ(made.error().kind(), ErrorKind::kCancelled);
+    EXPECT_EQ(made.error().message(), kCoverCancelled);
+    EXPECT_LT(stoppedAt - cancelledAt, std::chrono::seconds(3)) << "a loose bound on stopping";
+    EXPECT_EQ(FolderEntries(dir.path()), before) << "a cover or partial file was left";
+    EXPECT_EQ(LeftInTemp(tmp), std::vector<std::string>{});
+
+    // The cancel belonged to that call only.
+    shell.SetOnEmit(nullptr);
+    auto next = app.Call("MakeCoverQuiet", Json::array({EncodeJson(p)}));
+    EXPECT_TRUE(next.ok()) << next.error().message();
+  }
+}
+
+}  // namespace
+}  // namespace quarvel
