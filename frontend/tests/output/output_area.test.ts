@@ -8,15 +8,21 @@ import { outputElements } from "../../src/dom";
 import { initOutput, type OutputServices } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import type { SetRecord } from "../../src/model/types";
+import { BackendError } from "../../src/backend";
+import { printElements } from "../../src/dom";
+import { ProgressDialog } from "../../src/print/progress_dialog";
+import { bindMakeCoverBusy } from "../../src/shell/make_cover_busy";
+import { RunningWork } from "../../src/shell/running_work";
+import { closeOneOnEscape } from "../../src/shell/dialogs";
 import { fakeBackend, type Answers, type FakeBackend } from "../support/fake_backend";
-import { mountPageMarkup, pageRef, SEED, settle, toasts } from "../support/fixtures";
+import { deferred, mountPageMarkup, pageRef, SEED, settle, toasts } from "../support/fixtures";
 
 const seed = SEED;
 /** A set that holds a page, so that the cover has it. */
 const placedSet = (pageNo = 1): SetRecord => ({ ...freshSet(seed), front: pageRef(pageNo) });
 let backend: FakeBackend;
 
-function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0) {
+function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0, more: Partial<OutputServices> = {}) {
   mountPageMarkup();
   backend = fakeBackend(answers);
   const deps: OutputServices = {
@@ -27,6 +33,7 @@ function start(answers: Answers, sets: SetRecord[] = [placedSet()], made = 0) {
     makeSpines: vi.fn(async () => made),
     redrawSets: vi.fn(),
     readFrontText: async () => null,
+    ...more,
   };
   const el = outputElements();
   const bus = new Bus();
@@ -227,5 +234,97 @@ describe("upload mode", () => {
     await api.loadConfig();
     expect([el.chkUpload.checked, el.selUploadFiles.value]).toEqual([false, "single"]);
     expect(await api.buildRequest()).toMatchObject({ uploadMode: false, uploadFilePerSet: false });
+  });
+});
+
+describe("표지 만들기 with its progress dialog", () => {
+  // The output area as the page wires it: the one progress dialog, the
+  // backend's events and a record of running work of its own.
+  function startWithDialog(answers: Answers) {
+    const handlers = new Map<string, (payload: unknown) => void>();
+    // The dialog is made on the page's markup, which start mounts first.
+    let dialog: ProgressDialog | undefined;
+    const t = start(answers, [placedSet()], 0, {
+      get progress() {
+        return (dialog ??= new ProgressDialog(printElements()));
+      },
+      on: (event, handler) => {
+        handlers.set(event, handler);
+        return () => handlers.delete(event);
+      },
+      work: new RunningWork(),
+    });
+    return { ...t, print: printElements(), emit: (event: string, p: unknown) => handlers.get(event)?.(p), subscribed: (event: string) => handlers.has(event) };
+  }
+  const dialogShown = () => !document.getElementById("modalPrintProgress")!.classList.contains("hidden");
+
+  it("opens at the click, before anything is asked of the backend, and follows the cover's events", async () => {
+    const made = deferred<string>();
+    const spines = deferred<number>();
+    const t = startWithDialog({ MakeCover: () => made.promise, SaveAppConfig: () => null });
+    t.deps.makeSpines = vi.fn(() => spines.promise);
+    t.el.btnMakeCover.click();
+    expect(dialogShown()).toBe(true);
+    expect(t.print.btnPrintProgressCancel.disabled).toBe(false);
+    spines.resolve(0);
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+    t.emit("cover:progress", { stage: "compose", done: 500, total: 999 });
+    expect(t.print.printProgressMessage.textContent).toContain("500/999");
+    const half = parseFloat(t.print.printProgressPercent.textContent!);
+    t.emit("cover:progress", { stage: "write", done: 50, total: 100 });
+    expect(parseFloat(t.print.printProgressPercent.textContent!)).toBeGreaterThan(half);
+    made.resolve("/b/c.pdf");
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "/b/c.pdf"]));
+    expect(dialogShown()).toBe(false);
+    expect(t.subscribed("cover:progress")).toBe(false);
+  });
+
+  it.each([
+    ["the cancel button", () => printElements().btnPrintProgressCancel.click()],
+    ["Escape", () => void closeOneOnEscape()],
+  ])("stops a running cover with %s: the backend is told and the page says so", async (_name, cancel) => {
+    const made = deferred<string>();
+    const t = startWithDialog({ MakeCover: () => made.promise, CancelCover: () => null, SaveAppConfig: () => null });
+    t.el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+    cancel();
+    expect(calls("CancelCover")).toHaveLength(1);
+    expect(t.print.btnPrintProgressCancel.disabled).toBe(true);
+    // A report that was under way does not move the bar after the cancel.
+    const percent = t.print.printProgressPercent.textContent;
+    t.emit("cover:progress", { stage: "compose", done: 10, total: 20 });
+    expect(t.print.printProgressPercent.textContent).toBe(percent);
+    made.reject(new BackendError("표지 만들기를 취소했습니다", "cancelled"));
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "표지 만들기를 취소했습니다"]]));
+    expect(dialogShown()).toBe(false);
+    expect(calls("SaveAppConfig")).toHaveLength(0);
+  });
+
+  it("sends no cover when cancelled before the request was ready", async () => {
+    const spines = deferred<number>();
+    const t = startWithDialog({ MakeCover: () => "/b/c.pdf", CancelCover: () => null, SaveAppConfig: () => null });
+    t.deps.makeSpines = vi.fn(() => spines.promise);
+    t.el.btnMakeCover.click();
+    t.print.btnPrintProgressCancel.click();
+    spines.resolve(0);
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "표지 만들기를 취소했습니다"]]));
+    expect(calls("MakeCover")).toHaveLength(0);
+    expect(calls("CancelCover")).toHaveLength(0);
+    expect(dialogShown()).toBe(false);
+  });
+
+  it("keeps the button disabled while the cover runs, so a second click starts nothing", async () => {
+    const made = deferred<string>();
+    const t = startWithDialog({ MakeCover: () => made.promise, SaveAppConfig: () => null });
+    bindMakeCoverBusy(t.el.btnMakeCover, t.deps.work!);
+    t.el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+    expect(t.el.btnMakeCover.disabled).toBe(true);
+    t.el.btnMakeCover.click();
+    runAction("makeCover");
+    await settle();
+    expect(calls("MakeCover")).toHaveLength(1);
+    made.resolve("/b/c.pdf");
+    await vi.waitFor(() => expect(t.el.btnMakeCover.disabled).toBe(false));
   });
 });

@@ -45,16 +45,18 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
   };
   const backend = fakeBackend(answers);
   const call = backend.call;
-  let progressHandler: (payload: unknown) => void = () => {};
+  // The flow's subscriptions by event name, as the backend module keeps them.
+  const handlers = new Map<string, (payload: unknown) => void>();
   const store = memoryStore(stored);
   // The check "표지 만들기" runs, wired as the interface wires it.
   const preflight = initPreflight(preflightElements(), call);
   const services: PrintServices = {
     call,
     on: (event, handler) => {
-      expect(event).toBe("print:progress");
-      progressHandler = handler;
-      return () => {};
+      handlers.set(event, handler);
+      return () => {
+        if (handlers.get(event) === handler) handlers.delete(event);
+      };
     },
     prepareSpineSets: vi.fn(() => false),
     makeSpines: vi.fn(async () => 0),
@@ -66,7 +68,9 @@ function start(over: Answers = {}, stored: Record<string, string> = {}) {
   };
   const el = printElements();
   const flow = initPrintFlow(el, services);
-  return { el, flow, call, names: backend.names, args: backend.calls, store, services, progress: (p: unknown) => progressHandler(p) };
+  return { el, flow, call, names: backend.names, args: backend.calls, store, services, progress: (p: unknown) => handlers.get("print:progress")?.(p),
+    coverProgress: (p: unknown) => handlers.get("cover:progress")?.(p),
+    subscribed: (event: string) => handlers.has(event) };
 }
 
 const shown = (id: string) => !document.getElementById(id)!.classList.contains("hidden");
@@ -143,6 +147,42 @@ describe("preparing and previewing", () => {
     await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
     expect(shown("modalPrintPreview")).toBe(false);
     expect(shown("modalPrintProgress")).toBe(false);
+  });
+});
+
+describe("the cover's progress while printing is prepared", () => {
+  it("moves the bar within the preparation's part by the cover's events, and only while the cover is made", async () => {
+    const made = deferred<string>();
+    const t = start({ MakeCoverQuiet: () => made.promise });
+    runAction("printCover");
+    await vi.waitFor(() => expect(t.names()).toContain("MakeCoverQuiet"));
+    const percents: number[] = [];
+    for (const e of [{ stage: "sources", done: 0, total: 1 }, { stage: "compose", done: 400, total: 999 }, { stage: "write", done: 100, total: 100 }]) {
+      t.coverProgress(e);
+      percents.push(parseFloat(t.el.printProgressPercent.textContent!));
+    }
+    expect(t.el.printProgressMessage.textContent).toContain("%");
+    expect(percents[0]).toBeGreaterThanOrEqual(20);
+    expect(percents[1]).toBeGreaterThan(percents[0]);
+    expect(percents[2]).toBeGreaterThan(percents[1]);
+    expect(percents[2]).toBeLessThanOrEqual(70);
+    made.resolve(COVER);
+    await vi.waitFor(() => expect(shown("modalPrintPreview")).toBe(true));
+    expect(t.subscribed("cover:progress")).toBe(false);
+  });
+
+  it("stops the cover it makes on cancel, and the stopped cover ends as the print's cancel", async () => {
+    const made = deferred<string>();
+    const t = start({ MakeCoverQuiet: () => made.promise, CancelCover: () => null });
+    runAction("printCover");
+    await vi.waitFor(() => expect(t.names()).toContain("MakeCoverQuiet"));
+    t.el.btnPrintProgressCancel.click();
+    expect(t.names()).toContain("CancelCover");
+    made.reject(new BackendError("표지 만들기를 취소했습니다", "cancelled"));
+    await vi.waitFor(() => expect(toasts()).toEqual([["success", "인쇄를 취소했습니다."]]));
+    expect(shown("modalPrintProgress")).toBe(false);
+    expect(shown("modalPrintPreview")).toBe(false);
+    expect(t.flow.busy()).toBe(false);
   });
 });
 
