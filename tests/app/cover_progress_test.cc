@@ -7,16 +7,11 @@
 
 #include "app/app.h"
 #include "cover/cover_watch.h"
-#include "support/fake_shell.h"
 #include "support/heavy_cover.h"
-#include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
 
-using testing::FakeShell;
-using testing::ScratchDir;
-using testing::TempDirOverride;
 
 size_t StageIndex(const std::string& stage) {
   const std::string_view order[] = {kStageSources, kStageSpines, kStageCompose, kStageWrite};
@@ -27,16 +22,11 @@ TEST(CoverProgress, EveryStageIsReportedInOrderFromItsBeginningToItsEnd) {
   for (bool quiet : {true, false}) {
     for (size_t sets : {1u, 30u}) {
       SCOPED_TRACE(std::to_string(sets) + (quiet ? " sets, MakeCoverQuiet" : " sets, MakeCover"));
-      ScratchDir dir;
-      TempDirOverride tmp;
-      App app(AppOptions{dir.File("quarvel.cfg")});
-      FakeShell shell;
-      app.startup(&shell);
-      CoverParams p = testing::HeavyCoverRequest(dir.File("book.pdf"), sets);
-      auto made = app.Call(quiet ? "MakeCoverQuiet" : "MakeCover", Json::array({EncodeJson(p)}));
+      testing::HeavyCoverRun run(sets);
+      auto made = run.app.Call(quiet ? "MakeCoverQuiet" : "MakeCover", run.args);
       ASSERT_TRUE(made.ok()) << made.error().message();
 
-      const auto events = shell.Events("cover:progress");
+      const auto events = run.shell.Events("cover:progress");
       ASSERT_FALSE(events.empty());
       std::vector<std::string> stagesSeen;
       for (size_t i = 0; i < events.size(); ++i) {
@@ -67,18 +57,14 @@ TEST(CoverProgress, EveryStageIsReportedInOrderFromItsBeginningToItsEnd) {
 }
 
 TEST(CoverProgress, ASecondCoverWhileOneRunsIsRefusedAndTheNextAfterItRuns) {
-  ScratchDir dir;
-  TempDirOverride tmp;
-  App app(AppOptions{dir.File("quarvel.cfg")});
-  FakeShell shell;
-  app.startup(&shell);
-  CoverParams p = testing::HeavyCoverRequest(dir.File("book.pdf"), 3);
-  const Json args = Json::array({EncodeJson(p)});
+  testing::HeavyCoverRun run(3);
+  App& app = run.app;
+  const Json& args = run.args;
 
   // Both names are asked for while the first cover composes.
   std::vector<OpResult> during;
   bool asked = false;
-  shell.SetOnEmit([&](const std::string& event, const Json& payload) {
+  run.shell.SetOnEmit([&](const std::string& event, const Json& payload) {
     if (event != "cover:progress" || payload["stage"] != kStageCompose || asked) return;
     asked = true;
     during.push_back(app.Call("MakeCover", args));
@@ -92,7 +78,7 @@ TEST(CoverProgress, ASecondCoverWhileOneRunsIsRefusedAndTheNextAfterItRuns) {
     EXPECT_EQ(r.error().kind(), ErrorKind::kBusy);
     EXPECT_EQ(r.error().message(), kCoverBusy);
   }
-  shell.SetOnEmit(nullptr);
+  run.shell.SetOnEmit(nullptr);
   auto next = app.Call("MakeCoverQuiet", args);
   EXPECT_TRUE(next.ok()) << next.error().message();
 }

@@ -37,5 +37,30 @@ TEST(RunningCovers, ClosingCancelsRunningAndLaterCallsAndWaitsForThem) {
   EXPECT_EQ(covers.Count(), 0u);
 }
 
+// A cover the user asks for runs alone; the user's cancel stops the one
+// running, and the next runs as usual.
+TEST(RunningCovers, AloneCallsAreRefusedWhileAnyRunsAndTheUsersCancelEndsOnlyTheRunningOne) {
+  RunningCovers covers;
+  {
+    std::optional<RunningCovers::Call> running;
+    running.emplace(covers, CancelContext::Make(), true);
+    EXPECT_FALSE(running->refused());
+    for (bool alone : {true, false}) {
+      SCOPED_TRACE(alone ? "alone" : "beside");
+      auto second = alone ? covers.BeginAlone() : covers.Begin();
+      EXPECT_EQ(second.refused(), alone);
+      EXPECT_EQ(covers.Count(), alone ? 1u : 2u);
+    }
+    EXPECT_EQ(covers.Count(), 1u) << "a refused call leaves the list as it was";
+    covers.CancelRunning();
+    EXPECT_TRUE(running->cancelled());
+    EXPECT_TRUE(covers.BeginAlone().refused()) << "a cancelled call runs until it has ended";
+  }
+  EXPECT_TRUE(covers.WaitUntilNone(0ms));
+  auto next = covers.BeginAlone();
+  EXPECT_FALSE(next.refused());
+  EXPECT_FALSE(next.cancelled()) << "the user's cancel is not the program closing";
+}
+
 }  // namespace
 }  // namespace quarvel

@@ -11,15 +11,11 @@
 
 #include "app/app.h"
 #include "cover/cover_watch.h"
-#include "support/fake_shell.h"
 #include "support/heavy_cover.h"
-#include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
 
-using testing::FakeShell;
-using testing::ScratchDir;
 using testing::TempDirOverride;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -50,22 +46,18 @@ TEST(ReliabilityCoverCancel, CancelAtEachStageStopsSoonAndLeavesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.atDone));
-    ScratchDir dir;
-    TempDirOverride tmp;
-    App app(AppOptions{dir.File("quarvel.cfg")});
-    FakeShell shell;
-    app.startup(&shell);
-    CoverParams p = testing::HeavyCoverRequest(dir.File("book.pdf"), 12);
-    const auto before = FolderEntries(dir.path());
+    testing::HeavyCoverRun run(12);
+    App& app = run.app;
+    const auto before = FolderEntries(run.dir.path());
 
     SteadyClock::time_point cancelledAt{};
-    shell.SetOnEmit([&](const std::string& event, const Json& payload) {
+    run.shell.SetOnEmit([&](const std::string& event, const Json& payload) {
       if (event != "cover:progress" || cancelledAt != SteadyClock::time_point{}) return;
       if (payload["stage"] != c.stage || size_t(payload["done"]) < c.atDone) return;
       cancelledAt = SteadyClock::now();
       app.cancelCover();
     });
-    auto made = app.Call("MakeCoverQuiet", Json::array({EncodeJson(p)}));
+    auto made = app.Call("MakeCoverQuiet", run.args);
     const auto stoppedAt = SteadyClock::now();
 
     ASSERT_NE(cancelledAt, SteadyClock::time_point{}) << "the stage was never reported";
@@ -73,12 +65,12 @@ TEST(ReliabilityCoverCancel, CancelAtEachStageStopsSoonAndLeavesNothing) {
     EXPECT_EQ(made.error().kind(), ErrorKind::kCancelled);
     EXPECT_EQ(made.error().message(), kCoverCancelled);
     EXPECT_LT(stoppedAt - cancelledAt, std::chrono::seconds(3)) << "a loose bound on stopping";
-    EXPECT_EQ(FolderEntries(dir.path()), before) << "a cover or partial file was left";
-    EXPECT_EQ(LeftInTemp(tmp), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(run.dir.path()), before) << "a cover or partial file was left";
+    EXPECT_EQ(LeftInTemp(run.tmp), std::vector<std::string>{});
 
     // The cancel belonged to that call only.
-    shell.SetOnEmit(nullptr);
-    auto next = app.Call("MakeCoverQuiet", Json::array({EncodeJson(p)}));
+    run.shell.SetOnEmit(nullptr);
+    auto next = app.Call("MakeCoverQuiet", run.args);
     EXPECT_TRUE(next.ok()) << next.error().message();
   }
 }

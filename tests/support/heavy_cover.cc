@@ -29,3 +29,14 @@ CoverParams HeavyCoverRequest(const std::string& path, size_t sets) {
 }
 
 }  // namespace quarvel::testing
+
+namespace quarvel::testing {
+
+HeavyCoverRun::HeavyCoverRun(size_t sets)
+    : app(AppOptions{dir.File("quarvel.cfg")}),
+      request(HeavyCoverRequest(dir.File("book.pdf"), sets)),
+      args(Json::array({EncodeJson(request)})) {
+  app.startup(&shell);
+}
+
+}  // namespace quarvel::testing

@@ -6,11 +6,26 @@
 
 #include <string>
 
+#include "app/app.h"
 #include "cover/cover_params.h"
+#include "support/fake_shell.h"
+#include "support/temp_dir.h"
 
 namespace quarvel::testing {
 
 // Writes the source to `path` and gives the request.
 CoverParams HeavyCoverRequest(const std::string& path, size_t sets);
+
+// The program's backend attached to a fake window, in folders of its own,
+// with the heavy source in `dir` and the call arguments of its request.
+struct HeavyCoverRun {
+  explicit HeavyCoverRun(size_t sets);
+  ScratchDir dir;
+  TempDirOverride tmp;
+  App app;
+  FakeShell shell;
+  CoverParams request;
+  Json args;
+};
 
 }  // namespace quarvel::testing
