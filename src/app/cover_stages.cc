@@ -27,8 +27,8 @@ class ProgramCoverSteps final : public CoverSteps {
   Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
     return prepareImporterCompatibleParams(p);
   }
-  StageOutput typesetAutoSpines(const CoverParams& p) const override {
-    return prepareAutoSpineParams(p, crashes_);
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
+    return prepareAutoSpineParams(p, crashes_, SystemFontLocator(), watch);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return prepareSpineCropParams(p, crashes_);

@@ -92,7 +92,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   TempFileGuard spineFiles;
   {
     StageOutput out = GuardedStage(
-        crashes, kAutoSpineStage, [&](const CoverParams& p) { return steps.typesetAutoSpines(p); },
+        crashes, kAutoSpineStage, [&](const CoverParams& p) { return steps.typesetAutoSpines(p, watch); },
         params);
     spineFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);

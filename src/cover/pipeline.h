@@ -55,8 +55,10 @@ class CoverSteps {
   // Converts sources that the page importer cannot read; an error ends the
   // call (the step has removed its own files).
   virtual Result<PreparedSources> prepareImporterCompat(const CoverParams& params) const = 0;
-  // Stage kAutoSpineStage: typesets spines for sets without spine artwork.
-  virtual StageOutput typesetAutoSpines(const CoverParams& params) const = 0;
+  // Stage kAutoSpineStage: typesets spines for sets without spine artwork;
+  // begins no further spine once `watch` says stop.
+  virtual StageOutput typesetAutoSpines(const CoverParams& params,
+                                        const CoverWatch& watch) const = 0;
   // Stage kSpineCropStage: cuts spine artwork wider than the spine.
   virtual StageOutput cropWideSpines(const CoverParams& params) const = 0;
   // Stage kCreateCoverStage: lays out and writes the sheets; the path written.

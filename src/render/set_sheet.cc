@@ -38,8 +38,8 @@ class SheetSteps final : public CoverSteps {
   Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
     return program_.prepareImporterCompat(p);
   }
-  StageOutput typesetAutoSpines(const CoverParams& p) const override {
-    return program_.typesetAutoSpines(p);
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
+    return program_.typesetAutoSpines(p, watch);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return program_.cropWideSpines(p);

@@ -30,16 +30,16 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
 }
 
 StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
-                                   const FontLocator& fonts) {
+                                   const FontLocator& fonts, const CoverWatch& watch) {
   // Temporary files of this cover call (the pipeline removes them), listed
   // from the moment they exist, so an interrupted process removes them too.
   return prepareAutoSpineParams(params, crashes, [&fonts](const std::vector<SpineTextRequest>& r) {
     return TypesetSpines(r, fonts, Listing::kUntilRemoved);
-  });
+  }, watch);
 }
 
 StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
-                                   const SpineBatch& typeset) {
+                                   const SpineBatch& typeset, const CoverWatch& watch) {
   StageOutput out{params, {}, std::nullopt};
   std::vector<size_t> sets;  // the set of each request
   std::vector<SpineTextRequest> requests;
@@ -62,7 +62,15 @@ StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& c
     requests.push_back(std::move(request));
   }
 
-  std::vector<Result<SpinePdf>> spines = typeset(requests);
+  // In batches a few times the workers' number, so that a cancel begins no
+  // further batch while the workers stay busy.
+  constexpr size_t kBatch = 64;
+  std::vector<Result<SpinePdf>> spines;
+  for (size_t at = 0; at < requests.size() && !watch.cancelled(); at += kBatch) {
+    const auto first = requests.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = requests.begin() + static_cast<std::ptrdiff_t>(std::min(at + kBatch, requests.size()));
+    for (auto& spine : typeset(std::vector<SpineTextRequest>(first, last))) spines.push_back(std::move(spine));
+  }
   for (size_t i = 0; i < spines.size() && i < sets.size(); ++i) {
     const size_t k = sets[i];
     if (!spines[i]) {

@@ -44,15 +44,18 @@ std::pair<SpineTextRequest, bool> autoSpineRequest(const CoverPageItem& item, do
 // A set whose spine fails keeps its empty spine (white on the sheet) and its
 // error goes to `crashes` under kAutoSpineStage as "세트 %d 책등 생성 실패: %w";
 // the other sets are typeset all the same, and the result's error stays
-// empty. The caller removes the returned files after composition.
+// empty. The caller removes the returned files after composition. Once
+// `watch` says stop, no further spines are begun (the pipeline then ends the
+// call as cancelled).
 StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
-                                   const FontLocator& fonts = SystemFontLocator());
+                                   const FontLocator& fonts = SystemFontLocator(),
+                                   const CoverWatch& watch = {});
 
 // The same with the spines set by `typeset` (one result per request, in
 // their order): TypesetSpines (spine/spine_batch.h), a stand-in in tests.
 using SpineBatch =
     std::function<std::vector<Result<SpinePdf>>(const std::vector<SpineTextRequest>&)>;
 StageOutput prepareAutoSpineParams(const CoverParams& params, const CrashSink& crashes,
-                                   const SpineBatch& typeset);
+                                   const SpineBatch& typeset, const CoverWatch& watch = {});
 
 }  // namespace quarvel

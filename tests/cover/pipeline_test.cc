@@ -42,7 +42,7 @@ class RecordingSteps : public CoverSteps {
     out.Bleed = 1;
     return PreparedSources{out, {{"/src/a b.pdf", "/tmp/fixed.pdf"}}, {Touch("compat.pdf"), ""}};
   }
-  StageOutput typesetAutoSpines(const CoverParams& p) const override {
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch&) const override {
     calls.push_back("typesetAutoSpines");
     if (spineThrows) {
       Touch("spine.pdf");  // written before the failure: not in any list

@@ -75,5 +75,26 @@ TEST(ReliabilityCoverCancel, CancelAtEachStageStopsSoonAndLeavesNothing) {
   }
 }
 
+// Typesetting hundreds of spines takes seconds: a cancel meanwhile begins no
+// further spine.
+TEST(ReliabilityCoverCancel, CancelWhileSpinesAreTypesetStopsWithinASecond) {
+  testing::HeavyCoverRun run(150, true);
+  SteadyClock::time_point cancelledAt{};
+  run.shell.SetOnEmit([&](const std::string& event, const Json& payload) {
+    if (event == "cover:progress" && payload["stage"] == kStageSpines && payload["done"] == 0) {
+      cancelledAt = SteadyClock::now();
+      run.app.cancelCover();
+    }
+  });
+  auto made = run.app.Call("MakeCoverQuiet", run.args);
+  const auto stoppedAt = SteadyClock::now();
+  ASSERT_NE(cancelledAt, SteadyClock::time_point{});
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().kind(), ErrorKind::kCancelled);
+  EXPECT_LT(stoppedAt - cancelledAt, std::chrono::seconds(1));
+  EXPECT_EQ(FolderEntries(run.dir.path()), (std::vector<std::string>{"book.pdf", "quarvel.cfg"}));
+  EXPECT_EQ(LeftInTemp(run.tmp), std::vector<std::string>{}) << "typeset spines were left";
+}
+
 }  // namespace
 }  // namespace quarvel

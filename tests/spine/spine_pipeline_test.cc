@@ -58,7 +58,7 @@ class SpineStepsOnly : public PassThroughSteps {
   SpineStepsOnly(const CrashSink& crashes, const FontLocator& fonts,
                  std::function<void(const CoverParams&)> compose)
       : crashes_(crashes), fonts_(fonts), compose_(std::move(compose)) {}
-  StageOutput typesetAutoSpines(const CoverParams& p) const override {
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch&) const override {
     return prepareAutoSpineParams(p, crashes_, fonts_);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {

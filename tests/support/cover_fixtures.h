@@ -41,7 +41,9 @@ class PassThroughSteps : public CoverSteps {
   Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
     return PreparedSources{p, {}, {}};
   }
-  StageOutput typesetAutoSpines(const CoverParams& p) const override { return {p, {}, {}}; }
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch&) const override {
+    return {p, {}, {}};
+  }
   StageOutput cropWideSpines(const CoverParams& p) const override { return {p, {}, {}}; }
   Result<std::string> composeSheets(const CoverParams&, const CoverWatch&) const override {
     return std::string("/out/cover.pdf");

@@ -19,12 +19,18 @@ FixturePage HeavyPage(double widthMM, double heightMM, Rgb color) {
 
 }  // namespace
 
-CoverParams HeavyCoverRequest(const std::string& path, size_t sets) {
+CoverParams HeavyCoverRequest(const std::string& path, size_t sets, bool typesetSpines) {
   WriteFixturePdf(path, {HeavyPage(216, 303, kExampleFront), HeavyPage(10, 303, kExampleSpine),
                          HeavyPage(216, 303, kExampleBack)});
   CoverParams p = WorkedExampleRequest(path);
   const auto one = p.CoverPages;
   for (size_t set = 1; set < sets; ++set) p.CoverPages.insert(p.CoverPages.end(), one.begin(), one.end());
+  if (typesetSpines) {
+    for (size_t set = 0; set < sets; ++set) {
+      p.CoverPages[3 * set].AutoTitle = "책 제목 " + std::to_string(set + 1);
+      p.CoverPages[3 * set + 1] = BlankItem();
+    }
+  }
   return p;
 }
 
@@ -32,9 +38,9 @@ CoverParams HeavyCoverRequest(const std::string& path, size_t sets) {
 
 namespace quarvel::testing {
 
-HeavyCoverRun::HeavyCoverRun(size_t sets)
+HeavyCoverRun::HeavyCoverRun(size_t sets, bool typesetSpines)
     : app(AppOptions{dir.File("quarvel.cfg")}),
-      request(HeavyCoverRequest(dir.File("book.pdf"), sets)),
+      request(HeavyCoverRequest(dir.File("book.pdf"), sets, typesetSpines)),
       args(Json::array({EncodeJson(request)})) {
   app.startup(&shell);
 }

@@ -13,13 +13,15 @@
 
 namespace quarvel::testing {
 
-// Writes the source to `path` and gives the request.
-CoverParams HeavyCoverRequest(const std::string& path, size_t sets);
+// Writes the source to `path` and gives the request. With `typesetSpines`
+// every spine is left empty and each front names a title of its own, so the
+// cover typesets every spine.
+CoverParams HeavyCoverRequest(const std::string& path, size_t sets, bool typesetSpines = false);
 
 // The program's backend attached to a fake window, in folders of its own,
 // with the heavy source in `dir` and the call arguments of its request.
 struct HeavyCoverRun {
-  explicit HeavyCoverRun(size_t sets);
+  explicit HeavyCoverRun(size_t sets, bool typesetSpines = false);
   ScratchDir dir;
   TempDirOverride tmp;
   App app;
