@@ -20,7 +20,7 @@ const STAGES: Record<string, StageShare> = {
   write: { from: 70, to: 100, message: (done, total) => `표지 파일 저장 중… (${Math.round((done / total) * 100)}%)` },
 };
 
-export interface CoverProgressView {
+interface CoverProgressView {
   percent: number;
   message: string;
 }
