@@ -49,7 +49,7 @@ export function coverProgressView(payload: unknown, from = 0, to = 100): CoverPr
  */
 export class CoverCancel {
   private asked = false;
-  private sent = false;
+  private isSent = false;
   private repeated = false;
 
   constructor(private readonly tell: () => void) {}
@@ -58,20 +58,25 @@ export class CoverCancel {
     return this.asked;
   }
 
+  /** True once the call went to the backend. */
+  get sent(): boolean {
+    return this.isSent;
+  }
+
   request(): void {
     if (this.asked) return;
     this.asked = true;
-    if (this.sent) this.tell();
+    if (this.isSent) this.tell();
   }
 
   /** The call goes to the backend now. */
   sending(): void {
-    this.sent = true;
+    this.isSent = true;
   }
 
   /** A progress report of the running call arrived. */
   progressed(): void {
-    if (this.asked && this.sent && !this.repeated) {
+    if (this.asked && this.isSent && !this.repeated) {
       this.repeated = true;
       this.tell();
     }

@@ -46,9 +46,10 @@ export interface OutputServices {
   readFrontText(set: SetRecord): Promise<FrontText | null>;
   /**
    * Checks the request before it is sent; false stops "표지 만들기" (absent:
-   * always go on). `beforeAsking` runs just before its dialog opens.
+   * always go on). `beforeAsking` runs just before its dialog opens; false
+   * from it means the cover is no longer wanted (nothing is asked).
    */
-  preflight?(request: CoverParams, beforeAsking: () => void): Promise<boolean>;
+  preflight?(request: CoverParams, beforeAsking: () => boolean): Promise<boolean>;
   /** Where a running "표지 만들기" is counted (absent: the page's one record). */
   work?: RunningWork;
   /** The page's progress dialog and the backend's events (absent: no dialog). */
@@ -78,23 +79,33 @@ export interface OutputArea {
  * Every set the request will hold is on screen before the cover is written,
  * and no spine job is still running when the request is built. The progress
  * dialog is open from the click to the end (hidden while the check asks);
- * its cancel stops the work wherever it is.
+ * its cancel stops the work wherever it is. Cancelled before the cover was
+ * sent, the click ends at once: what the page still does for it (a spine job,
+ * the check) runs out unseen and sends nothing.
  */
 async function makeCover(
   services: OutputServices,
   buildRequest: () => Promise<CoverParams>,
   done: () => void,
+  work: RunningWork,
 ): Promise<void> {
   const dialog = services.progress;
+  const endWork = work.begin("cover");
   const cancel = new CoverCancel(() => void services.call("CancelCover").catch(() => undefined));
+  let told = false;
+  const stopped = () => {
+    if (told) return;
+    told = true;
+    dialog?.hide();
+    endWork();
+    showToast(COVER_CANCELLED, "success");
+  };
   dialog?.open("표지 만드는 중", "표지 PDF를 만들고 있습니다…", () => {
     dialog.disableCancel();
     dialog.update(undefined, "취소하는 중…");
     cancel.request();
+    if (!cancel.sent) stopped();
   });
-  const stopped = () => {
-    showToast(COVER_CANCELLED, "success");
-  };
   try {
     // The sets that expansion adds are drawn before anything is written.
     if (services.prepareSpineSets(true)) services.redrawSets(true);
@@ -104,8 +115,10 @@ async function makeCover(
     if (cancel.requested) return stopped();
     let asked = false;
     const go = !services.preflight || (await services.preflight(request, () => {
+      if (cancel.requested) return false;
       asked = true;
       dialog?.hide();
+      return true;
     }));
     if (!go) return;
     if (cancel.requested) return stopped();
@@ -128,7 +141,9 @@ async function makeCover(
     if (isCancel(err)) stopped();
     else showToast(`표지 생성 실패: ${errorText(err)}`, "error");
   } finally {
-    dialog?.hide();
+    // A click ended by an early cancel has already given the dialog up.
+    if (!told) dialog?.hide();
+    endWork();
   }
 }
 
@@ -146,7 +161,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
       notice: (text) => showToast(text, "info"),
     });
   const work = services.work ?? runningWork;
-  const make = () => work.run("cover", () => makeCover(services, buildRequest, () => config.save()));
+  const make = () => makeCover(services, buildRequest, () => config.save(), work);
 
   // The button is disabled while its cover is made; the make-cover guard
   // stops clicks while the backend cannot make covers.

@@ -24,9 +24,11 @@ interface Preflight {
    * Runs Preflight on the request; true when the cover should be made: no
    * findings, the check itself failed (making the cover reports what is
    * wrong), or the user pressed "계속". `beforeAsking` runs just before the
-   * dialog opens (a caller's own progress dialog steps aside then).
+   * dialog opens (a caller's own progress dialog steps aside then); when it
+   * returns false the caller no longer wants the cover: nothing is asked and
+   * the answer is false.
    */
-  confirm(request: unknown, beforeAsking?: () => void): Promise<boolean>;
+  confirm(request: unknown, beforeAsking?: () => boolean | void): Promise<boolean>;
 }
 
 // An error (a cover that cannot be made as asked, such as one larger than
@@ -121,7 +123,7 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
       if (begun !== ended) return false;
       const list = Array.isArray(findings) ? findings.filter(isFinding) : [];
       if (list.length === 0) return true;
-      beforeAsking?.();
+      if (beforeAsking?.() === false) return false;
       return show(list);
     },
   };

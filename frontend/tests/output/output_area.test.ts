@@ -9,7 +9,8 @@ import { initOutput, type OutputServices } from "../../src/output/output_area";
 import { freshSet } from "../../src/model/records";
 import type { SetRecord } from "../../src/model/types";
 import { BackendError } from "../../src/backend";
-import { printElements } from "../../src/dom";
+import { preflightElements, printElements } from "../../src/dom";
+import { initPreflight } from "../../src/preflight/preflight_dialog";
 import { ProgressDialog } from "../../src/print/progress_dialog";
 import { bindMakeCoverBusy } from "../../src/shell/make_cover_busy";
 import { RunningWork } from "../../src/shell/running_work";
@@ -300,17 +301,42 @@ describe("표지 만들기 with its progress dialog", () => {
     expect(calls("SaveAppConfig")).toHaveLength(0);
   });
 
-  it("sends no cover when cancelled before the request was ready", async () => {
+  it("ends at once when cancelled before the request was ready, and sends no cover after", async () => {
     const spines = deferred<number>();
     const t = startWithDialog({ MakeCover: () => "/b/c.pdf", CancelCover: () => null, SaveAppConfig: () => null });
+    bindMakeCoverBusy(t.el.btnMakeCover, t.deps.work!);
     t.deps.makeSpines = vi.fn(() => spines.promise);
     t.el.btnMakeCover.click();
     t.print.btnPrintProgressCancel.click();
+    // The spine job still runs, yet the click has ended.
+    expect(toasts()).toEqual([["success", "표지 만들기를 취소했습니다"]]);
+    expect(dialogShown()).toBe(false);
+    expect(t.el.btnMakeCover.disabled).toBe(false);
     spines.resolve(0);
-    await vi.waitFor(() => expect(toasts()).toEqual([["success", "표지 만들기를 취소했습니다"]]));
+    await vi.waitFor(() => expect(t.deps.makeSpines).toHaveBeenCalled());
+    await settle();
+    await settle();
     expect(calls("MakeCover")).toHaveLength(0);
     expect(calls("CancelCover")).toHaveLength(0);
-    expect(dialogShown()).toBe(false);
+    expect(toasts()).toHaveLength(1);
+  });
+
+  it("asks nothing when cancelled while the check runs, even with findings", async () => {
+    const checked = deferred<unknown[]>();
+    const finding = { set: 1, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 1 책등" };
+    const t = startWithDialog({ MakeCover: () => "/b/c.pdf", SaveAppConfig: () => null, Preflight: () => checked.promise });
+    const preflight = initPreflight(preflightElements(), backend.call);
+    t.deps.preflight = (request, beforeAsking) => preflight.confirm(request, beforeAsking);
+    t.el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("Preflight")).toHaveLength(1));
+    t.print.btnPrintProgressCancel.click();
+    expect(toasts()).toEqual([["success", "표지 만들기를 취소했습니다"]]);
+    checked.resolve([finding]);
+    await settle();
+    await settle();
+    expect(document.getElementById("modalPreflight")!.classList.contains("hidden")).toBe(true);
+    expect(calls("MakeCover")).toHaveLength(0);
+    expect(toasts()).toHaveLength(1);
   });
 
   it("keeps the button disabled while the cover runs, so a second click starts nothing", async () => {
