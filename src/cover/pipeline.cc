@@ -92,8 +92,8 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   TempFileGuard spineFiles;
   {
     StageOutput out = GuardedStage(
-        crashes, kAutoSpineStage, [&](const CoverParams& p) { return steps.typesetAutoSpines(p, watch); },
-        params);
+        crashes, kAutoSpineStage,
+        [&](const CoverParams& p) { return steps.typesetAutoSpines(p, watch); }, params);
     spineFiles.Adopt(std::move(out.tempFiles));
     params = std::move(out.params);
     if (out.error) crashes(kAutoSpineStage, out.error->message());

@@ -15,7 +15,8 @@ namespace {
 
 size_t StageIndex(const std::string& stage) {
   const std::string_view order[] = {kStageSources, kStageSpines, kStageCompose, kStageWrite};
-  return static_cast<size_t>(std::find(std::begin(order), std::end(order), stage) - std::begin(order));
+  const auto at = std::find(std::begin(order), std::end(order), stage);
+  return static_cast<size_t>(at - std::begin(order));
 }
 
 TEST(CoverProgress, EveryStageIsReportedInOrderFromItsBeginningToItsEnd) {

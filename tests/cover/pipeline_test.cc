@@ -231,7 +231,8 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
 
   // A check that never says so changes nothing.
   RecordingSteps plain(dir.path());
-  auto made = makeCoverInternal(plain, crashes.sink(), false, CoverParams{}, CoverWatch([] { return false; }));
+  auto made = makeCoverInternal(plain, crashes.sink(), false, CoverParams{},
+                                CoverWatch([] { return false; }));
   ASSERT_TRUE(made.ok()) << made.error().message();
   EXPECT_TRUE(plain.NoTempFilesLeft());
 }

@@ -24,7 +24,9 @@ CoverParams HeavyCoverRequest(const std::string& path, size_t sets, bool typeset
                          HeavyPage(216, 303, kExampleBack)});
   CoverParams p = WorkedExampleRequest(path);
   const auto one = p.CoverPages;
-  for (size_t set = 1; set < sets; ++set) p.CoverPages.insert(p.CoverPages.end(), one.begin(), one.end());
+  for (size_t set = 1; set < sets; ++set) {
+    p.CoverPages.insert(p.CoverPages.end(), one.begin(), one.end());
+  }
   if (typesetSpines) {
     for (size_t set = 0; set < sets; ++set) {
       p.CoverPages[3 * set].AutoTitle = "책 제목 " + std::to_string(set + 1);
