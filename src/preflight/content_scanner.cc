@@ -129,7 +129,7 @@ void ContentScanner::write(unsigned char const* data, size_t len) {
       case State::AfterLess:
         if (c == '<') {
           state_ = State::Ground;
-          open();
+          enterGroup();
         } else if (c == '>') {
           state_ = State::Ground;
           if (Operand* o = next()) o->kind = Operand::Kind::Other;
@@ -140,7 +140,7 @@ void ContentScanner::write(unsigned char const* data, size_t len) {
       case State::AfterGreater:
         state_ = State::Ground;
         if (c == '>') {
-          close();
+          leaveGroup();
         } else {
           ground(c);
         }
@@ -180,11 +180,11 @@ void ContentScanner::ground(unsigned char c) {
       return;
     case '[':
     case '{':
-      open();
+      enterGroup();
       return;
     case ']':
     case '}':
-      close();
+      leaveGroup();
       return;
     case ')':
       return;  // a stray parenthesis
@@ -236,11 +236,11 @@ Operand* ContentScanner::next() {
   return &operands_[used_++];
 }
 
-void ContentScanner::open() {
+void ContentScanner::enterGroup() {
   if (nesting_ < kMaxNesting) ++nesting_;
 }
 
-void ContentScanner::close() {
+void ContentScanner::leaveGroup() {
   if (nesting_ > 0 && --nesting_ == 0) {
     if (Operand* o = next()) o->kind = Operand::Kind::Other;
   }

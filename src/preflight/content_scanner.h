@@ -44,8 +44,9 @@ class ContentScanner final : public Pipeline {
   void endToken();
   // The next operand's place, or nullptr when it is not kept.
   Operand* next();
-  void open();
-  void close();
+  // An array or dictionary begins or ends: its values are one operand.
+  void enterGroup();
+  void leaveGroup();
   void inlineData(unsigned char c);
   void endInline();
 
