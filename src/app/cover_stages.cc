@@ -3,6 +3,7 @@
 #include "core/json_fields.h"
 #include "cover/sheet_layout.h"
 #include "cover/source_paths.h"
+#include "cover/source_versions.h"
 #include "pdfinput/importer_compat.h"
 #include "spine/auto_spine.h"
 #include "spine/spine_crop.h"
@@ -21,8 +22,11 @@ class ProgramCoverSteps final : public CoverSteps {
         crashes_(std::move(crashes)),
         transientFolder_(std::move(transientFolder)) {}
 
+  // The checked sources are opened here, once for the whole call.
   Result<CoverParams> checkSourcePaths(const CoverParams& p) const override {
-    return fixCoverParamsPaths(p);
+    auto checked = fixCoverParamsPaths(p);
+    if (!checked) return checked.error();
+    return OpenCoverSources(std::move(checked.value()));
   }
   Result<PreparedSources> prepareImporterCompat(const CoverParams& p) const override {
     return prepareImporterCompatibleParams(p);

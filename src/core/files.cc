@@ -15,6 +15,7 @@
 #include "core/files_registry.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 
 namespace quarvel {
 namespace {
@@ -35,6 +36,7 @@ FileFacts FactsOf(const struct stat& st) {
   f.device = static_cast<uint64_t>(st.st_dev);
   f.inode = static_cast<uint64_t>(st.st_ino);
   f.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  f.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return f;
 }
 
@@ -127,6 +129,14 @@ Status CheckRegularFile(const std::string& path) {
   if (!facts) return facts.error();
   if (!facts->regular) return NotRegular();
   return Status::Ok();
+}
+
+std::string OpenFilePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+size_t MaxNameBytes(const std::string& folder) {
+  errno = 0;
+  const long max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<size_t>(max) : 255;
 }
 
 Result<std::string> ResolvePath(const std::string& path) {
@@ -262,7 +272,7 @@ Status ReadRangeInPieces(int fd, uint64_t begin, uint64_t end, size_t overlap,
 // ---- Writing ----
 
 Status WriteFileWhole(const std::string& path, std::string_view data, bool syncToDisk) {
-  std::string tmpl = JoinPath(DirName(path), "." + BaseName(path) + ".XXXXXX");
+  std::string tmpl = PartialFilePattern(DirName(path));
   int raw = -1;
   CreateTracked(tmpl, [&] {
     raw = ::mkstemp(tmpl.data());

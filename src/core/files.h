@@ -94,11 +94,21 @@ struct FileFacts {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970
+  int64_t changedNs = 0;   // last change of content, name or owner (ctime); no one can set it back
 };
 Result<FileFacts> StatFile(const std::string& path);
 // The same for an open file, so that what is read and what it is known by
 // are one file even when the name is replaced meanwhile.
 Result<FileFacts> StatOpenFile(int fd);
+
+// A path that names the open file `fd` itself ("/proc/self/fd/N"): opening it
+// gives that very file even after its name was given to another, so readers
+// that take a path read the version that was opened.
+std::string OpenFilePath(int fd);
+
+// The longest file name (bytes) that `folder`'s file system takes (255 when
+// it cannot be asked).
+size_t MaxNameBytes(const std::string& folder);
 
 // Ok for an existing regular file; otherwise the reason ("일반 파일이 아닙니다"
 // for a folder, FIFO, device or socket).
@@ -161,7 +171,8 @@ Status ReadRangeInPieces(int fd, uint64_t begin, uint64_t end, size_t overlap,
 // ---- Writing ----
 
 // Writes `data` as the whole content of `path` (mode 0644) by atomic
-// replacement: first into a hidden sibling ".<name>.XXXXXX", then renamed over
+// replacement: first into a hidden partial file beside it (PartialFilePattern
+// of core/process_temp.h), then renamed over
 // the target, so that readers never see a half-written file. The sibling is in
 // the live-file register while it exists. With `syncToDisk` the content is
 // flushed to the disk before the rename, so that after a crash the name holds

@@ -83,6 +83,28 @@ int SweepDeadProcessTempDirs(const std::string& tempDir, const ProcessAlive& ali
   return removed;
 }
 
+std::string PartialFilePattern(const std::string& folder) {
+  return JoinPath(folder, "." + FolderPrefix() + "XXXXXX");
+}
+
+pid_t PartialFileOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  return ProcessTempDirOwner(name.substr(1));
+}
+
+int SweepDeadPartialFiles(const std::string& folder, const ProcessAlive& alive) {
+  int removed = 0;
+  for (const std::string& name : FolderEntries(folder)) {
+    const pid_t owner = PartialFileOwner(name);
+    if (owner == 0 || owner == ::getpid() || alive(owner)) continue;
+    const std::string path = JoinPath(folder, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (RemoveFile(path)) ++removed;
+  }
+  return removed;
+}
+
 void SweepDeadProcessTempDirs() {
   auto base = UserTempDir();
   if (base) (void)SweepDeadProcessTempDirs(*base);

@@ -33,6 +33,19 @@ int SweepDeadProcessTempDirs(const std::string& tempDir, const ProcessAlive& ali
 // The same for the user's temporary folder.
 void SweepDeadProcessTempDirs();
 
+// Hidden partial files: a file that is written beside its final place first
+// goes under ".quarvel-PID-XXXXXX" in that folder (short whatever the final
+// name, so a final name of the longest length still has room), with the
+// writer's process id, so that a later run can tell whose it was.
+// The mkstemp pattern of this process's partial files in `folder`.
+std::string PartialFilePattern(const std::string& folder);
+// The owner's process id of a partial file name; 0 for any other name.
+pid_t PartialFileOwner(const std::string& name);
+// Removes, in `folder`, the partial files (regular files of this user under
+// that exact name form) whose writer no longer runs; never this process's own.
+// Gives the number removed.
+int SweepDeadPartialFiles(const std::string& folder, const ProcessAlive& alive = IsProcessAlive);
+
 // Removes this process's folder with everything in it.
 void RemoveProcessTempDir();
 

@@ -12,6 +12,7 @@
 
 #include "core/files_registry.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 
 namespace quarvel {
 namespace {
@@ -21,7 +22,7 @@ Error OsError(int err = errno) { return Error(std::strerror(err)); }
 }  // namespace
 
 Result<SiblingFile> SiblingFile::Create(const std::string& finalPath) {
-  std::string tmpl = JoinPath(DirName(finalPath), "." + BaseName(finalPath) + ".XXXXXX");
+  std::string tmpl = PartialFilePattern(DirName(finalPath));
   int raw = -1;
   int err = 0;
   CreateTracked(tmpl, [&] {

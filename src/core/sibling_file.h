@@ -1,5 +1,6 @@
 // A file written beside its final place and put there in one step. The data
-// goes into a hidden sibling ".<name>.XXXXXX" (mode 0644) in the same folder,
+// goes into a hidden partial file ".quarvel-PID-XXXXXX" (core/process_temp.h;
+// mode 0644) in the same folder,
 // so that the final rename stays on one file system; readers see the earlier
 // file of that name, if any, until the new one is complete. The sibling is in
 // the live-file register while it exists, and a SiblingFile dropped before it

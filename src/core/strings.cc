@@ -29,6 +29,13 @@ size_t SpaceAtEnd(std::string_view s) {
 
 }  // namespace
 
+std::string_view CutAtCharacter(std::string_view s, size_t maxBytes) {
+  if (s.size() <= maxBytes) return s;
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return s.substr(0, cut);
+}
+
 std::string TrimSpace(std::string_view s) {
   while (size_t n = SpaceAtStart(s)) s.remove_prefix(n);
   while (size_t n = SpaceAtEnd(s)) s.remove_suffix(n);

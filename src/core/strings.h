@@ -9,4 +9,8 @@ namespace quarvel {
 // Removes ASCII and Unicode white space at both ends (UTF-8).
 std::string TrimSpace(std::string_view s);
 
+// The longest start of `s` of at most `maxBytes` bytes that does not end
+// inside a character (UTF-8).
+std::string_view CutAtCharacter(std::string_view s, size_t maxBytes);
+
 }  // namespace quarvel

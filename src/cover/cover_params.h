@@ -7,6 +7,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "core/json_fields.h"
 
 namespace quarvel {
+
+class PinnedFiles;
 
 // One page of a cover set (front, spine or back).
 struct CoverPageItem {
@@ -91,6 +94,10 @@ struct CoverParams {
   // Not part of the JSON form: above 0, the request is one set of an upload
   // made set by set, and the cover is named after this set number.
   int OutputSetNumber = 0;
+  // Not part of the JSON form: the sources as this cover call opened them
+  // (cover/source_versions.h); they are read only through these, and the
+  // cover is put in place only while each is still that file, unchanged.
+  std::shared_ptr<const PinnedFiles> Sources;
 };
 
 // One page of a loaded PDF.

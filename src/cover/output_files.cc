@@ -6,12 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "core/files.h"
+#include "core/files_claim.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/process_temp.h"
 #include "core/sibling_file.h"
+#include "core/strings.h"
 
 namespace quarvel {
 
@@ -29,6 +33,40 @@ std::string PathStem(const std::string& path) {
 std::string getDesktopPath() {
   std::string d = DesktopDir();
   return d.empty() ? "." : d;
+}
+
+namespace {
+
+// Where the cover's own part of a name's stem begins (the last of the forms'
+// openings "_(", "_표지(", "_세트"; a title may hold them too, but only before
+// it); the stem's end for a name of no such form.
+size_t CoverTailStart(const std::string& stem) {
+  size_t start = std::string::npos;
+  for (const char* opening : {"_(", "_표지(", "_세트"}) {
+    const size_t at = stem.rfind(opening);
+    if (at != std::string::npos && (start == std::string::npos || at > start)) start = at;
+  }
+  return start == std::string::npos ? stem.size() : start;
+}
+
+// "<stem>_<n><ext>", fitted to the folder's longest name.
+std::string NumberedPath(const std::string& path, long long n) {
+  return FitCoverName(Format("%s_%d%s", {PathStem(path), n, PathExtension(path)}));
+}
+
+}  // namespace
+
+std::string FitCoverName(const std::string& path) {
+  const std::string folder = DirName(path);
+  const std::string base = BaseName(path);
+  const size_t max = MaxNameBytes(folder);
+  if (base.size() <= max) return path;
+  const std::string stem = PathStem(base);
+  const size_t tailAt = CoverTailStart(stem);
+  const std::string tail = stem.substr(tailAt) + PathExtension(base);
+  if (tail.size() >= max) return path;  // nothing to cut: the system will say so
+  const std::string title = stem.substr(0, tailAt);
+  return JoinPath(folder, std::string(CutAtCharacter(title, max - tail.size())) + tail);
 }
 
 std::string coverOutputFile(const CoverParams& params) {
@@ -50,7 +88,7 @@ std::string coverOutputFile(const CoverParams& params) {
   } else {
     file = Format("%s_(%.0fmm)_표지.pdf", {name, params.Thickness});
   }
-  return JoinPath(folder, file);
+  return FitCoverName(JoinPath(folder, file));
 }
 
 bool spaceFixFileExists(const std::string& path) {
@@ -60,15 +98,14 @@ bool spaceFixFileExists(const std::string& path) {
 
 std::string spaceFixUniquePath(const std::string& path) {
   if (!spaceFixFileExists(path)) return path;
-  std::string stem = PathStem(path), ext = PathExtension(path);
   for (long long n = 1;; ++n) {
-    std::string candidate = Format("%s_%d%s", {stem, n, ext});
+    std::string candidate = NumberedPath(path, n);
     if (!spaceFixFileExists(candidate)) return candidate;
   }
 }
 
 std::string nextCoverOutputPath(const std::string& path, int i) {
-  return spaceFixUniquePath(Format("%s_%d%s", {PathStem(path), i, PathExtension(path)}));
+  return spaceFixUniquePath(NumberedPath(path, i));
 }
 
 bool isFileInUseError(const Error* error) {
@@ -86,12 +123,44 @@ bool isFileInUseError(const Error* error) {
 }
 
 Result<std::string> writeCoverFile(const std::string& path, const CoverContent& content,
-                                   const CoverFilePlacer& place) {
+                                   const CoverFilePlacer& place, const CoverCheck& beforePlacing) {
   auto saveFailed = [](const Error& cause) { return Errorf("표지 파일 저장 실패: %w", {cause}); };
-  auto file = SiblingFile::Create(path);
+  // What writers that were killed or crashed left here and in the temporary folder.
+  const std::string folder = DirName(path);
+  (void)SweepDeadPartialFiles(folder);
+  (void)SweepUnheldClaims(folder);
+  SweepDeadProcessTempDirs();
+
+  // The name is claimed from the first byte until the file is in place: a
+  // name another cover is being written under is in use, as a busy file is.
+  // Candidate 0 is `path`, 1..20 the numbered alternatives.
+  std::optional<NameClaim> claim;
+  std::string target;
+  int at = -1;
+  Error last("");
+  auto claimFrom = [&](int from) -> Status {
+    claim.reset();
+    for (at = from; at <= 20; ++at) {
+      target = at == 0 ? path : nextCoverOutputPath(path, at);
+      auto taken = NameClaim::Take(target);
+      if (!taken) return saveFailed(taken.error());
+      if (*taken) {
+        claim = std::move(*taken);
+        return Status::Ok();
+      }
+      last = Errorf("다른 표지가 이 이름으로 저장되는 중입니다: %s", {target});
+    }
+    return Errorf("표지로 만들어질 파일이 열려있습니다!\n%w", {last});
+  };
+  if (Status s = claimFrom(0); !s) return s.error();
+
+  auto file = SiblingFile::Create(target);
   if (!file) return saveFailed(file.error());
   if (Status s = content(file->fd()); !s) return saveFailed(s.error());
   if (Status s = file->Close(); !s) return saveFailed(s.error());
+  if (beforePlacing) {
+    if (Status s = beforePlacing(); !s) return s.error();
+  }
   auto putAt = [&](const std::string& to) -> Status {
     if (!place) return file->PlaceAt(to);
     Status s = place(file->path(), to);
@@ -99,25 +168,23 @@ Result<std::string> writeCoverFile(const std::string& path, const CoverContent& 
     return s;
   };
 
-  Status s = putAt(path);
-  if (s.ok()) return path;
-  if (!isFileInUseError(&s.error())) return saveFailed(s.error());
-  Error last = s.error();
-  for (int i = 1; i <= 20; ++i) {
-    std::string candidate = nextCoverOutputPath(path, i);
-    Status c = putAt(candidate);
-    if (c.ok()) {
-      LogLine(Format("[CreateCover] 대상 파일이 사용 중이어서 다른 이름으로 저장: %s", {candidate}));
-      return candidate;
+  for (;;) {
+    Status s = putAt(target);
+    if (s.ok()) {
+      if (at > 0) {
+        LogLine(Format("[CreateCover] 대상 파일이 사용 중이어서 다른 이름으로 저장: %s", {target}));
+      }
+      return target;
     }
-    if (!isFileInUseError(&c.error())) return saveFailed(c.error());
-    last = c.error();
+    if (!isFileInUseError(&s.error())) return saveFailed(s.error());
+    last = s.error();
+    if (Status c = claimFrom(at + 1); !c) return c.error();
   }
-  return Errorf("표지로 만들어질 파일이 열려있습니다!\n%w", {last});
 }
 
 Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
-                                        const CoverFilePlacer& place) {
+                                        const CoverFilePlacer& place,
+                                        const CoverCheck& beforePlacing) {
   return writeCoverFile(
       path,
       [bytes](int fd) mutable -> Status {
@@ -129,7 +196,7 @@ Result<std::string> writeCoverFileBytes(const std::string& path, std::string_vie
         }
         return Status::Ok();
       },
-      place);
+      place, beforePlacing);
 }
 
 }  // namespace quarvel

@@ -21,27 +21,43 @@ std::string PathStem(const std::string& path);
 // "<name>_(<thickness>mm)_표지.pdf" or "<name>_표지(<n>세트).pdf" beside the
 // first page's file, or "blank_…" in the desktop folder when that page is empty.
 // One set of an upload made set by set (OutputSetNumber n > 0) is
-// "<name>_세트<n>_표지.pdf".
+// "<name>_세트<n>_표지.pdf". A name longer than the folder's file system
+// takes is shortened by FitCoverName.
 std::string coverOutputFile(const CoverParams& params);
 
+// The path with a name longer than its folder's file system takes shortened:
+// the title (the part before the cover's own "_(…mm)_표지", "_표지(…세트)" or
+// "_세트…_표지") is cut at a character boundary (UTF-8); the rest, numbering
+// and extension included, is kept whole. A name that fits is left as it is.
+std::string FitCoverName(const std::string& path);
+
 // Writes a cover to `path`: `content` writes the document into an open file
-// (a hidden sibling of `path`, so the document streams to the disk and is
-// never held in memory), which is then put in place under `path`. When the
-// target is in use, the finished file goes under the numbered alternatives
-// 1..20 instead; the result is the path actually written. Every failure
-// removes the sibling and leaves an earlier file of any of these names as it
-// was. The errors of `content` and of the file are "표지 파일 저장 실패: %w".
-// `place` puts the finished file `from` at `to` (injectable for tests; by
-// default a rename, replacing a file of that name).
+// (a hidden partial file beside `path`, so the document streams to the disk
+// and is never held in memory), which is then put in place under `path`.
+// When the target is in use (held by another program, or being written by
+// another cover: core/files_claim.h), the finished file goes under the
+// numbered alternatives 1..20 instead; the result is the path actually
+// written. Every failure removes the partial file and leaves an earlier file
+// of any of these names as it was. The errors of `content` and of the file
+// are "표지 파일 저장 실패: %w". `beforePlacing` runs once the file is
+// complete and before it is put in place; its error is the call's, and the
+// file is not placed. `place` puts the finished file `from` at `to`
+// (injectable for tests; by default a rename, replacing a file of that name).
+// First, partial files and claims of writers that no longer run are removed
+// beside `path` and in the temporary folder.
 using CoverContent = std::function<Status(int fd)>;
 using CoverFilePlacer = std::function<Status(const std::string& from, const std::string& to)>;
+using CoverCheck = std::function<Status()>;
 Result<std::string> writeCoverFile(const std::string& path, const CoverContent& content,
-                                   const CoverFilePlacer& place = nullptr);
+                                   const CoverFilePlacer& place = nullptr,
+                                   const CoverCheck& beforePlacing = nullptr);
 // writeCoverFile with bytes already in memory.
 Result<std::string> writeCoverFileBytes(const std::string& path, std::string_view bytes,
-                                        const CoverFilePlacer& place = nullptr);
+                                        const CoverFilePlacer& place = nullptr,
+                                        const CoverCheck& beforePlacing = nullptr);
 
-// The i-th numbered alternative "<stem>_<i><ext>", made free with spaceFixUniquePath.
+// The i-th numbered alternative "<stem>_<i><ext>", made free with
+// spaceFixUniquePath; too long a name is shortened as coverOutputFile does.
 std::string nextCoverOutputPath(const std::string& path, int i);
 
 // The path itself when nothing is there, else its first free "<stem>_<n><ext>".

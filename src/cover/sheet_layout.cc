@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
+#include "cover/source_versions.h"
 #include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
 #include "pdf/stoppable_sink.h"
@@ -170,10 +171,12 @@ Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
   return Status::Ok();
 }
 
-Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch) {
+Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch,
+                                const std::function<void()>& composed) {
   if (Status st = CheckWholeSets(params); !st) return st.error();
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
+  importer.ReadSourcesThrough(params.Sources);
   if (Status st = ComposeCover(sheet, importer, params, watch); !st) return st.error();
 
   const std::string target = coverOutputFile(params);
@@ -186,6 +189,7 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
   bool stopped = false;
   watch.report(kStageWrite, 0, 100);
   auto written = writeCoverFile(target, [&](int fd) -> Status {
+    if (composed) composed();
     pdf::FdSink file(fd);
     pdf::StoppableSink sink(file, [&] { return watch.cancelled(); });
     Status st = sheet.Write(sink, [&](int percent) {
@@ -198,10 +202,15 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
     if (st.ok() || file.writeFailure()) return file.writeFailure() ? *file.writeFailure() : st;
     documentFailure = st.error();
     return st;
-  });
+  }, nullptr, [&] { return CheckCoverSourcesUnchanged(params); });
   if (stopped) {
     LogLine("[CreateCover] 취소됨");
     return CoverCancelledError();
+  }
+  // A source rewritten while its pictures were read can also make the
+  // document fail: the change is then the reason to give.
+  if (!written && documentFailure) {
+    if (Status st = CheckCoverSourcesUnchanged(params); !st) return st.error();
   }
   if (documentFailure) {
     LogLine(Format("[CreateCover] PDF 생성 오류: %v", {*documentFailure}));

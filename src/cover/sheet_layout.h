@@ -3,6 +3,7 @@
 // written beside the first source.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/error.h"
@@ -22,8 +23,14 @@ namespace quarvel {
 // is a cover that does not fit its given paper (CheckFitsPaper).
 // The sets composed and the write are reported to `watch`; when it says stop
 // (between sets, or during the write) the call ends with CoverCancelledError()
-// and no file, partial or finished, is left.
-Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch = {});
+// and no file, partial or finished, is left. Sources the request holds open
+// (CoverParams::Sources) are read through those files, and the cover is put
+// in place only when none of them changed meanwhile
+// (CheckCoverSourcesUnchanged). `composed` runs once the pages are imported
+// and the cover's name is taken, before the document (whose pictures are read
+// from the sources as it is written) is written: a point for tests to act at.
+Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch = {},
+                                const std::function<void()>& composed = nullptr);
 
 // Composes one sheet per complete set of the request into `sheet`, importing
 // pages with `importer` (built on sheet.document()); the sheets of CreateCover.

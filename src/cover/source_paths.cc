@@ -89,7 +89,7 @@ std::string restoreCoverOutputLocation(const std::string& written,
     auto at = name.find(tmpStem);
     if (at != std::string::npos) name.replace(at, tmpStem.size(), origStem);
   }
-  std::string destination = spaceFixUniquePath(JoinPath(DirName(cur), name));
+  std::string destination = spaceFixUniquePath(FitCoverName(JoinPath(DirName(cur), name)));
   if (!spaceFixMoveFile(written, destination).ok()) return written;
   return destination;
 }

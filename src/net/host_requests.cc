@@ -1,6 +1,7 @@
 #include "net/host_requests.h"
 
 #include "core/format.h"
+#include "core/strings.h"
 
 namespace quarvel {
 
@@ -181,9 +182,8 @@ bool SameSecret(std::string_view given, std::string_view secret) {
 std::string ClipMessage(std::string_view text, size_t limit) {
   static constexpr std::string_view kEllipsis = "…";
   if (text.size() <= limit) return std::string(text);
-  size_t cut = limit > kEllipsis.size() ? limit - kEllipsis.size() : 0;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + std::string(kEllipsis);
+  return std::string(CutAtCharacter(text, limit > kEllipsis.size() ? limit - kEllipsis.size() : 0)) +
+         std::string(kEllipsis);
 }
 
 }  // namespace quarvel

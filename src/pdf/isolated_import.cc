@@ -77,17 +77,26 @@ Result<ImportAlias> uniquePDFImportAlias(const std::string& path) {
 
 pdf::PageTemplate importPageIsolated(pdf::PageImporter& importer, const std::string& path,
                                      int pageNo) {
-  auto facts = StatFile(path);
-  const std::string* held =
-      facts ? importer.HeldCopy(pdf::FileKey{facts->device, facts->inode}) : nullptr;
-  auto alias = held ? LinkToHeldCopy(*held) : uniquePDFImportAlias(path);
-  if (!alias) throw std::runtime_error(alias.error().message());
-  const bool copied = alias->copied;
-  AliasGuard guard(std::move(alias.value()));
-  pdf::PageTemplate t = importer.Import(guard.path(), pageNo);
-  if (copied && facts) {
-    importer.HoldCopy(pdf::FileKey{facts->device, facts->inode}, guard.path());
-    guard.HandOver();
+  pdf::PageTemplate t;
+  if (const int pinned = importer.PinnedFileOf(path); pinned >= 0) {
+    // A source the job holds open is read through that open file, which no
+    // one else can rename or replace: it is the import's alias. (A link to
+    // it would also change the file's change time, which tells the job
+    // whether the source was touched.)
+    t = importer.Import(OpenFilePath(pinned), pageNo);
+  } else {
+    auto facts = StatFile(path);
+    const std::string* held =
+        facts ? importer.HeldCopy(pdf::FileKey{facts->device, facts->inode}) : nullptr;
+    auto alias = held ? LinkToHeldCopy(*held) : uniquePDFImportAlias(path);
+    if (!alias) throw std::runtime_error(alias.error().message());
+    const bool copied = alias->copied;
+    AliasGuard guard(std::move(alias.value()));
+    t = importer.Import(guard.path(), pageNo);
+    if (copied && facts) {
+      importer.HoldCopy(pdf::FileKey{facts->device, facts->inode}, guard.path());
+      guard.HandOver();
+    }
   }
   if (t.mediaWidth <= 0 || t.mediaHeight <= 0) {
     t.width = t.height = 0;

@@ -6,7 +6,11 @@
 // can be made (the source is on another file system), one full copy is made
 // per source file and output document: the importer keeps it until it ends,
 // after the output is written, and later imports of that source link to the
-// copy instead of copying again.
+// copy instead of copying again. A source the importer holds open for the
+// job (PageImporter::ReadSourcesThrough) is imported through that open file
+// itself (core/files.h OpenFilePath), its alias for the job: every import
+// reads the version that was opened, even when its name has been given to
+// another file since, and the source file is never linked to.
 #pragma once
 
 #include <functional>

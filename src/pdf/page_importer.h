@@ -42,6 +42,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "core/pinned_files.h"
 #include "pdf/shared_values.h"
 
 namespace quarvel::pdf {
@@ -74,6 +75,16 @@ class PageImporter {
   // structure); never raises.
   static bool CanOpen(const std::string& path);
 
+  // Sources held open for the job (core/pinned_files.h): imports of those
+  // paths read the held files, not whatever their names lead to now.
+  void ReadSourcesThrough(std::shared_ptr<const PinnedFiles> sources) {
+    pinned_ = std::move(sources);
+  }
+  // The held open file of `path`, or -1.
+  int PinnedFileOf(const std::string& path) const {
+    return pinned_ ? pinned_->OpenFileOf(path) : -1;
+  }
+
   // A temporary copy of the source file `original`, kept for later imports
   // of the same source and removed when the importer ends.
   void HoldCopy(const FileKey& original, const std::string& copy);
@@ -91,6 +102,7 @@ class PageImporter {
   std::map<FileKey, std::string> heldCopies_;
   std::vector<std::unique_ptr<QPDF>> sources_;
   std::map<const QPDF*, std::vector<QPDFPageObjectHelper>> pages_;
+  std::shared_ptr<const PinnedFiles> pinned_;
 };
 
 // Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,

@@ -2,12 +2,14 @@
 
 #include <future>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "cover/source_versions.h"
 #include "pdfinput/compat_checks.h"
 #include "pdfinput/compat_convert.h"
 
@@ -80,6 +82,18 @@ Result<std::string> Convert(const std::string& path, int page,
   return temp;
 }
 
+// A reader's error names the open file it read through; the user knows the
+// source by its own path.
+Error NamedAs(const Error& e, const std::string& readPath, const std::string& path) {
+  if (readPath == path) return e;
+  std::string text = e.message();
+  for (size_t at = text.find(readPath); at != std::string::npos;
+       at = text.find(readPath, at + path.size())) {
+    text.replace(at, readPath.size(), path);
+  }
+  return Error(e.kind(), text, e.cause() ? std::make_shared<const Error>(*e.cause()) : nullptr);
+}
+
 }  // namespace
 
 void cleanupImporterCompatibleTemps(const std::vector<std::string>& paths) {
@@ -98,10 +112,12 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
   for (CoverPageItem& item : out.params.CoverPages) {
     if (item.IsEmpty()) continue;
     const std::string path = item.FilePath;
+    // A source the call holds open is read through that open file.
+    const std::string read = SourceReadPath(params, path);
     auto known = statuses.find(path);
     if (known == statuses.end()) {
-      auto st = Examine(path);
-      if (!st) return fail(st.error());
+      auto st = Examine(read);
+      if (!st) return fail(NamedAs(st.error(), read, path));
       known = statuses.emplace(path, *st).first;
     }
     const importerCompatibilityStatus st = known->second;
@@ -121,10 +137,13 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
       continue;
     }
     if (st.usesUnsupportedFilter || st.hasIndirectContentArrays || !st.parserCompatible) {
-      auto temp = Convert(path, page, st);
-      if (!temp) return fail(temp.error());
+      auto temp = Convert(read, page, st);
+      if (!temp) return fail(NamedAs(temp.error(), read, path));
+      if (*temp == read) {
+        conversions.emplace(key, path);
+        continue;
+      }
       conversions.emplace(key, *temp);
-      if (*temp == path) continue;
       out.tempFiles.push_back(*temp);
       out.fixes.push_back(spaceFixPair{path, *temp});
       if (st.parserCompatible) {

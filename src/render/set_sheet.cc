@@ -14,6 +14,7 @@
 #include "cover/page_sizes.h"
 #include "cover/sheet_layout.h"
 #include "cover/sheet_layout_json.h"
+#include "cover/source_versions.h"
 #include "cover/upload_sets.h"
 #include "pdf/fd_sink.h"
 #include "render/file_identity.h"
@@ -48,6 +49,7 @@ class SheetSteps final : public CoverSteps {
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
     pdf::SheetWriter sheet;
     pdf::PageImporter importer(sheet.document());
+    importer.ReadSourcesThrough(p.Sources);
     if (Status st = ComposeCover(sheet, importer, p, watch); !st) return st.error();
     // The layout the sheet was composed by, read from the same prepared pages.
     SourcePageSizes sizes;
@@ -58,7 +60,7 @@ class SheetSteps final : public CoverSteps {
       pdf::FdSink sink(fd);
       Status st = sheet.Write(sink);
       return sink.writeFailure() ? *sink.writeFailure() : st;
-    });
+    }, nullptr, [&] { return CheckCoverSourcesUnchanged(p); });
   }
   std::string restoreOutputLocation(const std::string& written, const std::vector<spaceFixPair>&,
                                     const CoverParams&) const override {

@@ -52,14 +52,17 @@ TEST(LiveFileRegister, ListsUntilRemovedOrForgotten) {
 }
 
 // A one-page PDF whose content inflates to `bytes`: each import of it takes
-// a noticeable time, long enough to stop the program in the middle.
+// a noticeable time, long enough to stop the program in the middle. Its
+// content is an indirect array, so that a cover call converts it into the
+// temporary folder and imports the converted copy through aliases there.
 void WriteHeavyPdf(const std::string& path, size_t bytes) {
   std::string content = "0 0 1 rg 0 0 595 842 re f\n";
   while (content.size() < bytes) content += "% a line that only makes the page slow to copy\n";
   auto q = pdf::NewQpdf();
   QPDFObjectHandle page = q->makeIndirectObject(
       QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] /Resources << >> >>"));
-  page.replaceKey("/Contents", q->newStream(content));
+  page.replaceKey("/Contents",
+                  q->makeIndirectObject(QPDFObjectHandle::newArray({q->newStream(content)})));
   QPDFPageDocumentHelper(*q).addPage(QPDFPageObjectHelper(page), false);
   QPDFWriter w(*q, path.c_str());
   w.setCompressStreams(true);

@@ -119,5 +119,59 @@ TEST(ProcessTempDir, ProgramStartRemovesWhatAnEndedRunLeft) {
   EXPECT_EQ(tmp.Entries(), std::vector<std::string>{});
 }
 
+// Partial files beside a cover carry their writer's process id; a sweep of a
+// folder removes those of writers that ended, and nothing else: not a running
+// writer's, not its own, not a folder or a link of such a name, not a name of
+// another form.
+TEST(PartialFiles, SweepRemovesOnlyFilesOfEndedWriters) {
+  testing::ScratchDir dir;
+  testing::ScratchDir outside;
+  const std::string target = outside.File("target.pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "keep").ok());
+  const std::string own = BaseName(PartialFilePattern(dir.path()));
+  ASSERT_EQ(PartialFileOwner(own.substr(0, own.size() - 6) + "aB3xYz"), ::getpid());
+
+  enum Kind { kFile, kFolder, kLink };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool removed;
+  };
+  const std::string self = std::to_string(::getpid());
+  const Case cases[] = {
+      {".quarvel-31337-aB3xYz", kFile, true},
+      {".quarvel-31338-aB3xYz", kFile, false},  // its writer runs
+      {".quarvel-" + self + "-aB3xYz", kFile, false},
+      {".quarvel-31337-bB3xYz", kFolder, false},
+      {".quarvel-31337-cB3xYz", kLink, false},
+      {"quarvel-31337-dB3xYz", kFile, false},  // a process folder's name, not a partial file's
+      {".quarvel-31337-aB3xY", kFile, false},
+      {".quarvel-31337-aB3xYz.pdf", kFile, false},
+      {".book_(10mm)_표지.pdf.aB3xYz", kFile, false},
+      {".quarvel-claim-0123456789abcdef", kFile, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File(c.name);
+    if (c.kind == kFile) {
+      ASSERT_TRUE(WriteFileWhole(path, std::string(1000, 'x')).ok());
+    }
+    if (c.kind == kFolder) {
+      ASSERT_TRUE(MakeDirAll(path, 0700).ok());
+    }
+    if (c.kind == kLink) {
+      ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    }
+  }
+  auto running = [](pid_t pid) { return pid == 31338; };
+  int expected = 0;
+  for (const Case& c : cases) expected += c.removed ? 1 : 0;
+  EXPECT_EQ(SweepDeadPartialFiles(dir.path(), running), expected);
+  for (const Case& c : cases) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(dir.File(c.name).c_str(), &st) != 0, c.removed) << c.name;
+  }
+  EXPECT_EQ(ReadFile(target).value(), "keep");
+}
+
 }  // namespace
 }  // namespace quarvel

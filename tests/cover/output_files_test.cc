@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <sys/wait.h>
 
 #include "core/files.h"
 #include "core/paths.h"
@@ -213,6 +216,164 @@ TEST(WriteCoverFileBytes, UnwritableTargetsFailWithTheSystemMessage) {
   // Nothing half-written is left behind.
   auto left = testing::RunCommand({"ls", "-A", dir.path()});
   EXPECT_EQ(left.out, "d.pdf\n");
+}
+
+// n syllables of a Korean title (three bytes each in UTF-8).
+std::string KoreanTitle(size_t n) {
+  const std::string syllables[] = {"가", "나", "다", "라", "마", "바", "사"};
+  std::string t;
+  for (size_t i = 0; i < n; ++i) t += syllables[i % 7];
+  return t;
+}
+
+// Whether `s` is whole UTF-8 characters.
+bool WholeCharacters(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// A name longer than the file system takes keeps its thickness or set count,
+// "표지" and numbering whole and loses the end of its title, at a character
+// boundary and no more than it must; a name that fits is kept as it is. Its
+// cover can be written (the partial file's own name is short).
+TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
+  ScratchDir dir;
+  const size_t max = MaxNameBytes(dir.path());
+  ASSERT_EQ(max, 255u) << "the cases are sized for 255-byte names";
+  struct Case {
+    const char* name;
+    std::string title;
+    size_t sets;
+    std::string tail;  // the name form with its title left out
+  };
+  const Case cases[] = {
+      {"77 syllables: fits whole", KoreanTitle(77), 1, "_(10mm)_표지.pdf"},
+      {"a name of exactly 255 bytes", std::string(237, 'a'), 1, "_(10mm)_표지.pdf"},
+      {"83 syllables: the title is cut", KoreanTitle(83), 1, "_(10mm)_표지.pdf"},
+      {"the cut falls inside a character", "ab" + KoreanTitle(82), 1, "_(10mm)_표지.pdf"},
+      {"many sets", KoreanTitle(83), 3, "_표지(3세트).pdf"},
+      {"a title holding the form's openings", "초안_(2판)_세트" + KoreanTitle(80), 1,
+       "_(10mm)_표지.pdf"},
+      {"Latin letters", std::string(251, 'x'), 12, "_표지(12세트).pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams p = Request(dir.File(c.title.substr(0, 251) + ".pdf"), 10, c.sets);
+    const std::string title = PathStem(BaseName(p.CoverPages[0].FilePath));
+    const std::string path = coverOutputFile(p);
+    const std::string name = BaseName(path);
+    EXPECT_EQ(DirName(path), dir.path());
+    ASSERT_LE(name.size(), max);
+    ASSERT_GT(name.size(), c.tail.size());
+    EXPECT_EQ(name.substr(name.size() - c.tail.size()), c.tail);
+    const std::string kept = name.substr(0, name.size() - c.tail.size());
+    EXPECT_TRUE(WholeCharacters(kept));
+    EXPECT_EQ(title.rfind(kept, 0), 0u) << "the title's start is kept";
+    if (kept.size() < title.size()) {
+      // Not one character more would have fitted.
+      const size_t next = kept.size() + (static_cast<unsigned char>(title[kept.size()]) < 0x80 ? 1 : 3);
+      EXPECT_GT(next + c.tail.size(), max);
+    } else {
+      EXPECT_LE(title.size() + c.tail.size(), max);
+    }
+
+    // The cover is written under that name, and a numbered alternative of it
+    // keeps the whole form with its number.
+    auto written = writeCoverFileBytes(path, "%PDF-1.4");
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    EXPECT_EQ(*written, path);
+    const std::string numbered = BaseName(nextCoverOutputPath(path, 1));
+    ASSERT_LE(numbered.size(), max);
+    const std::string numberedTail = PathStem(c.tail) + "_1.pdf";
+    EXPECT_EQ(numbered.substr(numbered.size() - numberedTail.size()), numberedTail);
+    EXPECT_TRUE(WholeCharacters(numbered));
+    RemoveQuietly(path);
+  }
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{});
+}
+
+// A cover being written holds its name: a second cover to the same name,
+// started while the first is still being written, takes the next numbered
+// name, and both files stand in the end.
+TEST(WriteCoverFile, ACoverBeingWrittenHoldsItsName) {
+  ScratchDir dir;
+  const std::string target = dir.File("c_(10mm)_표지.pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "earlier").ok());
+  for (int covers : {2, 3}) {
+    SCOPED_TRACE(covers);
+    std::vector<std::string> written;
+    // Cover k starts cover k + 1 while its own bytes are being written.
+    std::function<void(int)> start = [&](int k) {
+      auto w = writeCoverFile(target, [&](int fd) -> Status {
+        if (k + 1 < covers) start(k + 1);
+        const std::string bytes = "cover " + std::to_string(k);
+        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())
+                   ? Status::Ok()
+                   : Status(Error("write failed"));
+      });
+      ASSERT_TRUE(w.ok()) << w.error().message();
+      written.push_back(*w);
+    };
+    start(0);
+    ASSERT_EQ(written.size(), static_cast<size_t>(covers));
+    std::set<std::string> names(written.begin(), written.end());
+    EXPECT_EQ(names.size(), written.size()) << "every cover has a file of its own";
+    EXPECT_EQ(written.back(), target) << "the first cover keeps the name";
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(ReadFile(written[i]).value(), "cover " + std::to_string(written.size() - 1 - i));
+    }
+    for (const std::string& w : written) {
+      if (w != target) RemoveQuietly(w);
+    }
+  }
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"c_(10mm)_표지.pdf"});
+}
+
+// A check that fails once the file is complete keeps it from its place: the
+// earlier cover stays, nothing partial is left, and the check's own text is
+// the error.
+TEST(WriteCoverFile, AFailedFinalCheckPlacesNothing) {
+  ScratchDir dir;
+  const std::string target = dir.File("c.pdf");
+  ASSERT_TRUE(WriteFileWhole(target, "earlier").ok());
+  int checks = 0;
+  auto r = writeCoverFileBytes(target, "new", nullptr, [&]() -> Status {
+    ++checks;
+    return Error("원고 파일이 표지를 만드는 동안 바뀌었습니다: /x/book.pdf");
+  });
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "원고 파일이 표지를 만드는 동안 바뀌었습니다: /x/book.pdf");
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(ReadFile(target).value(), "earlier");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"c.pdf"});
+}
+
+// Before a cover is written, what killed writers left beside it goes: their
+// partial files and claims; a running writer's partial file stays.
+TEST(WriteCoverFile, RemovesWhatKilledWritersLeftBesideIt) {
+  ScratchDir dir;
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadPartial = ".quarvel-" + std::to_string(dead) + "-aB3xYz";
+  const std::string livePartial = ".quarvel-" + std::to_string(::getppid()) + "-aB3xYz";
+  const std::string claim = ".quarvel-claim-0123456789abcdef";
+  for (const std::string& name : {deadPartial, livePartial, claim}) {
+    ASSERT_TRUE(WriteFileWhole(dir.File(name), std::string(4096, 'x')).ok());
+  }
+  ASSERT_TRUE(writeCoverFileBytes(dir.File("c.pdf"), "new").ok());
+  std::vector<std::string> left = FolderEntries(dir.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{livePartial, "c.pdf"}));
 }
 
 TEST(IsFileInUseError, RecognisesBusyMessagesInCauses) {

@@ -1,0 +1,51 @@
+#include "core/pinned_files.h"
+
+#include <utility>
+
+namespace quarvel {
+namespace {
+
+bool SameVersion(const FileFacts& a, const FileFacts& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
+}  // namespace
+
+Status PinnedFiles::Add(const std::string& path) {
+  if (find(path)) return Status::Ok();
+  auto fd = OpenRegularFile(path);
+  if (!fd) return fd.error();
+  auto facts = StatOpenFile(fd->get());
+  if (!facts) return facts.error();
+  held_.push_back(Held{path, std::move(fd.value()), *facts});
+  return Status::Ok();
+}
+
+const PinnedFiles::Held* PinnedFiles::find(const std::string& path) const {
+  for (const Held& h : held_) {
+    if (h.path == path) return &h;
+  }
+  return nullptr;
+}
+
+std::string PinnedFiles::ReadPath(const std::string& path) const {
+  const Held* h = find(path);
+  return h ? OpenFilePath(h->fd.get()) : path;
+}
+
+int PinnedFiles::OpenFileOf(const std::string& path) const {
+  const Held* h = find(path);
+  return h ? h->fd.get() : -1;
+}
+
+std::optional<std::string> PinnedFiles::FirstChanged() const {
+  for (const Held& h : held_) {
+    auto now = StatOpenFile(h.fd.get());
+    auto named = StatFile(h.path);
+    if (!now || !named || !SameVersion(*now, h.facts) || !SameVersion(*named, h.facts)) return h.path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quarvel
