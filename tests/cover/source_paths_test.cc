@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/paths.h"
 #include "support/cover_fixtures.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -83,6 +84,32 @@ TEST(RestoreCoverOutputLocation, MovesCoverBesideTheSource) {
   EXPECT_EQ(restoreCoverOutputLocation(written, otherPage, FirstFrom(substitute)), written);
   EXPECT_EQ(restoreCoverOutputLocation(written, {}, FirstFrom(substitute)), written);
   EXPECT_EQ(restoreCoverOutputLocation("", fixes, FirstFrom(substitute)), "");
+}
+
+// A cover made from a substitute with a short name, moved beside a source of
+// the longest name, gets a name that folder takes, keeping its form; the
+// next one its numbered variant.
+TEST(RestoreCoverOutputLocation, SourcesOfTheLongestNamesGetNamesTheFolderTakes) {
+  ScratchDir books, temp;
+  std::string title;
+  while (title.size() + 3 <= 251) title += "책";
+  const std::string source = books.File(title + ".pdf");
+  ASSERT_TRUE(WriteFileWhole(source, "x").ok()) << "a source name of " << title.size() + 4;
+  const std::string substitute = temp.File("s1.pdf");
+  const std::vector<spaceFixPair> fixes = {{source, substitute}};
+  for (const std::string tail : {"_(10mm)_표지.pdf", "_(10mm)_표지_1.pdf"}) {
+    SCOPED_TRACE(tail);
+    const std::string written = temp.File("s1_(10mm)_표지.pdf");
+    ASSERT_TRUE(WriteFileWhole(written, "cover").ok());
+    const std::string moved = restoreCoverOutputLocation(written, fixes, FirstFrom(substitute));
+    ASSERT_EQ(DirName(moved), books.path()) << moved;
+    const std::string name = BaseName(moved);
+    EXPECT_LE(name.size(), 255u);
+    ASSERT_GT(name.size(), tail.size());
+    EXPECT_EQ(name.substr(name.size() - tail.size()), tail);
+    EXPECT_EQ(title.rfind(name.substr(0, name.size() - tail.size()), 0), 0u);
+    EXPECT_EQ(ReadFile(moved).value(), "cover");
+  }
 }
 
 TEST(RestoreCoverOutputLocation, FollowsChainsAndStaysPutWhenTheMoveFails) {

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/pinned_files.h"
 #include "core/process_temp.h"
 #include "pdf/sheet_writer.h"
 #include "support/pdf_fixtures.h"
@@ -95,6 +98,55 @@ TEST(ImportPageIsolated, SizesAsShownAndNoAliasLeft) {
   sheet.DrawTemplate(a, 0, 0, 300, 200);
   sheet.DrawTemplate(c, 0, 0, 200, 300);
   EXPECT_TRUE(sheet.Serialise().ok());
+}
+
+// Imports of a source the job holds open read the version that was opened,
+// page after page, even once its name leads to another file (replaced by
+// rename) or nowhere (removed); the source itself is never linked to, and
+// nothing is left in the temporary folder.
+TEST(ImportPageIsolated, HeldSourcesAreReadAsOpenedWhateverTheirNameLeadsTo) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  FixturePage small, large;
+  small.width = 300;
+  small.height = 200;
+  large.width = 500;
+  large.height = 700;
+  const std::string src = dir.File("s.pdf");
+  const std::string other = dir.File("other.pdf");
+  struct Case {
+    const char* name;
+    bool removed;  // else replaced by another file under the name
+  };
+  for (const Case& c : {Case{"replaced by rename", false}, Case{"removed", true}}) {
+    SCOPED_TRACE(c.name);
+    WriteFixturePdf(src, {small, small});
+    auto held = std::make_shared<PinnedFiles>();
+    ASSERT_TRUE(held->Add(src).ok());
+
+    pdf::SheetWriter sheet;
+    pdf::PageImporter importer(sheet.document());
+    importer.ReadSourcesThrough(held);
+    pdf::PageTemplate first = importPageIsolated(importer, src, 1);
+    if (c.removed) {
+      ASSERT_EQ(::unlink(src.c_str()), 0);
+    } else {
+      WriteFixturePdf(other, {large, large, large});
+      ASSERT_EQ(::rename(other.c_str(), src.c_str()), 0);
+    }
+    pdf::PageTemplate second = importPageIsolated(importer, src, 2);
+    EXPECT_EQ(first.width, 300);
+    EXPECT_EQ(second.width, 300) << "the opened version";
+    EXPECT_EQ(second.height, 200);
+    EXPECT_THROW(importPageIsolated(importer, src, 3), std::runtime_error)
+        << "the opened version has two pages";
+    EXPECT_TRUE(tmp.Entries().empty());
+    sheet.AddPage(300, 200);
+    sheet.DrawTemplate(second, 0, 0, 300, 200);
+    EXPECT_TRUE(sheet.Serialise().ok());
+    EXPECT_FALSE(held->FirstChanged() == std::nullopt);
+    RemoveQuietly(src);
+  }
 }
 
 // A relative symbolic link imports the file it names from its own folder,

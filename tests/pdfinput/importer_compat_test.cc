@@ -1,6 +1,7 @@
 #include "pdfinput/importer_compat.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/pinned_files.h"
 #include "core/process_temp.h"
 #include <qpdf/Pl_Buffer.hh>
 #include "pdfinput/compat_checks.h"
@@ -261,6 +263,50 @@ TEST(PrepareImporterCompatibleParams, FilterNamedWithoutStreamNeedsNoReencoding)
   EXPECT_EQ(PageContents(r->tempFiles[1]), PageContents(arraysNamed));
   EXPECT_EQ(r->fixes.size(), 2u);
   cleanupImporterCompatibleTemps(r->tempFiles);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// Sources the call holds open are examined and converted as they were
+// opened, whatever their names lead to now; errors name the source as the
+// request does.
+TEST(PrepareImporterCompatibleParams, HeldSourcesAreReadAsOpened) {
+  ScratchDir dir;
+  TempDirOverride tmp;
+  FixtureOptions arrays;
+  arrays.indirectContentArrays = true;
+  const std::string needsCopy = Fixture(dir, "arrays.pdf", arrays, 3);
+  const std::string plain = Fixture(dir, "plain.pdf", {}, 2);
+  const std::string junk = dir.File("junk.pdf");
+  ASSERT_TRUE(WriteFileWhole(junk, "not a pdf").ok());
+  const std::vector<std::string> opened = PageContents(needsCopy);
+
+  CoverParams p;
+  p.CoverPages = {Item(needsCopy, "1"), Item(plain, "1"), Item(needsCopy, "3")};
+  auto held = std::make_shared<PinnedFiles>();
+  for (const std::string& path : {needsCopy, plain, junk}) ASSERT_TRUE(held->Add(path).ok());
+  p.Sources = held;
+  // Both names now lead to other files: one that needs no copy, and one
+  // that is not a PDF at all.
+  Fixture(dir, "new.pdf", {}, 1);
+  ASSERT_EQ(::rename(dir.File("new.pdf").c_str(), needsCopy.c_str()), 0);
+  ASSERT_TRUE(WriteFileWhole(plain, "not a pdf either").ok());
+
+  auto r = prepareImporterCompatibleParams(p);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ASSERT_EQ(r->tempFiles.size(), 1u) << "the opened version needs its copy";
+  EXPECT_EQ(PageContents(r->tempFiles[0]), opened);
+  EXPECT_EQ(r->fixes[0].Original, needsCopy);
+  EXPECT_EQ(r->params.CoverPages[1].FilePath, plain) << "kept by the request's own path";
+  EXPECT_EQ(r->params.CoverPages[2].FilePath, r->tempFiles[0]);
+  cleanupImporterCompatibleTemps(r->tempFiles);
+
+  CoverParams bad;
+  bad.CoverPages = {Item(junk, "1")};
+  bad.Sources = held;
+  auto failed = prepareImporterCompatibleParams(bad);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message().find(junk), std::string::npos) << failed.error().message();
+  EXPECT_EQ(failed.error().message().find("/proc/"), std::string::npos) << failed.error().message();
   EXPECT_TRUE(tmp.Entries().empty());
 }
 
