@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "core/files_claim.h"
 #include "core/files_registry.h"
 #include "core/format.h"
 #include "core/paths.h"
@@ -280,6 +281,7 @@ Status WriteFileWhole(const std::string& path, std::string_view data, bool syncT
   });
   if (raw < 0) return OsError();
   UniqueFd fd(raw);
+  MarkBeingWritten(fd.get());
   if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), data) ||
       (syncToDisk && ::fsync(fd.get()) != 0) || !fd.Close()) {
     Error e = OsError();

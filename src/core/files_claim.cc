@@ -61,6 +61,14 @@ NameClaim::~NameClaim() {
   fd_.Close();
 }
 
+void MarkBeingWritten(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
+bool IsBeingWritten(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 bool IsClaimFileName(const std::string& name) {
   const std::string prefix = kClaimPrefix;
   if (name.size() != prefix.size() + kHashDigits || name.rfind(prefix, 0) != 0) return false;

@@ -35,6 +35,14 @@ class NameClaim {
   UniqueFd fd_;
 };
 
+// Marks an open file as being written, with the same kind of lock: it ends
+// with the writer, however the writer ends, also on a folder shared with
+// other machines (where a process id says nothing).
+void MarkBeingWritten(int fd);
+// Whether a writer holds that mark on the regular file at `path` (a link is
+// never followed).
+bool IsBeingWritten(const std::string& path);
+
 // Whether `name` (a folder entry) is of a claim file's exact form.
 bool IsClaimFileName(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/files.h"
+#include "core/files_claim.h"
 #include "core/files_registry.h"
 #include "core/paths.h"
 
@@ -100,6 +101,7 @@ int SweepDeadPartialFiles(const std::string& folder, const ProcessAlive& alive) 
     const std::string path = JoinPath(folder, name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (IsBeingWritten(path)) continue;  // a writer of another machine sharing the folder
     if (RemoveFile(path)) ++removed;
   }
   return removed;

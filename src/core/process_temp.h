@@ -36,13 +36,15 @@ void SweepDeadProcessTempDirs();
 // Hidden partial files: a file that is written beside its final place first
 // goes under ".quarvel-PID-XXXXXX" in that folder (short whatever the final
 // name, so a final name of the longest length still has room), with the
-// writer's process id, so that a later run can tell whose it was.
+// writer's process id, so that a later run can tell whose it was, and is
+// marked as being written while its writer has it open.
 // The mkstemp pattern of this process's partial files in `folder`.
 std::string PartialFilePattern(const std::string& folder);
 // The owner's process id of a partial file name; 0 for any other name.
 pid_t PartialFileOwner(const std::string& name);
 // Removes, in `folder`, the partial files (regular files of this user under
-// that exact name form) whose writer no longer runs; never this process's own.
+// that exact name form) whose writer no longer runs; never this process's
+// own, never one a writer still marks (core/files_claim.h MarkBeingWritten).
 // Gives the number removed.
 int SweepDeadPartialFiles(const std::string& folder, const ProcessAlive& alive = IsProcessAlive);
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "core/files_claim.h"
 #include "core/files_registry.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
@@ -32,6 +33,7 @@ Result<SiblingFile> SiblingFile::Create(const std::string& finalPath) {
   });
   if (raw < 0) return OsError(err);
   SiblingFile file(tmpl, UniqueFd(raw));
+  MarkBeingWritten(file.fd());
   if (::fchmod(file.fd(), 0644) != 0) return OsError();
   return file;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "core/files_claim.h"
 #include "core/paths.h"
 #include "support/build_paths.h"
 #include "support/temp_dir.h"
@@ -131,7 +132,9 @@ TEST(PartialFiles, SweepRemovesOnlyFilesOfEndedWriters) {
   const std::string own = BaseName(PartialFilePattern(dir.path()));
   ASSERT_EQ(PartialFileOwner(own.substr(0, own.size() - 6) + "aB3xYz"), ::getpid());
 
-  enum Kind { kFile, kFolder, kLink };
+  // kMarked: a file still marked as being written (by a writer on another
+  // machine sharing the folder, whose process id means nothing here).
+  enum Kind { kFile, kFolder, kLink, kMarked };
   struct Case {
     std::string name;
     Kind kind;
@@ -141,6 +144,7 @@ TEST(PartialFiles, SweepRemovesOnlyFilesOfEndedWriters) {
   const Case cases[] = {
       {".quarvel-31337-aB3xYz", kFile, true},
       {".quarvel-31338-aB3xYz", kFile, false},  // its writer runs
+      {".quarvel-31337-mB3xYz", kMarked, false},
       {".quarvel-" + self + "-aB3xYz", kFile, false},
       {".quarvel-31337-bB3xYz", kFolder, false},
       {".quarvel-31337-cB3xYz", kLink, false},
@@ -150,10 +154,17 @@ TEST(PartialFiles, SweepRemovesOnlyFilesOfEndedWriters) {
       {".book_(10mm)_표지.pdf.aB3xYz", kFile, false},
       {".quarvel-claim-0123456789abcdef", kFile, false},
   };
+  std::vector<UniqueFd> writers;
   for (const Case& c : cases) {
     const std::string path = dir.File(c.name);
-    if (c.kind == kFile) {
+    if (c.kind == kFile || c.kind == kMarked) {
       ASSERT_TRUE(WriteFileWhole(path, std::string(1000, 'x')).ok());
+    }
+    if (c.kind == kMarked) {
+      auto fd = OpenFdForWriting(path, WriteMode::kReplace);
+      ASSERT_TRUE(fd.ok());
+      MarkBeingWritten(fd->get());
+      writers.push_back(std::move(fd.value()));
     }
     if (c.kind == kFolder) {
       ASSERT_TRUE(MakeDirAll(path, 0700).ok());
