@@ -70,18 +70,35 @@ bool IsProcessAlive(pid_t pid) {
   return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-int SweepDeadProcessTempDirs(const std::string& tempDir, const ProcessAlive& alive) {
+namespace {
+
+// Offers `remove` each entry of `folder` whose name gives an owner
+// (`ownerOf`) that is not this process and no longer runs, and that is this
+// user's folder (`folders`) or regular file, never a link; gives how many it took.
+int SweepEnded(const std::string& folder, pid_t (*ownerOf)(const std::string&),
+               const ProcessAlive& alive, bool folders,
+               const std::function<bool(const std::string&)>& remove) {
   int removed = 0;
-  for (const std::string& name : FolderEntries(tempDir)) {
-    const pid_t owner = ProcessTempDirOwner(name);
+  for (const std::string& name : FolderEntries(folder)) {
+    const pid_t owner = ownerOf(name);
     if (owner == 0 || owner == ::getpid() || alive(owner)) continue;
-    const std::string path = JoinPath(tempDir, name);
+    const std::string path = JoinPath(folder, name);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-    RemoveTreeQuietly(path);
-    ++removed;
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    if (folders ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+    if (remove(path)) ++removed;
   }
   return removed;
+}
+
+}  // namespace
+
+int SweepDeadProcessTempDirs(const std::string& tempDir, const ProcessAlive& alive) {
+  return SweepEnded(tempDir, ProcessTempDirOwner, alive, /*folders=*/true,
+                    [](const std::string& path) {
+                      RemoveTreeQuietly(path);
+                      return true;
+                    });
 }
 
 std::string PartialFilePattern(const std::string& folder) {
@@ -94,17 +111,11 @@ pid_t PartialFileOwner(const std::string& name) {
 }
 
 int SweepDeadPartialFiles(const std::string& folder, const ProcessAlive& alive) {
-  int removed = 0;
-  for (const std::string& name : FolderEntries(folder)) {
-    const pid_t owner = PartialFileOwner(name);
-    if (owner == 0 || owner == ::getpid() || alive(owner)) continue;
-    const std::string path = JoinPath(folder, name);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-    if (IsBeingWritten(path)) continue;  // a writer of another machine sharing the folder
-    if (RemoveFile(path)) ++removed;
-  }
-  return removed;
+  return SweepEnded(folder, PartialFileOwner, alive, /*folders=*/false,
+                    [](const std::string& path) {
+                      // Not one a writer of another machine sharing the folder still writes.
+                      return !IsBeingWritten(path) && RemoveFile(path).ok();
+                    });
 }
 
 void SweepDeadProcessTempDirs() {
