@@ -12,6 +12,7 @@
 #include "core/files_claim.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "core/partial_folders.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
 #include "core/sibling_file.h"
@@ -154,6 +155,7 @@ Result<std::string> writeCoverFile(const std::string& path, const CoverContent& 
   };
   if (Status s = claimFrom(0); !s) return s.error();
 
+  RememberPartialFolder(folder);  // so that a start clears it if this process is killed
   auto file = SiblingFile::Create(target);
   if (!file) return saveFailed(file.error());
   if (Status s = content(file->fd()); !s) return saveFailed(s.error());

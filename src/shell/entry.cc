@@ -9,6 +9,7 @@
 #include "hosts/usage_text.h"
 #include "core/version.h"
 #include "core/files_registry.h"
+#include "core/partial_folders.h"
 #include "core/process_temp.h"
 #include "core/process_setup.h"
 #include "platform/stop_signals.h"
@@ -38,6 +39,7 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   InstallStopSignals();
   // What processes that ended without tidying up left in the temporary folder.
   SweepDeadProcessTempDirs();
+  SweepRememberedPartialFolders();
   if (call) {
     // Ctrl-C or a kill removes the call's temporary and partial files, then
     // ends the process as the signal would have.

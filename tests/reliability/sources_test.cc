@@ -270,9 +270,9 @@ TEST_F(ReliabilitySources, CoversToOneNameAtOnceGiveAFileEach) {
 }
 
 // A cover process killed with SIGKILL while it writes leaves its partial
-// cover, its claim on the name and its temporary folder; the next cover run
-// (a new process) removes them all and leaves only its own cover, also after
-// several kills in a row.
+// cover, its claim on the name and its temporary folder; the next run of the
+// program removes them all: a start that makes no cover, or a cover (which
+// leaves only itself), also after several kills in a row.
 TEST_F(ReliabilitySources, AKilledCoverLeavesNothingAfterTheNextRun) {
   const std::string source = dir.File("book.pdf");
   testing::WriteWorkedExampleSource(source);
@@ -319,16 +319,27 @@ TEST_F(ReliabilitySources, AKilledCoverLeavesNothingAfterTheNextRun) {
     EXPECT_EQ(leftovers(), 2) << "the last kill's partial cover and the claim";
     EXPECT_EQ(processFolders(), 1) << "the last kill's temporary folder";
 
-    Json args = Json::array({EncodeJson(request)});
-    auto r = testing::RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", "-"},
-                                 args.dump());
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_EQ(leftovers(), 0);
-    EXPECT_EQ(processFolders(), 0);
-    EXPECT_EQ(SortedEntries(dir.path()),
-              (std::vector<std::string>{"book.pdf", BaseName(coverOutputFile(request))}));
-    EXPECT_EQ(PageCount(coverOutputFile(request)), 20);
-    RemoveQuietly(coverOutputFile(request));
+    const std::string cover = coverOutputFile(request);
+    if (kills == 1) {
+      // A start of the program, which makes no cover.
+      auto r = testing::RunCommand(
+          {testing::QuarvelBinary(), "call", "CalcThickness", "[200,94,true]"});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(leftovers(), 0);
+      EXPECT_EQ(processFolders(), 0);
+      EXPECT_EQ(SortedEntries(dir.path()), std::vector<std::string>{"book.pdf"});
+    } else {
+      // A cover to the same name.
+      Json args = Json::array({EncodeJson(request)});
+      auto r = testing::RunCommand({testing::QuarvelBinary(), "call", "MakeCoverQuiet", "-"},
+                                   args.dump());
+      ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+      EXPECT_EQ(leftovers(), 0);
+      EXPECT_EQ(processFolders(), 0);
+      EXPECT_EQ(SortedEntries(dir.path()), (std::vector<std::string>{"book.pdf", BaseName(cover)}));
+      EXPECT_EQ(PageCount(cover), 20);
+      RemoveQuietly(cover);
+    }
     EXPECT_LT(Clock::now() - started, kTimeBound);
   }
   EXPECT_LT(PeakMemoryKB(), kMemoryBoundKB);
