@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -110,6 +111,14 @@ std::vector<std::string> SortedEntries(const std::string& dir) {
 int PageCount(const std::string& pdf) {
   auto r = testing::RunCommand({"qpdf", "--show-npages", pdf});
   return r.exitCode == 0 ? std::stoi(r.out) : -1;
+}
+
+// The first page's width in millimetres (pdfinfo), or 0.
+double PageWidthMM(const std::string& pdf) {
+  auto r = testing::RunCommand({"pdfinfo", pdf});
+  const size_t at = r.out.find("Page size:");
+  if (r.exitCode != 0 || at == std::string::npos) return 0;
+  return std::atof(r.out.c_str() + at + 10) * 25.4 / 72;
 }
 
 class ReliabilitySources : public testing::NoLeftoversTest {
@@ -266,6 +275,61 @@ TEST_F(ReliabilitySources, CoversToOneNameAtOnceGiveAFileEach) {
     EXPECT_EQ(SortedEntries(dir.path()), std::vector<std::string>{"book.pdf"});
     EXPECT_LT(Clock::now() - started, kTimeBound);
   }
+  EXPECT_LT(PeakMemoryKB(), kMemoryBoundKB);
+}
+
+// The same between two processes: a cover made while another process writes
+// a cover of that name takes the next numbered name, and both files stand.
+TEST_F(ReliabilitySources, CoversToOneNameFromTwoProcessesGiveAFileEach) {
+  const auto started = Clock::now();
+  const std::string source = dir.File("book.pdf");
+  testing::WriteWorkedExampleSource(source);
+  // Two covers of one name, told apart by their spines (10 and 20 mm).
+  const CoverParams first = ManySets(source, 5);
+  CoverParams second = first;
+  second.Thickness = 20;
+  second.Thicknesses.assign(second.Thicknesses.size(), 20);
+  const std::string cover = coverOutputFile(first);
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    HookedSteps steps(app.quietCoverSteps(), nullptr, [&] {
+      char c = 0;
+      (void)!::write(ready[1], "w", 1);
+      (void)!::read(go[0], &c, 1);
+    });
+    testing::RecordedCrashes crashes;
+    auto made = makeCoverInternal(steps, crashes.sink(), false, first);
+    ::_exit(made.ok() && *made == cover ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the other process is writing its cover";
+  CoverParams more = second;
+  ASSERT_EQ(coverOutputFile(more), cover);
+  const std::string numbered = nextCoverOutputPath(cover, 1);
+  auto made = app.makeCoverInternal(false, more);
+  (void)!::write(go[1], "g", 1);
+  ::close(go[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(made.ok()) << made.error().message();
+  EXPECT_NE(*made, cover);
+  EXPECT_EQ(*made, numbered);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's cover";
+  EXPECT_EQ(PageCount(cover), 5);
+  EXPECT_EQ(PageCount(*made), 5);
+  EXPECT_NEAR(PageWidthMM(*made) - PageWidthMM(cover), 10, 0.5) << "each file is its own cover";
+  EXPECT_EQ(SortedEntries(dir.path()),
+            (std::vector<std::string>{"book.pdf", BaseName(cover), BaseName(*made)}));
+  EXPECT_LT(Clock::now() - started, kTimeBound);
   EXPECT_LT(PeakMemoryKB(), kMemoryBoundKB);
 }
 
