@@ -311,10 +311,9 @@ TEST_F(ReliabilitySources, CoversToOneNameFromTwoProcessesGiveAFileEach) {
   ::close(go[0]);
   char got = 0;
   ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the other process is writing its cover";
-  CoverParams more = second;
-  ASSERT_EQ(coverOutputFile(more), cover);
+  ASSERT_EQ(coverOutputFile(second), cover);
   const std::string numbered = nextCoverOutputPath(cover, 1);
-  auto made = app.makeCoverInternal(false, more);
+  auto made = app.makeCoverInternal(false, second);
   (void)!::write(go[1], "g", 1);
   ::close(go[1]);
   ::close(ready[0]);
