@@ -177,7 +177,19 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
   importer.ReadSourcesThrough(params.Sources);
-  if (Status st = ComposeCover(sheet, importer, params, watch); !st) return st.error();
+  // A source rewritten since it was opened can make its pages fail to
+  // import or lay out: the change is then the reason to give.
+  Status composedSheets;
+  try {
+    composedSheets = ComposeCover(sheet, importer, params, watch);
+  } catch (...) {
+    if (Status st = CheckCoverSourcesUnchanged(params); !st) return st.error();
+    throw;
+  }
+  if (!composedSheets) {
+    if (Status st = CheckCoverSourcesUnchanged(params); !st) return st.error();
+    return composedSheets.error();
+  }
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
@@ -207,8 +219,7 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
     LogLine("[CreateCover] 취소됨");
     return CoverCancelledError();
   }
-  // A source rewritten while its pictures were read can also make the
-  // document fail: the change is then the reason to give.
+  // So can a source rewritten while its pictures were read.
   if (!written && documentFailure) {
     if (Status st = CheckCoverSourcesUnchanged(params); !st) return st.error();
   }

@@ -150,6 +150,13 @@ TEST_F(ReliabilitySources, ASourceChangedDuringTheCoverStopsIt) {
     ASSERT_TRUE(WriteNoFollow(source, *bytes).ok());  // the same file, truncated and rewritten
     RemoveQuietly(other);
   };
+  auto overwriteWithOnePage = [&] {
+    testing::WriteFixturePdf(other, {testing::PageOfMM(100, 100)});
+    auto bytes = ReadFile(other);
+    ASSERT_TRUE(bytes.ok());
+    ASSERT_TRUE(WriteNoFollow(source, *bytes).ok());
+    RemoveQuietly(other);
+  };
   auto scribbleSameLength = [&] {
     auto size = StatFile(source);
     ASSERT_TRUE(size.ok());
@@ -166,6 +173,8 @@ TEST_F(ReliabilitySources, ASourceChangedDuringTheCoverStopsIt) {
       {"replaced by rename while the cover is written", kWhileWriting, replaceByRename},
       {"overwritten in place before the pages are imported", kBeforeImport, overwriteInPlace},
       {"overwritten in place while the cover is written", kWhileWriting, overwriteInPlace},
+      {"overwritten in place by a shorter file before the pages are imported", kBeforeImport,
+       overwriteWithOnePage},
       {"bytes rewritten in place, same length, while written", kWhileWriting, scribbleSameLength},
   };
   for (const Case& c : cases) {
