@@ -253,6 +253,7 @@ TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
     std::string title;
     size_t sets;
     std::string tail;  // the name form with its title left out
+    int setNumber = 0;  // one set of an upload made set by set
   };
   const Case cases[] = {
       {"77 syllables: fits whole", KoreanTitle(77), 1, "_(10mm)_표지.pdf"},
@@ -260,13 +261,16 @@ TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
       {"83 syllables: the title is cut", KoreanTitle(83), 1, "_(10mm)_표지.pdf"},
       {"the cut falls inside a character", "ab" + KoreanTitle(82), 1, "_(10mm)_표지.pdf"},
       {"many sets", KoreanTitle(83), 3, "_표지(3세트).pdf"},
-      {"a title holding the form's openings", "초안_(2판)_세트" + KoreanTitle(80), 1,
+      {"a title holding the form's openings", "초안_(2판)_세트" + KoreanTitle(77), 1,
        "_(10mm)_표지.pdf"},
       {"Latin letters", std::string(251, 'x'), 12, "_표지(12세트).pdf"},
+      {"one set of an upload made set by set", KoreanTitle(83), 4, "_세트3_표지.pdf", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CoverParams p = Request(dir.File(c.title.substr(0, 251) + ".pdf"), 10, c.sets);
+    ASSERT_LE(c.title.size() + 4, max);
+    CoverParams p = Request(dir.File(c.title + ".pdf"), 10, c.sets);
+    p.OutputSetNumber = c.setNumber;
     const std::string title = PathStem(BaseName(p.CoverPages[0].FilePath));
     const std::string path = coverOutputFile(p);
     const std::string name = BaseName(path);
