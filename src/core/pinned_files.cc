@@ -1,5 +1,6 @@
 #include "core/pinned_files.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace quarvel {
@@ -32,6 +33,24 @@ const PinnedFiles::Held* PinnedFiles::find(const std::string& path) const {
 std::string PinnedFiles::ReadPath(const std::string& path) const {
   const Held* h = find(path);
   return h ? OpenFilePath(h->fd.get()) : path;
+}
+
+std::string PinnedFiles::Named(std::string text) const {
+  std::string prefix = OpenFilePath(0);
+  prefix.pop_back();  // the read paths' common start, without the number
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    size_t end = at + prefix.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == at + prefix.size()) continue;
+    const int fd = std::atoi(text.substr(at + prefix.size(), end - at - prefix.size()).c_str());
+    for (const Held& h : held_) {
+      if (h.fd.get() != fd) continue;
+      text.replace(at, end - at, h.path);
+      at += h.path.size() - 1;
+      break;
+    }
+  }
+  return text;
 }
 
 int PinnedFiles::OpenFileOf(const std::string& path) const {

@@ -29,6 +29,9 @@ class PinnedFiles {
   // The path to read `path` through: the open file's own path when `path` is
   // held, else `path` itself.
   std::string ReadPath(const std::string& path) const;
+  // `text` (a reader's message) with each held file's read path written as
+  // the path it is known by.
+  std::string Named(std::string text) const;
   // The open file of `path`, or -1 when it is not held.
   int OpenFileOf(const std::string& path) const;
 

@@ -83,7 +83,11 @@ pdf::PageTemplate importPageIsolated(pdf::PageImporter& importer, const std::str
     // one else can rename or replace: it is the import's alias. (A link to
     // it would also change the file's change time, which tells the job
     // whether the source was touched.)
-    t = importer.Import(OpenFilePath(pinned), pageNo);
+    try {
+      t = importer.Import(OpenFilePath(pinned), pageNo);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(importer.PinnedNamed(e.what()));
+    }
   } else {
     auto facts = StatFile(path);
     const std::string* held =

@@ -80,6 +80,10 @@ class PageImporter {
   void ReadSourcesThrough(std::shared_ptr<const PinnedFiles> sources) {
     pinned_ = std::move(sources);
   }
+  // A message with the held files' read paths written as their paths.
+  std::string PinnedNamed(const std::string& text) const {
+    return pinned_ ? pinned_->Named(text) : text;
+  }
   // The held open file of `path`, or -1.
   int PinnedFileOf(const std::string& path) const {
     return pinned_ ? pinned_->OpenFileOf(path) : -1;

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/pinned_files.h"
 #include "core/process_temp.h"
 #include "cover/source_versions.h"
 #include "pdfinput/compat_checks.h"
@@ -84,14 +85,10 @@ Result<std::string> Convert(const std::string& path, int page,
 
 // A reader's error names the open file it read through; the user knows the
 // source by its own path.
-Error NamedAs(const Error& e, const std::string& readPath, const std::string& path) {
-  if (readPath == path) return e;
-  std::string text = e.message();
-  for (size_t at = text.find(readPath); at != std::string::npos;
-       at = text.find(readPath, at + path.size())) {
-    text.replace(at, readPath.size(), path);
-  }
-  return Error(e.kind(), text, e.cause() ? std::make_shared<const Error>(*e.cause()) : nullptr);
+Error NamedAs(const Error& e, const CoverParams& params) {
+  if (!params.Sources) return e;
+  return Error(e.kind(), params.Sources->Named(e.message()),
+               e.cause() ? std::make_shared<const Error>(*e.cause()) : nullptr);
 }
 
 }  // namespace
@@ -117,7 +114,7 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
     auto known = statuses.find(path);
     if (known == statuses.end()) {
       auto st = Examine(read);
-      if (!st) return fail(NamedAs(st.error(), read, path));
+      if (!st) return fail(NamedAs(st.error(), params));
       known = statuses.emplace(path, *st).first;
     }
     const importerCompatibilityStatus st = known->second;
@@ -138,7 +135,7 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
     }
     if (st.usesUnsupportedFilter || st.hasIndirectContentArrays || !st.parserCompatible) {
       auto temp = Convert(read, page, st);
-      if (!temp) return fail(NamedAs(temp.error(), read, path));
+      if (!temp) return fail(NamedAs(temp.error(), params));
       if (*temp == read) {
         conversions.emplace(key, path);
         continue;

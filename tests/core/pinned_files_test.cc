@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/files.h"
 #include "support/temp_dir.h"
@@ -86,6 +87,32 @@ TEST(PinnedFiles, ReadsTheOpenedVersionAfterTheNameIsGivenToAnother) {
   EXPECT_EQ(ReadFile(path).value(), "new version, longer");
   EXPECT_EQ(pinned.ReadPath(dir.File("x.pdf")), dir.File("x.pdf"));
   EXPECT_EQ(pinned.OpenFileOf(dir.File("x.pdf")), -1);
+}
+
+// Messages of readers name held files by their own paths, whatever their
+// open files' numbers; other text is left as it is.
+TEST(PinnedFiles, MessagesNameHeldFilesByTheirPaths) {
+  ScratchDir dir;
+  PinnedFiles pinned;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    paths.push_back(dir.File("s" + std::to_string(i) + ".pdf"));
+    WriteOldFile(paths.back(), "x");
+    ASSERT_TRUE(pinned.Add(paths.back()).ok());
+  }
+  struct Case {
+    std::string text, want;
+  };
+  const std::string first = pinned.ReadPath(paths[0]), last = pinned.ReadPath(paths[11]);
+  const Case cases[] = {
+      {first + ": not a PDF", paths[0] + ": not a PDF"},
+      {"(" + last + ", " + first + ")", "(" + paths[11] + ", " + paths[0] + ")"},
+      {last + last, paths[11] + paths[11]},
+      {"/proc/self/fd/999999: x", "/proc/self/fd/999999: x"},
+      {"/proc/self/fd/: x", "/proc/self/fd/: x"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pinned.Named(c.text), c.want) << c.text;
 }
 
 TEST(PinnedFiles, RefusesWhatIsNotARegularFile) {
