@@ -105,6 +105,20 @@ std::string spaceFixUniquePath(const std::string& path) {
   }
 }
 
+Result<std::string> moveToFreeName(const std::string& from, const std::string& wanted,
+                                   const CoverFileMover& move) {
+  for (long long n = 0;; ++n) {
+    const std::string candidate = n == 0 ? wanted : NumberedPath(wanted, n);
+    if (spaceFixFileExists(candidate)) continue;
+    auto claim = NameClaim::Take(candidate);
+    if (!claim) return claim.error();
+    // Claimed, and not taken by a call that finished just now.
+    if (!*claim || spaceFixFileExists(candidate)) continue;
+    if (Status st = move(from, candidate); !st) return st.error();
+    return candidate;
+  }
+}
+
 std::string nextCoverOutputPath(const std::string& path, int i) {
   return spaceFixUniquePath(NumberedPath(path, i));
 }

@@ -63,6 +63,14 @@ std::string nextCoverOutputPath(const std::string& path, int i);
 // The path itself when nothing is there, else its first free "<stem>_<n><ext>".
 std::string spaceFixUniquePath(const std::string& path);
 
+// Moves the file `from` (with `move`) to `wanted`, or to its first numbered
+// variant that is free: no file of that name, and no other call moving or
+// writing a cover there (the name is claimed while the file moves, so two
+// covers moved at once never take one name). Gives the path moved to.
+using CoverFileMover = std::function<Status(const std::string& from, const std::string& to)>;
+Result<std::string> moveToFreeName(const std::string& from, const std::string& wanted,
+                                   const CoverFileMover& move);
+
 // True when the path names an existing entry that is not a folder.
 bool spaceFixFileExists(const std::string& path);
 

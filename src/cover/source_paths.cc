@@ -47,9 +47,9 @@ std::string keepCoverOutOfTransientFolder(const std::string& written,
   std::string inside = transientFolder;
   if (inside.back() != '/') inside += '/';
   if (written.compare(0, inside.size(), inside) != 0) return written;
-  std::string destination = spaceFixUniquePath(JoinPath(getDesktopPath(), BaseName(written)));
-  if (!spaceFixMoveFile(written, destination).ok()) return written;
-  return destination;
+  auto moved =
+      moveToFreeName(written, JoinPath(getDesktopPath(), BaseName(written)), spaceFixMoveFile);
+  return moved ? *moved : written;
 }
 
 Status spaceFixMoveFile(const std::string& source, const std::string& destination) {
@@ -89,9 +89,9 @@ std::string restoreCoverOutputLocation(const std::string& written,
     auto at = name.find(tmpStem);
     if (at != std::string::npos) name.replace(at, tmpStem.size(), origStem);
   }
-  std::string destination = spaceFixUniquePath(FitCoverName(JoinPath(DirName(cur), name)));
-  if (!spaceFixMoveFile(written, destination).ok()) return written;
-  return destination;
+  auto moved =
+      moveToFreeName(written, FitCoverName(JoinPath(DirName(cur), name)), spaceFixMoveFile);
+  return moved ? *moved : written;
 }
 
 }  // namespace quarvel

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/files_claim.h"
 #include "core/paths.h"
 #include "support/cover_fixtures.h"
 #include "support/scoped_env.h"
@@ -110,6 +111,30 @@ TEST(RestoreCoverOutputLocation, SourcesOfTheLongestNamesGetNamesTheFolderTakes)
     EXPECT_EQ(title.rfind(name.substr(0, name.size() - tail.size()), 0), 0u);
     EXPECT_EQ(ReadFile(moved).value(), "cover");
   }
+}
+
+// Covers moved beside their source at the same time never take one name: a
+// name another call is moving or writing a cover to is passed over.
+TEST(RestoreCoverOutputLocation, ANameAnotherCoverIsMovedToIsPassedOver) {
+  ScratchDir books, temp;
+  const std::string source = books.File("novel.pdf");
+  const std::string substitute = temp.File("s7.pdf");
+  const std::vector<spaceFixPair> fixes = {{source, substitute}};
+  const std::string written = temp.File("s7_(10mm)_표지.pdf");
+  auto held = NameClaim::Take(books.File("novel_(10mm)_표지.pdf"));
+  ASSERT_TRUE(held.ok() && held->has_value());
+  ASSERT_TRUE(WriteFileWhole(written, "cover").ok());
+  EXPECT_EQ(restoreCoverOutputLocation(written, fixes, FirstFrom(substitute)),
+            books.File("novel_(10mm)_표지_1.pdf"));
+  EXPECT_FALSE(FileExists(books.File("novel_(10mm)_표지.pdf")));
+
+  // The same for a cover kept out of a folder that goes away.
+  ScratchDir desktop;
+  testing::ScopedEnv desk("XDG_DESKTOP_DIR", desktop.path().c_str());
+  auto onDesktop = NameClaim::Take(desktop.File("c.pdf"));
+  ASSERT_TRUE(onDesktop.ok() && onDesktop->has_value());
+  ASSERT_TRUE(WriteFileWhole(temp.File("c.pdf"), "cover").ok());
+  EXPECT_EQ(keepCoverOutOfTransientFolder(temp.File("c.pdf"), temp.path()), desktop.File("c_1.pdf"));
 }
 
 TEST(RestoreCoverOutputLocation, FollowsChainsAndStaysPutWhenTheMoveFails) {
