@@ -61,14 +61,14 @@ class HookedSteps final : public CoverSteps {
     if (beforePrepare_) beforePrepare_();
     return program_->prepareImporterCompat(p);
   }
-  StageOutput typesetAutoSpines(const CoverParams& p) const override {
-    return program_->typesetAutoSpines(p);
+  StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
+    return program_->typesetAutoSpines(p, watch);
   }
   StageOutput cropWideSpines(const CoverParams& p) const override {
     return program_->cropWideSpines(p);
   }
-  Result<std::string> composeSheets(const CoverParams& p) const override {
-    return CreateCover(p, whileWriting_);
+  Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
+    return CreateCover(p, watch, whileWriting_);
   }
   std::string restoreOutputLocation(const std::string& written,
                                     const std::vector<spaceFixPair>& fixes,
