@@ -43,13 +43,31 @@ void ServedFiles::AllowFilesNamedIn(const std::string& documentText) {
 }
 
 void ServedFiles::Allow(const std::string& path) {
+  Result<std::string> real = ResolvePath(path);
+  if (!real) return;
+  auto file = OpenForReading(*real, FinalLink::kRefuse);
+  if (!file) return;
+  Result<FileFacts> facts = StatOpenFile(file->get());
+  if (!facts || !facts->regular) return;
   std::lock_guard<std::mutex> lock(mu_);
-  paths_.insert(path);
+  grants_[path] = Grant{*real, facts->device, facts->inode};
 }
 
-bool ServedFiles::Allowed(const std::string& path) const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return paths_.count(path) > 0;
+std::optional<std::string> ServedFiles::ServedPath(const std::string& path) const {
+  Grant grant;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = grants_.find(path);
+    if (it == grants_.end()) return std::nullopt;
+    grant = it->second;
+  }
+  auto file = OpenForReading(grant.realPath, FinalLink::kRefuse);
+  if (!file) return std::nullopt;
+  Result<FileFacts> facts = StatOpenFile(file->get());
+  if (!facts || !facts->regular || facts->device != grant.device || facts->inode != grant.inode) {
+    return std::nullopt;
+  }
+  return grant.realPath;
 }
 
 }  // namespace quarvel

@@ -7,26 +7,43 @@
 // settings document the user loaded; any other path is refused, so the
 // address can never be used to read arbitrary files.
 // GetPdfFileData is the way to read a file whole.
+//
+// A grant is of one file, not of a name: the file the path names when it is
+// granted, kept by its real path and identity (device, inode). It is served
+// only while its real path, opened without following a link, is still that
+// file; a path swapped for a link to another file is refused. A file saved
+// anew under its path is served again once the backend reads it again.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 
 namespace quarvel {
 
 class ServedFiles {
  public:
-  // Serves `path` (as the interface names it) from now on.
+  // Serves the file `path` (as the interface names it) names now; nothing
+  // when it names no regular file.
   void Allow(const std::string& path);
-  bool Allowed(const std::string& path) const;
+  bool Allowed(const std::string& path) const { return ServedPath(path).has_value(); }
+  // Where to read the granted file of `path`: its real path, while that is
+  // still the granted file; nothing otherwise.
+  std::optional<std::string> ServedPath(const std::string& path) const;
   // Serves every PDF named by a "filePath" member anywhere in a settings
   // document's text (a file that is not a PDF, or is missing, is left out).
   void AllowFilesNamedIn(const std::string& documentText);
 
  private:
+  struct Grant {
+    std::string realPath;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
   mutable std::mutex mu_;
-  std::set<std::string> paths_;
+  std::map<std::string, Grant> grants_;
 };
 
 }  // namespace quarvel

@@ -16,16 +16,19 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/log.h"
+#include "hosts/http_front.h"
 #include "platform/open_connections.h"
 
 namespace quarvel {
 
 namespace {
 
-// Requests are served each on a worker of its own; a hand-over holds its
-// worker while the page works, so there are a few more than hand-overs at once.
-constexpr size_t kWorkers = 24;
-constexpr int kListenBacklog = 64;
+// A hand-over holds its worker while the page works: at most this many wait
+// at once, and the workers are a few more, so that a refusal is always answered.
+constexpr size_t kMaxWaitingHandOvers = 4;
+constexpr size_t kWorkers = kMaxWaitingHandOvers + 4;
+// Connections the front keeps while their requests arrive.
+constexpr size_t kMaxWaitingConnections = 64;
 // A body is read to its end (only its beginning is kept) up to this size;
 // a longer one is refused unread.
 constexpr uint64_t kMaxBodyBytes = kMaxCallBodyBytes;
@@ -34,6 +37,27 @@ void sendText(httplib::Response& res, int status, const std::string& message) {
   res.status = status;
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_content(message + "\n", "text/plain; charset=utf-8");
+}
+
+// Refusals the front answers before a request reaches the routes.
+std::string frontRefusal(int status) {
+  switch (status) {
+    case 403: return std::string(kCombinerRefused) + "\n";
+    case 408: return std::string(kCombinerTooSlow) + "\n";
+    case 503: return std::string(kCombinerBusy) + "\n";
+    default: return std::string(kCombinerBadRequest) + "\n";
+  }
+}
+
+HttpFrontOptions frontOptions(const CombinerBridgeOptions& o) {
+  HttpFrontOptions f;
+  f.workers = kWorkers;
+  f.maxWaitingConnections = kMaxWaitingConnections;
+  f.headDeadline = std::chrono::seconds(o.headerTimeoutSeconds);
+  f.keepAlive = std::chrono::seconds(2);
+  f.bodyReadAhead = kCombinerBodyLimit;
+  f.refusalText = frontRefusal;
+  return f;
 }
 
 }  // namespace
@@ -51,12 +75,11 @@ struct CombinerBridge::Impl {
   CombinerWaiters& waiters;
   std::function<Shell*()> shell;
   CombinerBridgeOptions options;
-  httplib::Server server;
+  FrontedServer server;
+  HttpFront front;
   std::thread serving;
   std::atomic<int> port{0};
-  int listenSocket = -1;
   std::atomic<bool> stopping{false};
-  std::atomic<bool> served{false};  // serving has ended
   std::mutex stopMu;  // one Stop at a time
   bool stopped = false;
   // Hand-overs from the entry of their wait until their answer has been
@@ -66,7 +89,7 @@ struct CombinerBridge::Impl {
   std::set<const httplib::Request*> answering;
 
   Impl(CombinerWaiters& w, std::function<Shell*()> s, CombinerBridgeOptions o)
-      : waiters(w), shell(std::move(s)), options(o) {}
+      : waiters(w), shell(std::move(s)), options(o), front(server, frontOptions(o)) {}
 
   void checkEveryRequest();
   void routeApply();
@@ -133,6 +156,10 @@ void CombinerBridge::Impl::apply(const httplib::Request& req, httplib::Response&
 
   {
     std::lock_guard<std::mutex> lock(activeMu);
+    if (answering.size() >= kMaxWaitingHandOvers) {
+      sendText(res, 503, kCombinerBusy);
+      return;
+    }
     answering.insert(&req);
   }
   auto slot = std::make_shared<CombinerResultSlot>();
@@ -170,23 +197,10 @@ bool CombinerBridge::Impl::waitForAnswers(std::chrono::milliseconds limit) {
   return activeCv.wait_for(lock, limit, [this] { return answering.empty(); });
 }
 
-// Binds 127.0.0.1 without sharing the port: a second instance must fail to
-// listen rather than split the requests.
 bool CombinerBridge::Impl::listen() {
-  server.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket = sock;
-  });
-  int bound = -1;
-  if (options.port == 0) {
-    bound = server.bind_to_any_port("127.0.0.1");
-  } else if (server.bind_to_port("127.0.0.1", options.port)) {
-    bound = options.port;
-  }
-  if (bound <= 0) return false;
-  port.store(bound);
-  if (listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
+  Result<int> bound = front.Bind(options.port);
+  if (!bound) return false;
+  port.store(*bound);
   return true;
 }
 
@@ -200,10 +214,6 @@ int CombinerBridge::port() const { return impl_->port.load(); }
 
 Status CombinerBridge::Start() {
   Impl& m = *impl_;
-  m.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  m.server.set_read_timeout(m.options.headerTimeoutSeconds, 0);
-  m.server.set_write_timeout(5, 0);
-  m.server.set_keep_alive_timeout(2);
   m.server.set_payload_max_length(kMaxBodyBytes);
   // Called once an answer has been written.
   m.server.set_logger([&m](const httplib::Request& req, const httplib::Response&) { m.answered(req); });
@@ -213,21 +223,14 @@ Status CombinerBridge::Start() {
     return Errorf("127.0.0.1:%d을(를) 열 수 없습니다", {m.options.port});
   }
   m.serving = std::thread([&m] {
-    bool ended = m.server.listen_after_bind();
-    m.served.store(true);
-    if (!ended && !m.stopping.load()) {
-      std::string text = "PDF 결합 자동 적용 수신 오류: 연결을 더 받을 수 없습니다";
-      if (Shell* s = m.shell ? m.shell() : nullptr) {
-        s->LogWarning(text);
-      } else {
-        LogLine(text);
-      }
+    if (m.front.Run() || m.stopping.load()) return;
+    std::string text = "PDF 결합 자동 적용 수신 오류: 연결을 더 받을 수 없습니다";
+    if (Shell* s = m.shell ? m.shell() : nullptr) {
+      s->LogWarning(text);
+    } else {
+      LogLine(text);
     }
   });
-  // Stop must find the server running, or its stop would be lost.
-  while (!m.server.is_running() && !m.served.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   return Status::Ok();
 }
 
@@ -238,7 +241,7 @@ void CombinerBridge::Stop() {
   m.stopped = true;
   m.stopping.store(true);
   if (!m.serving.joinable()) return;
-  m.server.stop();
+  m.front.Stop();
   // Open hand-overs get the grace time to be answered by the page; the rest
   // are answered as ending. Only once those answers are out are the idle
   // connections cut (the library writes nothing to a connection whose

@@ -29,6 +29,8 @@ inline constexpr const char* kCombinerPostOnly = "POST 요청만 지원합니다
 inline constexpr const char* kCombinerTimedOut = "Quarvel 적용 확인 시간이 초과되었습니다";
 inline constexpr const char* kCombinerEnding = "Quarvel이 종료되고 있어 적용 요청을 처리하지 못했습니다";
 inline constexpr const char* kCombinerRefused = "허용되지 않는 요청입니다";
+inline constexpr const char* kCombinerBusy = "다른 적용 요청이 확인을 기다리고 있습니다. 잠시 후 다시 보내 주세요";
+inline constexpr const char* kCombinerTooSlow = "요청이 제시간에 도착하지 않았습니다";
 
 // The checked request, or the status and text to refuse it with.
 struct CombinerRequestCheck {

@@ -13,4 +13,8 @@ std::string TrimSpace(std::string_view s);
 // inside a character (UTF-8).
 std::string_view CutAtCharacter(std::string_view s, size_t maxBytes);
 
+// True when `s` is well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s);
+
 }  // namespace quarvel

@@ -110,8 +110,10 @@ HostGateway::FileReply HostGateway::Get(std::string_view path, const ParamReader
 
 HostGateway::FileReply HostGateway::PageImage(const ParamReader& param) const {
   PictureRequest request;
-  request.path = param("path");
-  if (!app_.servedFiles().Allowed(request.path)) return textReply(403, "not served");
+  // Drawn from the granted file itself, never from what a link now names.
+  std::optional<std::string> served = app_.servedFiles().ServedPath(param("path"));
+  if (!served) return textReply(403, "not served");
+  request.path = *served;
   std::string rot = param("rot");
   std::string fmt = param("fmt");
   if (!parseSmallInt(param("page"), false, request.drawing.pageNo) ||

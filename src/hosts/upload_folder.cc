@@ -9,6 +9,7 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "core/strings.h"
 
 namespace quarvel {
 
@@ -24,7 +25,7 @@ std::string UploadFileName(std::string_view given) {
   size_t cut = given.find_last_of("/\\");
   std::string_view name = cut == std::string_view::npos ? given : given.substr(cut + 1);
   if (name.empty() || name == "." || name == ".." || name.size() > 255 ||
-      name.find('\0') != std::string_view::npos) {
+      name.find('\0') != std::string_view::npos || !IsValidUtf8(given)) {
     return "";
   }
   return std::string(name);

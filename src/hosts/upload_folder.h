@@ -22,7 +22,8 @@
 namespace quarvel {
 
 // The name an uploaded file is kept under: the part after the last "/" or
-// "\"; "" when nothing usable is left ("", ".", "..", a NUL, over 255 bytes).
+// "\"; "" when nothing usable is left ("", ".", "..", a NUL, over 255 bytes,
+// bytes that are not UTF-8: the page shows the name, settings keep it).
 std::string UploadFileName(std::string_view given);
 
 class UploadFolder {

@@ -1,5 +1,7 @@
 #include "net/host_requests.h"
 
+#include <cctype>
+
 #include "core/format.h"
 #include "core/strings.h"
 
@@ -140,8 +142,11 @@ RequestVerdict CheckRequestHead(const RequestHead& head, int port, const std::st
 }
 
 bool IsLoopbackHost(std::string_view host, int port) {
+  // Host names are compared without letter case ("LocalHost:PORT").
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string p = ":" + std::to_string(port);
-  return host == "127.0.0.1" + p || host == "localhost" + p;
+  return lower == "127.0.0.1" + p || lower == "localhost" + p;
 }
 
 int CheckContentLength(std::string_view contentLength, uint64_t limit) {

@@ -60,8 +60,9 @@ struct RequestVerdict {
 };
 
 // True when a Host header names this machine's loopback address and `port`
-// ("127.0.0.1:PORT" or "localhost:PORT"): what a local program sends, while a
-// web page reaching the port through another name (DNS rebinding) does not.
+// ("127.0.0.1:PORT" or "localhost:PORT", in any letter case): what a local
+// program sends, while a web page reaching the port through another name
+// (DNS rebinding) does not.
 bool IsLoopbackHost(std::string_view host, int port);
 
 // The shape of a request body's Content-Length: 0 when absent or at most

@@ -25,6 +25,7 @@
 #include "core/encoding.h"
 #include "hosts/call_threads.h"
 #include "hosts/host_gateway.h"
+#include "hosts/http_front.h"
 #include "net/host_requests.h"
 #include "core/log.h"
 #include "core/process_setup.h"
@@ -45,7 +46,8 @@ namespace {
 constexpr size_t kCallWorkers = 32;
 constexpr size_t kMaxEventStreams = 8;
 constexpr size_t kMaxQueuedEvents = 256;  // per stream; the oldest go first
-constexpr int kListenBacklog = 128;
+// Connections kept while their requests arrive; beyond, the oldest idle goes.
+constexpr size_t kMaxWaitingConnections = 256;
 // Memory of a call body at least this large is given back after the call.
 constexpr size_t kLargeBody = size_t{1} << 20;
 
@@ -80,6 +82,9 @@ const char* refusalText(int status) {
     case 411: return "length required\n";
     case 413: return "too large\n";
     case 416: return "one range at most\n";
+    case 408: return "request too slow\n";
+    case 431: return "head too large\n";
+    case 503: return "busy\n";
     default: return "bad request\n";
   }
 }
@@ -174,6 +179,14 @@ bool nextEventChunk(EventQueue& queue, httplib::DataSink& sink) {
   return sink.write(chunk.data(), chunk.size());
 }
 
+HttpFrontOptions frontOptions() {
+  HttpFrontOptions f;
+  f.workers = kCallWorkers + kMaxEventStreams;
+  f.maxWaitingConnections = kMaxWaitingConnections;
+  f.refusalText = [](int status) { return std::string(refusalText(status)); };
+  return f;
+}
+
 class BrowserHost final : public Shell {
  public:
   BrowserHost(App& app, const HostOptions& options, std::optional<ScriptedDialogs> dialogs)
@@ -223,7 +236,7 @@ class BrowserHost final : public Shell {
     // their next step.
     app_.cancelRunningCalls();
     streams_.CloseAll();
-    server_.stop();
+    front_.Stop();
     // The browser's idle keep-alive connections would hold the end for the
     // library's keep-alive wait.
     StopReadingConnectionsOnPort(port_);
@@ -237,9 +250,9 @@ class BrowserHost final : public Shell {
   std::string token_;
   std::optional<ScriptedDialogs> dialogs_;
   HostGateway gateway_;
-  httplib::Server server_;
+  FrontedServer server_;
+  HttpFront front_{server_, frontOptions()};
   int port_ = 0;
-  int listenSocket_ = -1;
   EventStreams streams_;
   std::atomic<bool> quitAfterReply_{false};
   UploadFolder uploads_{kMaxUploadBytes};
@@ -330,35 +343,13 @@ void BrowserHost::routeFiles() {
   });
 }
 
-// Binds 127.0.0.1 without sharing the port (a second host on the same port
-// must fail, not split the requests) and with room for a burst of
-// connections.
 bool BrowserHost::listen() {
-  server_.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket_ = sock;
-  });
-  if (options_.port == 0) {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-  } else if (server_.bind_to_port("127.0.0.1", options_.port)) {
-    port_ = options_.port;
-  } else {
-    port_ = -1;
-  }
-  if (port_ <= 0) return false;
-  // The library listens with a backlog of 5; listening again raises it.
-  if (listenSocket_ >= 0) ::listen(listenSocket_, kListenBacklog);
-  return true;
+  Result<int> bound = front_.Bind(options_.port);
+  port_ = bound ? *bound : -1;
+  return port_ > 0;
 }
 
 int BrowserHost::Run() {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(kCallWorkers + kMaxEventStreams); };
-  server_.set_keep_alive_timeout(2);  // idle connections must not delay the end
-  // An answer goes out as its head and then its body: without this the body
-  // waits for the browser's delayed acknowledgement of the head (40 ms on
-  // Linux), which held up every page picture.
-  server_.set_tcp_nodelay(true);
   server_.set_payload_max_length(kMaxUploadBytes);
   // Called after each answer has been written.
   server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
@@ -392,7 +383,7 @@ int BrowserHost::Run() {
   {
     // SIGINT and SIGTERM end the host in order: the hooks below still run.
     StopSignalWatch watch([this](int) { stop(); });
-    server_.listen_after_bind();
+    front_.Run();
   }
   streams_.CloseAll();
   app_.setFileOpener(nullptr);
