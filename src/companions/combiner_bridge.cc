@@ -28,7 +28,7 @@ namespace {
 constexpr size_t kMaxWaitingHandOvers = 4;
 constexpr size_t kWorkers = kMaxWaitingHandOvers + 4;
 // Connections the front keeps while their requests arrive.
-constexpr size_t kMaxWaitingConnections = 64;
+constexpr size_t kMaxWaitingConnections = 256;
 // A body is read to its end (only its beginning is kept) up to this size;
 // a longer one is refused unread.
 constexpr uint64_t kMaxBodyBytes = kMaxCallBodyBytes;

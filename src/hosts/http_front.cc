@@ -110,14 +110,15 @@ void HttpFront::Loop::add(UniqueFd fd, std::string bytes, Conn::State state) {
   }
 }
 
-// Closes the oldest waiting connection, idle ones (no byte of a request yet)
-// first: a request on its way outranks a connection that only stays open.
+// Closes the oldest waiting connection, those between two requests first: a
+// request on its way outranks a connection that has had its answers. A
+// fresh connection counts by its age like any other, or a stream of new
+// connections would close each new one before its head could come.
 bool HttpFront::Loop::makeRoom() {
   Conn* oldest = nullptr;
   bool oldestIdle = false;
   for (auto& [fd, c] : conns_) {
-    const bool idle = c.state == Conn::State::kIdle || c.state == Conn::State::kDraining ||
-                      (c.state == Conn::State::kHead && c.bytes.empty());
+    const bool idle = c.state == Conn::State::kIdle || c.state == Conn::State::kDraining;
     if (!oldest || (idle && !oldestIdle) || (idle == oldestIdle && c.since < oldest->since)) {
       oldest = &c;
       oldestIdle = idle;

@@ -32,6 +32,11 @@ TEST(UploadFolder, NamesAreReducedToTheirLastElement) {
   for (const auto& c : cases) EXPECT_EQ(UploadFileName(c.given), c.kept) << c.given;
   EXPECT_EQ(UploadFileName(std::string(256, 'a')), "");
   EXPECT_EQ(UploadFileName(std::string("a\0b", 3)), "");
+  // Names the page shows and settings keep: bytes that are not UTF-8 anywhere
+  // in the given name are refused, not passed on.
+  for (const char* bad : {"\xff.pdf", "a\xED\xA0\x80.pdf", "\xC0\xAF.pdf", "\xE1\x80.pdf", "\xfe/ok.pdf"}) {
+    EXPECT_EQ(UploadFileName(bad), "") << bad;
+  }
 }
 
 TEST(UploadFolder, KeepsEachFileInThePrivateFolderUntilClosed) {

@@ -97,6 +97,8 @@ TEST(HostRequests, EveryRequestHeadIsChecked) {
   } cases[] = {
       {"plain", [](RequestHead&) {}, 0},
       {"localhost name", [](RequestHead& h) { h.host = "localhost:4000"; }, 0},
+      {"host name in capitals", [](RequestHead& h) { h.host = "LocalHost:4000"; }, 0},
+      {"loopback with a tail", [](RequestHead& h) { h.host = "localhost:4000.evil.example"; }, 403},
       {"other port", [](RequestHead& h) { h.host = "127.0.0.1:4001"; }, 403},
       {"foreign host", [](RequestHead& h) { h.host = "evil.example:4000"; }, 403},
       {"no host", [](RequestHead& h) { h.host = ""; }, 403},

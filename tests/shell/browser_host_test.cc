@@ -18,6 +18,7 @@
 #include "core/process_temp.h"
 #include "core/json_fields.h"
 #include "support/child_process.h"
+#include "support/host_run.h"
 #include "support/temp_dir.h"
 #include "support/build_paths.h"
 
@@ -26,78 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
-
-// A copy of the program in a scratch folder, with its home, configuration
-// folder and temporary folder there too.
-class HostRun {
- public:
-  explicit HostRun(std::vector<std::string> options, bool browser = true) {
-    std::filesystem::copy_file(testing::QuarvelBinary(), dir_.File("quarvel"));
-    ::mkdir(tmp().c_str(), 0700);
-    std::vector<std::string> argv = {dir_.File("quarvel")};
-    if (browser) argv.insert(argv.end(), {"--browser", "--no-open"});
-    argv.insert(argv.end(), options.begin(), options.end());
-    child_ = std::make_unique<ChildProcess>(
-        argv,
-        std::map<std::string, std::string>{{"TMPDIR", tmp()}, {"HOME", dir_.path()},
-                                           {"XDG_CONFIG_HOME", dir_.File("config")},
-                                           {"XDG_STATE_HOME", dir_.File("state")},
-                                           {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-        dir_.File("stderr"));
-    std::string line = child_->ReadLine(30s);
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=(\w+))"))) {
-      port_ = std::stoi(m[1]);
-      token_ = m[2];
-    }
-  }
-
-  int port() const { return port_; }
-  const std::string& token() const { return token_; }
-  std::string tmp() const { return dir_.File("tmp"); }
-  std::string folder() const { return dir_.path(); }
-  // Where the host keeps its configuration: the user's configuration folder.
-  std::string configFile() const { return dir_.File("config/quarvel/quarvel.cfg"); }
-  std::string stateFolder() const { return dir_.File("state/quarvel"); }
-  std::string errors() const { return ReadFile(dir_.File("stderr")).value(); }
-  ChildProcess& child() { return *child_; }
-
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port_);
-    c.set_read_timeout(10, 0);
-    c.set_connection_timeout(5, 0);
-    return c;
-  }
-  httplib::Headers withToken(httplib::Headers more = {}) const {
-    more.emplace("X-Quarvel-Token", token_);
-    return more;
-  }
-
- private:
-  testing::ScratchDir dir_;
-  std::unique_ptr<ChildProcess> child_;
-  int port_ = 0;
-  std::string token_;
-};
-
-// Sends raw request text and gives the status code of the answer (0 when none).
-int rawStatus(int port, const std::string& request) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval tv{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  int status = 0;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-    char buf[64] = {0};
-    if (::recv(fd, buf, sizeof buf - 1, 0) > 12) status = std::atoi(buf + 9);
-  }
-  ::close(fd);
-  return status;
-}
+using testing::HostRun;
 
 TEST(BrowserHost, StopSignalsRunTheCloseHooks) {
   const struct {
@@ -196,8 +126,8 @@ TEST(BrowserHost, HostileRequestsAreRefusedAndTheHostStaysUp) {
   // Bodies over the limit are refused from their head, before they are read.
   const std::string head = "POST /rpc/GetAppVersion HTTP/1.1\r\nHost: " + self +
                            "\r\nX-Quarvel-Token: " + host.token() + "\r\n";
-  EXPECT_EQ(rawStatus(host.port(), head + "Content-Length: 104857600\r\n\r\n"), 413);
-  EXPECT_EQ(rawStatus(host.port(), head + "Transfer-Encoding: chunked\r\n\r\n"), 411);
+  EXPECT_EQ(testing::RawStatus(host.port(), head + "Content-Length: 104857600\r\n\r\n"), 413);
+  EXPECT_EQ(testing::RawStatus(host.port(), head + "Transfer-Encoding: chunked\r\n\r\n"), 411);
 
   // A path of megabytes is not echoed back whole (its reading may take a
   // while in a slow build: the answer is what counts).

@@ -23,6 +23,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // The next line of standard output; "" when the output ended or `timeout` passed.
   std::string ReadLine(std::chrono::milliseconds timeout);
   void Signal(int sig);
