@@ -200,7 +200,9 @@ void HttpFront::Loop::advance(Conn& c) {
     if (facts.chunked) return hand(c, false);
     const uint64_t body = facts.contentLength.value_or(0);
     c.requestBytes = head + body;
-    if (body == 0 || body > o_.bodyReadAhead) return hand(c, true);
+    // A client that asks before it sends its body gets its answer from the
+    // library, on a worker.
+    if (body == 0 || body > o_.bodyReadAhead || facts.expectsContinue) return hand(c, true);
     c.state = Conn::State::kBody;
     c.deadline = Clock::now() + o_.bodySilence;
   }

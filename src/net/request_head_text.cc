@@ -70,6 +70,8 @@ RequestHeadFacts ReadRequestHead(std::string_view head) {
       }
     } else if (sameName(name, "Transfer-Encoding")) {
       if (!sameName(value, "identity")) facts.chunked = true;
+    } else if (sameName(name, "Expect")) {
+      if (sameName(value, "100-continue")) facts.expectsContinue = true;
     }
   }
   return facts;

@@ -23,6 +23,7 @@ struct RequestHeadFacts {
   std::optional<uint64_t> contentLength;  // a plain decimal Content-Length
   bool badContentLength = false;          // present but not one plain number
   bool chunked = false;                   // a Transfer-Encoding other than identity
+  bool expectsContinue = false;           // "Expect: 100-continue": the body waits for a word
 };
 
 // What the header lines of `head` (as RequestHeadLength measured it) say.

@@ -55,6 +55,7 @@ TEST(RequestHeadText, TheBodyLengthIsReadOnlyWhenItIsOnePlainNumber) {
     std::optional<uint64_t> length;
     bool bad;
     bool chunked;
+    bool expectsContinue = false;
   } cases[] = {
       {"none", "Host: a\r\n", std::nullopt, false, false},
       {"plain", "Content-Length: 42\r\n", 42, false, false},
@@ -65,12 +66,14 @@ TEST(RequestHeadText, TheBodyLengthIsReadOnlyWhenItIsOnePlainNumber) {
       {"too many digits", "Content-Length: 99999999999999999999\r\n", std::nullopt, true, false},
       {"chunked", "Transfer-Encoding: chunked\r\n", std::nullopt, false, true},
       {"identity", "Transfer-Encoding: identity\r\n", std::nullopt, false, false},
+      {"asks before its body", "Content-Length: 9\r\nExpect: 100-Continue\r\n", 9, false, false, true},
   };
   for (const auto& c : cases) {
     RequestHeadFacts facts = ReadRequestHead("POST /x HTTP/1.1\r\n" + c.lines + "\r\n");
     EXPECT_EQ(facts.contentLength, c.length) << c.what;
     EXPECT_EQ(facts.badContentLength, c.bad) << c.what;
     EXPECT_EQ(facts.chunked, c.chunked) << c.what;
+    EXPECT_EQ(facts.expectsContinue, c.expectsContinue) << c.what;
   }
 }
 

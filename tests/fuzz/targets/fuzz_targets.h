@@ -23,7 +23,8 @@ std::string CoverRequestDecoder(std::string_view data);
 // The page-information reader on the bytes as a PDF file.
 std::string PageInfoReader(std::string_view data);
 // The hosts' reading of what a page sends: call arguments, window call
-// messages, the browser request check, cookies and clipped texts.
+// messages, the browser request check, the raw head as the front reads it,
+// cookies and clipped texts.
 std::string HostRequest(std::string_view data);
 
 struct NamedTarget {

@@ -2,11 +2,13 @@
 // argument array, a window call message, and the head of a browser request.
 // Parsing never fails hard, what it lets through keeps the limits, and the
 // request check serves only requests that meet every rule.
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "net/host_requests.h"
+#include "net/request_head_text.h"
 #include "fuzz/targets/fuzz_targets.h"
 
 namespace quarvel::fuzz {
@@ -82,7 +84,9 @@ std::string RequestHeads(std::string_view data) {
   }
   if (v.status != 0) return v.setCookie ? "refused request sets the token cookie" : "";
   const std::string self = "127.0.0.1:8080", selfName = "localhost:8080";
-  if (h.host != self && h.host != selfName) return "served a request for a foreign Host";
+  std::string host(h.host);
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (host != self && host != selfName) return "served a request for a foreign Host";
   const bool tokenOk = (h.tokenParam && *h.tokenParam == token) || h.tokenHeader == token ||
                        CookieValue(h.cookie, kTokenCookie) == token;
   if (!tokenOk) return "served a request without the token";
@@ -110,12 +114,24 @@ std::string Texts(std::string_view data) {
   return "";
 }
 
+// The raw head as the hosts' front reads it.
+std::string RawHeads(std::string_view data) {
+  const size_t length = RequestHeadLength(data);
+  if (length > data.size()) return "head longer than the bytes";
+  if (length > 0 && data[length - 1] != '\n') return "head that does not end a line";
+  RequestHeadFacts facts = ReadRequestHead(data.substr(0, length ? length : data.size()));
+  const bool ambiguous = facts.hostLines > 1 || facts.originLines > 1 || facts.emptyOrigin;
+  if ((CheckHeadLines(facts) == 403) != ambiguous) return "head lines check disagrees with the counts";
+  return "";
+}
+
 }  // namespace
 
 std::string HostRequest(std::string_view data) {
   std::string problem = CallBodies(data);
   if (problem.empty()) problem = RequestHeads(data);
   if (problem.empty()) problem = Texts(data);
+  if (problem.empty()) problem = RawHeads(data);
   return problem;
 }
 
