@@ -65,17 +65,14 @@ void expectHeads(int port, const std::string& head, const std::string& tail, int
 }
 
 TEST(ReliabilityHeaders, RepeatedHostOrOriginAndEmptyOriginAreRefusedByBothHosts) {
-  testing::ScratchDir dir;
   CombinerWaiters waiters;
-  CombinerBridgeOptions options;
-  options.port = 0;
-  CombinerBridge bridge(waiters, [] { return nullptr; }, options);
-  ASSERT_TRUE(bridge.Start().ok());
+  auto bridge = testing::StartBridge(waiters, [] { return nullptr; });
+  ASSERT_TRUE(bridge);
   // A group size the bridge refuses from its routes: what reaches them gets 400.
   const std::string body = R"({"filePath":"/x.pdf","groupSize":4})";
-  expectHeads(bridge.port(), "POST /apply HTTP/1.1\r\n",
+  expectHeads(bridge->port(), "POST /apply HTTP/1.1\r\n",
               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body, 400);
-  bridge.Stop();
+  bridge->Stop();
 
   testing::HostRun host({});
   ASSERT_GT(host.port(), 0) << host.errors();
@@ -90,13 +87,10 @@ TEST(ReliabilityHandOvers, BeyondAFewWaitingHandOversTheNextGets503InKorean) {
   const std::string body = Json{{"filePath", pdf}, {"groupSize", 2}}.dump();
   CombinerWaiters waiters;
   testing::FakeShell page;  // a page that does not answer
-  CombinerBridgeOptions options;
-  options.port = 0;
-  options.shutdownGrace = 100ms;
-  CombinerBridge bridge(waiters, [&page] { return &page; }, options);
-  ASSERT_TRUE(bridge.Start().ok());
+  auto bridge = testing::StartBridge(waiters, [&page] { return &page; }, 100ms);
+  ASSERT_TRUE(bridge);
   auto send = [&] {
-    httplib::Client client("127.0.0.1", bridge.port());
+    httplib::Client client("127.0.0.1", bridge->port());
     client.set_read_timeout(30, 0);
     auto r = client.Post("/apply", body, "application/json");
     return r ? std::make_pair(r->status, r->body) : std::make_pair(0, std::string());
@@ -133,7 +127,7 @@ TEST(ReliabilityHandOvers, BeyondAFewWaitingHandOversTheNextGets503InKorean) {
   }
   EXPECT_EQ(waiters.Count(), waiting.size()) << "the next hand-over waits";
   // Stopping answers every waiting one as ending, not as busy.
-  bridge.Stop();
+  bridge->Stop();
   for (auto& w : waiting) EXPECT_NE(w.get().first, 0);
   EXPECT_NE(again.get().second, std::string(kCombinerBusy) + "\n");
 }

@@ -75,14 +75,12 @@ TEST(ReliabilityHosts, TheBridgeAnswersAHandOverBesideSlowAndIdleClients) {
     SCOPED_TRACE(load.what);
     CombinerWaiters waiters;
     AnsweringPage page(waiters);
-    CombinerBridgeOptions options;
-    options.port = 0;
-    CombinerBridge bridge(waiters, [&page] { return &page; }, options);
-    ASSERT_TRUE(bridge.Start().ok());
+    auto bridge = testing::StartBridge(waiters, [&page] { return &page; });
+    ASSERT_TRUE(bridge);
     const long before = testing::ResidentBytes();
-    auto clients = load.start(bridge.port());
+    auto clients = load.start(bridge->port());
     for (int i = 0; i < 3; ++i) {
-      httplib::Client client("127.0.0.1", bridge.port());
+      httplib::Client client("127.0.0.1", bridge->port());
       client.set_read_timeout(20, 0);
       const auto start = Clock::now();
       auto r = client.Post("/apply", body, "application/json");
@@ -94,7 +92,7 @@ TEST(ReliabilityHosts, TheBridgeAnswersAHandOverBesideSlowAndIdleClients) {
     }
     EXPECT_LT(testing::ResidentBytes() - before, kMemoryBound);
     clients.reset();
-    bridge.Stop();
+    bridge->Stop();
   }
 }
 
@@ -129,13 +127,10 @@ TEST(ReliabilityHosts, TheBrowserHostAnswersCallsBesideSlowAndIdleClients) {
 // A head that never ends is cut at its deadline, so a trickling connection
 // holds nothing for long: the clients see their connections ended.
 TEST(ReliabilityHosts, TricklingHeadsAreCutAtTheirDeadline) {
-  testing::ScratchDir dir;
   CombinerWaiters waiters;
-  CombinerBridgeOptions options;
-  options.port = 0;
-  CombinerBridge bridge(waiters, [] { return nullptr; }, options);
-  ASSERT_TRUE(bridge.Start().ok());
-  testing::TricklingClients clients(bridge.port(), 20, "POST /apply HTTP/1.1\r\nX-Pad: " + std::string(400, 'a'),
+  auto bridge = testing::StartBridge(waiters, [] { return nullptr; });
+  ASSERT_TRUE(bridge);
+  testing::TricklingClients clients(bridge->port(), 20, "POST /apply HTTP/1.1\r\nX-Pad: " + std::string(400, 'a'),
                                     100);
   const auto deadline = Clock::now() + 15s;
   while (clients.ended() < 20 && Clock::now() < deadline) std::this_thread::sleep_for(50ms);

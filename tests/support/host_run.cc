@@ -52,6 +52,16 @@ httplib::Headers HostRun::withToken(httplib::Headers more) const {
   return more;
 }
 
+std::unique_ptr<CombinerBridge> StartBridge(CombinerWaiters& waiters, std::function<Shell*()> shell,
+                                            std::chrono::milliseconds shutdownGrace) {
+  CombinerBridgeOptions options;
+  options.port = 0;
+  options.shutdownGrace = shutdownGrace;
+  auto bridge = std::make_unique<CombinerBridge>(waiters, std::move(shell), options);
+  if (!bridge->Start().ok()) return nullptr;
+  return bridge;
+}
+
 int RawStatus(int port, const std::string& request) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

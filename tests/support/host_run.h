@@ -1,7 +1,8 @@
-// The browser host as a test meets it: a copy of the real program in a
-// scratch folder (its home, configuration and temporary folders there too),
-// started with --browser --no-open, its port and token read from its first
-// line; and a raw request sent to a port.
+// The hosts as a test meets them: the browser host as a copy of the real
+// program in a scratch folder (its home, configuration and temporary folders
+// there too), started with --browser --no-open, its port and token read from
+// its first line; the combiner bridge in this process; a raw request sent to
+// a port.
 #pragma once
 
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/combiner_bridge.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +41,11 @@ class HostRun {
   int port_ = 0;
   std::string token_;
 };
+
+// The combiner bridge in this process on a free port, started; `shell` may
+// give null (hand-overs then wait unseen).
+std::unique_ptr<CombinerBridge> StartBridge(CombinerWaiters& waiters, std::function<Shell*()> shell,
+                                            std::chrono::milliseconds shutdownGrace = std::chrono::seconds(1));
 
 // Sends raw request text and gives the status code of the answer (0 when none).
 int RawStatus(int port, const std::string& request);
