@@ -4,7 +4,8 @@
 Starts `quarvel --browser` (its combiner bridge on a free port too), opens
 the load against one host, then sends ROUNDS ordinary requests one after the
 other and prints their median and longest answer times (a request not
-answered within 20 s counts as 20 s). Loads:
+answered within 20 s counts as 20 s), and the host's resident memory then.
+Loads:
   trickle N   N connections sending a request head one byte every 300 ms
   idle N      N connections that send nothing
 
@@ -87,8 +88,10 @@ def main():
                     times.append(20.0)
                 time.sleep(0.2)
             stop.set()
+            with open(f"/proc/{host.pid}/status") as status:
+                rss = next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
             print(f"{which} {kind} {count}: median {statistics.median(times) * 1000:.1f} ms, "
-                  f"longest {max(times) * 1000:.1f} ms")
+                  f"longest {max(times) * 1000:.1f} ms, host memory {rss / 1024:.0f} MiB")
         finally:
             host.terminate()
             host.wait(30)
