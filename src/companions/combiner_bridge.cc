@@ -52,6 +52,7 @@ std::string frontRefusal(int status) {
 HttpFrontOptions frontOptions(const CombinerBridgeOptions& o) {
   HttpFrontOptions f;
   f.workers = kWorkers;
+  f.bodyWorkers = 2;  // bodies past what the bridge reads
   f.maxWaitingConnections = kMaxWaitingConnections;
   f.headDeadline = std::chrono::seconds(o.headerTimeoutSeconds);
   f.keepAlive = std::chrono::seconds(2);

@@ -219,11 +219,13 @@ void HttpFront::Loop::hand(Conn& c, bool lengthKnown) {
   h.fd = std::move(c.fd);
   conns_.erase(fd);
   f_.waitingCount_.store(conns_.size());
+  const bool arrived = lengthKnown && h.bytes.size() >= h.requestBytes;
   {
     std::lock_guard<std::mutex> lock(f_.mu_);
-    if (f_.handed_.size() < o_.maxWaitingConnections) {
-      f_.handed_.push_back(std::move(h));
-      f_.ready_.notify_one();
+    std::deque<Handed>& queue = arrived ? f_.handed_ : f_.bodies_;
+    if (queue.size() < o_.maxWaitingConnections) {
+      queue.push_back(std::move(h));
+      f_.ready_.notify_all();
       return;
     }
   }
@@ -286,6 +288,7 @@ void HttpFront::Loop::closeEverything() {
   f_.waitingCount_.store(0);
   std::lock_guard<std::mutex> lock(f_.mu_);
   f_.handed_.clear();  // arrived, never started: closed unanswered
+  f_.bodies_.clear();
   f_.returned_.clear();
 }
 
@@ -354,7 +357,10 @@ bool HttpFront::Run() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     workersEnd_ = false;
-    for (size_t i = 0; i < std::max<size_t>(1, options_.workers); ++i) workers_.emplace_back([this] { work(); });
+    for (size_t i = 0; i < std::max<size_t>(1, options_.workers); ++i) workers_.emplace_back([this] { work(false); });
+    for (size_t i = 0; i < std::max<size_t>(1, options_.bodyWorkers); ++i) {
+      workers_.emplace_back([this] { work(true); });
+    }
   }
   {
     Loop loop(*this);
@@ -385,15 +391,16 @@ void HttpFront::wake() {
   (void)!::write(wakeFd_.get(), &one, sizeof one);
 }
 
-void HttpFront::work() {
+void HttpFront::work(bool bodies) {
   for (;;) {
     Handed h;
     {
       std::unique_lock<std::mutex> lock(mu_);
-      ready_.wait(lock, [this] { return workersEnd_ || !handed_.empty(); });
-      if (handed_.empty()) return;
-      h = std::move(handed_.front());
-      handed_.pop_front();
+      std::deque<Handed>& queue = bodies ? bodies_ : handed_;
+      ready_.wait(lock, [&] { return workersEnd_ || !queue.empty(); });
+      if (queue.empty()) return;
+      h = std::move(queue.front());
+      queue.pop_front();
     }
     serve(std::move(h));
   }

@@ -5,8 +5,11 @@
 // needs. Here one thread accepts every connection and reads each request's
 // head (and a small body) itself, against deadlines; only a request that has
 // arrived goes to a worker, which hands it to the library's routes and gives
-// the connection back for its next request. Connections waiting in the front
-// are bounded: beyond the bound the oldest idle one is closed.
+// the connection back for its next request. A request whose body is still to
+// come (a large or streamed one: uploads) goes to workers of its own, so that
+// a slow body can only ever hold those, never the ones that answer calls.
+// Connections waiting in the front are bounded: beyond the bound the oldest
+// idle one is closed.
 //
 // Rules of the front, for every host that uses it:
 //   - a head must arrive within `headDeadline` of the connection (or of the
@@ -40,7 +43,8 @@ class FrontedServer : public httplib::Server {
 };
 
 struct HttpFrontOptions {
-  size_t workers = 8;
+  size_t workers = 8;      // for requests that have arrived whole
+  size_t bodyWorkers = 2;  // for requests whose body is still to be read
   size_t maxWaitingConnections = 256;
   std::chrono::milliseconds headDeadline{2000};
   std::chrono::milliseconds keepAlive{5000};  // idle between two requests
@@ -84,7 +88,7 @@ class HttpFront {
     bool lengthKnown = false;
   };
 
-  void work();
+  void work(bool bodies);
   void serve(Handed h);
   void giveBack(UniqueFd fd, std::string bytes);
   void wake();
@@ -102,6 +106,7 @@ class HttpFront {
   std::mutex mu_;
   std::condition_variable ready_;
   std::deque<Handed> handed_;    // arrived requests waiting for a worker
+  std::deque<Handed> bodies_;    // requests whose body is still to come
   std::deque<std::pair<UniqueFd, std::string>> returned_;  // kept-alive connections back from workers
   bool workersEnd_ = false;
   std::vector<std::thread> workers_;

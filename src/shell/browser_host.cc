@@ -45,6 +45,9 @@ namespace {
 // and calls always keep kCallWorkers threads of their own.
 constexpr size_t kCallWorkers = 32;
 constexpr size_t kMaxEventStreams = 8;
+// Threads for requests whose body comes after the front hands them on
+// (uploads, calls of more than 64 KiB).
+constexpr size_t kBodyWorkers = 8;
 constexpr size_t kMaxQueuedEvents = 256;  // per stream; the oldest go first
 // Connections kept while their requests arrive; beyond, the oldest idle goes.
 constexpr size_t kMaxWaitingConnections = 256;
@@ -182,6 +185,7 @@ bool nextEventChunk(EventQueue& queue, httplib::DataSink& sink) {
 HttpFrontOptions frontOptions() {
   HttpFrontOptions f;
   f.workers = kCallWorkers + kMaxEventStreams;
+  f.bodyWorkers = kBodyWorkers;
   f.maxWaitingConnections = kMaxWaitingConnections;
   f.refusalText = [](int status) { return std::string(refusalText(status)); };
   return f;

@@ -39,8 +39,12 @@ std::unique_ptr<void, void (*)(void*)> hold(T* clients) {
   return {clients, [](void* p) { delete static_cast<T*>(p); }};
 }
 
-std::vector<Load> loads(const std::string& head) {
+// `head`: the beginning of a request head the host would serve; `bodyHead`:
+// a whole head of a request with a large body the host reads.
+std::vector<Load> loads(const std::string& head, const std::string& bodyHead) {
   return {
+      {"20 connections trickling their bodies",
+       [bodyHead](int port) { return hold(new testing::TricklingClients(port, 20, "x", 300, bodyHead)); }},
       {"200 connections trickling their heads",
        [head](int port) { return hold(new testing::TricklingClients(port, 200, head)); }},
       {"2,000 idle connections", [](int port) { return hold(new testing::IdleClients(port, 2000)); }},
@@ -71,12 +75,15 @@ TEST(ReliabilityHosts, TheBridgeAnswersAHandOverBesideSlowAndIdleClients) {
   const std::string pdf = dir.File("merged.pdf");
   std::ofstream(pdf) << "%PDF-1.4\n";
   const std::string body = Json{{"filePath", pdf}, {"groupSize", 3}}.dump();
-  for (const Load& load : loads("POST /apply HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n")) {
+  CombinerWaiters waiters;
+  AnsweringPage page(waiters);
+  auto bridge = testing::StartBridge(waiters, [&page] { return &page; });
+  ASSERT_TRUE(bridge);
+  const std::string self = "127.0.0.1:" + std::to_string(bridge->port());
+  const auto bridgeLoads = loads("POST /apply HTTP/1.1\r\nHost: " + self + "\r\nContent-Length: 10\r\n",
+                                 "POST /apply HTTP/1.1\r\nHost: " + self + "\r\nContent-Length: 1000000\r\n\r\n");
+  for (const Load& load : bridgeLoads) {
     SCOPED_TRACE(load.what);
-    CombinerWaiters waiters;
-    AnsweringPage page(waiters);
-    auto bridge = testing::StartBridge(waiters, [&page] { return &page; });
-    ASSERT_TRUE(bridge);
     const long before = testing::ResidentBytes();
     auto clients = load.start(bridge->port());
     for (int i = 0; i < 3; ++i) {
@@ -91,17 +98,21 @@ TEST(ReliabilityHosts, TheBridgeAnswersAHandOverBesideSlowAndIdleClients) {
       std::this_thread::sleep_for(700ms);  // the load goes on meanwhile
     }
     EXPECT_LT(testing::ResidentBytes() - before, kMemoryBound);
-    clients.reset();
-    bridge->Stop();
   }
+  bridge->Stop();
 }
 
 TEST(ReliabilityHosts, TheBrowserHostAnswersCallsBesideSlowAndIdleClients) {
   ASSERT_TRUE(testing::RaiseFileLimit(6000)) << "the test needs 6,000 open files";
-  for (const Load& load : loads("POST /rpc/GetAppVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n")) {
+  testing::HostRun host({});
+  ASSERT_GT(host.port(), 0) << host.errors();
+  const std::string self = "127.0.0.1:" + std::to_string(host.port());
+  const auto hostLoads =
+      loads("POST /rpc/GetAppVersion HTTP/1.1\r\nHost: " + self + "\r\nContent-Length: 2\r\n",
+            "POST /upload?name=slow.pdf HTTP/1.1\r\nHost: " + self + "\r\nX-Quarvel-Token: " + host.token() +
+                "\r\nContent-Length: 1000000\r\n\r\n");
+  for (const Load& load : hostLoads) {
     SCOPED_TRACE(load.what);
-    testing::HostRun host({});
-    ASSERT_GT(host.port(), 0) << host.errors();
     auto clients = load.start(host.port());
     for (int i = 0; i < 3; ++i) {
       auto client = host.client();
@@ -120,7 +131,6 @@ TEST(ReliabilityHosts, TheBrowserHostAnswersCallsBesideSlowAndIdleClients) {
     const long resident = testing::ResidentBytes(host.child().pid());
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, kMemoryBound + (100L << 20)) << "the host with its interface and the load";
-    clients.reset();
   }
 }
 

@@ -25,16 +25,21 @@ int ConnectLoopback(int port) {
   return fd;
 }
 
-TricklingClients::TricklingClients(int port, int count, std::string head, int pauseMs)
-    : port_(port), head_(std::move(head)), pauseMs_(pauseMs) {
+TricklingClients::TricklingClients(int port, int count, std::string trickle, int pauseMs, std::string opening)
+    : port_(port), head_(std::move(trickle)), pauseMs_(pauseMs), opening_(std::move(opening)) {
+  auto open = [this] {
+    int fd = ConnectLoopback(port_);
+    if (fd >= 0 && !opening_.empty()) ::send(fd, opening_.data(), opening_.size(), MSG_NOSIGNAL);
+    return fd;
+  };
   for (int i = 0; i < count; ++i) {
-    fds_.push_back(ConnectLoopback(port_));
+    fds_.push_back(open());
     sent_.push_back(0);
   }
-  thread_ = std::thread([this] {
+  thread_ = std::thread([this, open] {
     while (!stop_.load()) {
       for (size_t i = 0; i < fds_.size(); ++i) {
-        if (fds_[i] < 0) fds_[i] = ConnectLoopback(port_);
+        if (fds_[i] < 0) fds_[i] = open();
         if (fds_[i] < 0) continue;
         const char byte = head_[sent_[i] % head_.size()];
         if (::send(fds_[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {

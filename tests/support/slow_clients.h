@@ -13,12 +13,13 @@ namespace quarvel::testing {
 // A connected loopback socket to `port`, or -1.
 int ConnectLoopback(int port);
 
-// `count` connections that each send `head` one byte at a time, every
-// `pauseMs` milliseconds, from one thread, until destroyed (and begin again
-// on a new connection when the server ends one).
+// `count` connections that each send `opening` at once and then `trickle`
+// one byte at a time (over and over), every `pauseMs` milliseconds, from one
+// thread, until destroyed (and begin again on a new connection when the
+// server ends one).
 class TricklingClients {
  public:
-  TricklingClients(int port, int count, std::string head, int pauseMs = 300);
+  TricklingClients(int port, int count, std::string trickle, int pauseMs = 300, std::string opening = "");
   ~TricklingClients();
   // Connections the server has ended so far.
   int ended() const { return ended_.load(); }
@@ -27,6 +28,7 @@ class TricklingClients {
   int port_;
   std::string head_;
   int pauseMs_;
+  std::string opening_;
   std::vector<int> fds_;
   std::vector<size_t> sent_;
   std::atomic<bool> stop_{false};
