@@ -43,8 +43,8 @@ std::unique_ptr<void, void (*)(void*)> hold(T* clients) {
 // a whole head of a request with a large body the host reads.
 std::vector<Load> loads(const std::string& head, const std::string& bodyHead) {
   return {
-      {"20 connections trickling their bodies",
-       [bodyHead](int port) { return hold(new testing::TricklingClients(port, 20, "x", 300, bodyHead)); }},
+      {"60 connections trickling their bodies",
+       [bodyHead](int port) { return hold(new testing::TricklingClients(port, 60, "x", 300, bodyHead)); }},
       {"200 connections trickling their heads",
        [head](int port) { return hold(new testing::TricklingClients(port, 200, head)); }},
       {"2,000 idle connections", [](int port) { return hold(new testing::IdleClients(port, 2000)); }},
