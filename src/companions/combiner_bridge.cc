@@ -16,7 +16,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/log.h"
-#include "hosts/http_front.h"
+#include "net/http_front.h"
 #include "platform/open_connections.h"
 
 namespace quarvel {

@@ -25,7 +25,7 @@
 #include "core/encoding.h"
 #include "hosts/call_threads.h"
 #include "hosts/host_gateway.h"
-#include "hosts/http_front.h"
+#include "net/http_front.h"
 #include "net/host_requests.h"
 #include "core/log.h"
 #include "core/process_setup.h"

@@ -1,5 +1,5 @@
 // One request's connection as the HTTP library reads and writes it once the
-// front (hosts/http_front.h) has handed it over: the bytes the front has
+// front (net/http_front.h) has handed it over: the bytes the front has
 // read already come first, then the socket. A read waits at most
 // `silence` for the next byte (a body must keep moving), a write at most
 // `stall` for room; either ends the request.

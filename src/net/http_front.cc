@@ -1,4 +1,4 @@
-#include "hosts/http_front.h"
+#include "net/http_front.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "core/format.h"
-#include "hosts/front_stream.h"
+#include "net/front_stream.h"
 #include "net/request_head_text.h"
 
 namespace quarvel {

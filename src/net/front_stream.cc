@@ -1,4 +1,4 @@
-#include "hosts/front_stream.h"
+#include "net/front_stream.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
