@@ -10,6 +10,8 @@
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
 #include "cover/source_versions.h"
+#include "pdf/decode_errors.h"
+#include "pdf/decode_limits.h"
 #include "pdf/fd_sink.h"
 #include "pdf/isolated_import.h"
 #include "pdf/stoppable_sink.h"
@@ -39,7 +41,12 @@ Result<SetPage> LoadPage(pdf::PageImporter& importer, const CoverParams& params,
   SetPage p;
   if (item.IsEmpty()) return p;
   const int pageNo = item.SourcePageNo();
-  p.tpl = importPageIsolated(importer, item.FilePath, pageNo);
+  try {
+    p.tpl = importPageIsolated(importer, item.FilePath, pageNo);
+  } catch (const pdf::DecodeLimitExceeded& e) {
+    return Errorf("세트 %d %s: %w", {static_cast<long long>(set + 1), SlotName(slot),
+                                    pdf::ContentTooLargeError(item.FilePath, pageNo, e.limit())});
+  }
   p.width = p.tpl->width;
   p.height = p.tpl->height;
   // A page without a usable size would leave an empty sheet (or one of

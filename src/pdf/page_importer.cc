@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "core/files.h"
+#include "pdf/page_contents.h"
 #include "pdf/qpdf_util.h"
 
 namespace quarvel::pdf {
@@ -113,10 +114,11 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     int rotate = NormalizeRotation(RotateAttributeDegrees(page.getAttribute("/Rotate", false)));
 
     // Compressed as it is decoded: a page whose content inflates a
-    // hundredfold must not be held, or written, at its decoded size.
+    // hundredfold must not be held, or written, at its decoded size; past
+    // the decoding bound it is not imported at all.
     Pl_Buffer content("template content");
     Pl_Flate deflate("template deflate", &content, Pl_Flate::a_deflate);
-    page.pipeContents(&deflate);
+    PipeBoundedContents(page.getObjectHandle(), &deflate);
     std::unique_ptr<Buffer> bytes(content.getBuffer());
     std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
 

@@ -19,7 +19,9 @@
 //   template of size 0 x 0, which callers do not draw.
 // - Every failure (unreadable or damaged file, page number out of range) is
 //   raised as std::runtime_error (qpdf's own
-//   exceptions are translated). Nothing is written anywhere.
+//   exceptions are translated); content that decodes past
+//   kMaxDecodedStreamBytes raises DecodeLimitExceeded (pdf/decode_limits.h),
+//   found before more than that has been decoded. Nothing is written anywhere.
 // - Image and font streams are copied lazily: qpdf reads them from the source
 //   when the output is written, so the importer (which keeps the sources open)
 //   must outlive the writing of the output document. The open source file

@@ -4,7 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -12,6 +13,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "pdf/decode_limits.h"
 #include "pdf/qpdf_util.h"
 #include "pdfinput/compat_checks.h"
 
@@ -31,23 +33,6 @@ void WriteClassic(QPDF& q, const std::string& target, WriteMode mode) {
     throw std::runtime_error(closed.error().message());
   }
 }
-
-// Collects decoded stream data and refuses more than the ceiling.
-class CappedBuffer : public Pipeline {
- public:
-  CappedBuffer() : Pipeline("capped buffer", nullptr) {}
-  void write(unsigned char const* data, size_t len) override {
-    if (data_.size() + len > kMaxDecodedStreamBytes) {
-      throw std::runtime_error("decoded stream exceeds 512 MiB");
-    }
-    data_.append(reinterpret_cast<const char*>(data), len);
-  }
-  void finish() override {}
-  std::string& data() { return data_; }
-
- private:
-  std::string data_;
-};
 
 bool HasFilter(QPDFObjectHandle filter, const std::string& name) {
   if (filter.isName()) return filter.getName() == name;
@@ -113,17 +98,23 @@ Result<int> normalizeASCII85Streams(const std::string& source, const std::string
     if (!obj.isStream()) continue;
     QPDFObjectHandle dict = obj.getDict();
     if (!HasFilter(dict.getKey("/Filter"), "/ASCII85Decode")) continue;
-    CappedBuffer decoded;
+    // Re-encoded as it is decoded: only the compressed copy is held.
+    std::string encoded;
     try {
+      Pl_String collected("re-encoded stream", nullptr, encoded);
+      Pl_Flate deflate("re-encode", &collected, Pl_Flate::a_deflate);
+      pdf::LimitedPipeline limited("bounded stream", &deflate);
       bool attempted = false;
-      bool ok = obj.pipeStreamData(&decoded, &attempted, 0, qpdf_dl_all, true);
+      bool ok = obj.pipeStreamData(&limited, &attempted, 0, qpdf_dl_all, true);
+      // qpdf reports the pipeline's exception as a failed decoding.
+      if (limited.passed() > pdf::kMaxDecodedStreamBytes) {
+        throw pdf::DecodeLimitExceeded(pdf::kMaxDecodedStreamBytes);
+      }
       if (!ok || !attempted) throw std::runtime_error("stream filters could not be decoded");
     } catch (const std::exception& e) {
       return Errorf("ASCII85 스트림 해제 실패: %w", {Error(e.what())});
     }
     try {
-      std::string encoded = pdf::Deflate(decoded.data());
-      decoded.data().clear();
       obj.replaceStreamData(encoded, QPDFObjectHandle::newName("/FlateDecode"),
                             QPDFObjectHandle::newNull());
       if (dict.hasKey("/DecodeParms")) dict.removeKey("/DecodeParms");

@@ -11,9 +11,6 @@
 
 namespace quarvel {
 
-// Ceiling of the decoded data of one ASCII85 stream.
-constexpr size_t kMaxDecodedStreamBytes = 536870912;
-
 // The error of normalizeASCII85Streams when the source has no ASCII85 stream
 // (its bytes only named the filter); such a source needs no re-encoding.
 extern const char* const kNoASCII85StreamMessage;
@@ -21,6 +18,8 @@ bool IsNoASCII85StreamError(const Error& error);
 
 Result<int> normalizeIndirectPageContentArraysFile(const std::string& source,
                                                    const std::string& target);
+// Each stream is re-encoded as it is decoded, and refused past
+// pdf::kMaxDecodedStreamBytes (pdf/decode_limits.h).
 Result<int> normalizeASCII85Streams(const std::string& source, const std::string& target);
 Status rewritePDFWithClassicXRef(const std::string& source, const std::string& target);
 // Trims the source to page pageNo (in a temporary file of its own, removed

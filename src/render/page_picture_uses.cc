@@ -17,10 +17,7 @@ namespace {
 class Placements : public QPDFObjectHandle::ParserCallbacks {
  public:
   using QPDFObjectHandle::ParserCallbacks::handleObject;
-  struct Use {
-    std::string name;
-    double across = 0, down = 0;
-  };
+  using Use = DrawnXObject;
 
   void handleObject(QPDFObjectHandle object) override {
     if (!object.isOperator()) {
@@ -95,9 +92,9 @@ bool ReadPageSize(QPDFPageObjectHelper& page, double* width, double* height) {
   return true;
 }
 
-// The number of components of a colour space, 0 when it is not one whose
-// samples are plain numbers per component.
-int Components(QPDFObjectHandle space, QPDFObjectHandle resources) {
+}  // namespace
+
+int SampleComponents(QPDFObjectHandle space, QPDFObjectHandle resources) {
   if (space.isName() && resources.isDictionary()) {
     QPDFObjectHandle named = resources.getKey("/ColorSpace");
     if (named.isDictionary() && named.hasKey(space.getName())) space = named.getKey(space.getName());
@@ -120,6 +117,8 @@ int Components(QPDFObjectHandle space, QPDFObjectHandle resources) {
   }
   return 0;
 }
+
+namespace {
 
 // The PNG predictor of a Flate picture's decoding parameters: none (false)
 // or PNG rows of exactly the picture's pixels (true); anything else, such as
@@ -157,7 +156,7 @@ bool Reducible(QPDFObjectHandle image, QPDFObjectHandle resources, PictureUse& p
   QPDFObjectHandle w = d.getKey("/Width"), h = d.getKey("/Height");
   if (!w.isInteger() || !h.isInteger()) return false;
   if (w.getIntValue() < 1 || h.getIntValue() < 1 || w.getIntValue() > 65500 || h.getIntValue() > 65500) return false;
-  p.components = Components(d.getKey("/ColorSpace"), resources);
+  p.components = SampleComponents(d.getKey("/ColorSpace"), resources);
   if (p.components == 0) return false;
   p.width = static_cast<int>(w.getIntValue());
   p.height = static_cast<int>(h.getIntValue());
@@ -188,12 +187,18 @@ PagePictureUses FindPictureUses(QPDFObjectHandle page) {
   if (!xobjects.isDictionary() || !ReadPageSize(helper, &use.width, &use.height)) return use;
   Placements placements;
   helper.parseContents(&placements);
-  for (const Placements::Use& u : placements.uses()) {
+  for (const DrawnXObject& u : placements.uses()) {
     PictureUse p{u.name, xobjects.getKey(u.name), 0, 0, 0, u.across, u.down};
     if (Reducible(p.stream, resources, p)) use.pictures.push_back(std::move(p));
   }
   use.usable = placements.ended() && !use.pictures.empty();
   return use;
+}
+
+std::vector<DrawnXObject> FindDrawnXObjects(QPDFObjectHandle page) {
+  Placements placements;
+  QPDFPageObjectHelper(page).parseContents(&placements);
+  return placements.uses();
 }
 
 }  // namespace quarvel

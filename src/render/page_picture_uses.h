@@ -32,4 +32,18 @@ struct PagePictureUses {
 // May raise qpdf's exceptions for a damaged page.
 PagePictureUses FindPictureUses(QPDFObjectHandle page);
 
+// An XObject the page's own content draws with Do, with the largest size (in
+// page points) its unit square takes along each of its sides.
+struct DrawnXObject {
+  std::string name;  // in the page's /XObject resources
+  double across = 0, down = 0;
+};
+// Every XObject the page's content draws; may raise for a damaged page.
+std::vector<DrawnXObject> FindDrawnXObjects(QPDFObjectHandle page);
+
+// The number of components of a colour space whose samples are plain numbers
+// per component (device, calibrated, ICC-based), resolved through the
+// resources' /ColorSpace; 0 for any other (a palette, a separation ...).
+int SampleComponents(QPDFObjectHandle space, QPDFObjectHandle resources);
+
 }  // namespace quarvel

@@ -175,6 +175,11 @@ void PagePictures::run(Job& job) {
     job.done.set_value(Error(ErrorKind::kCancelled, "그림 요청이 취소되었습니다"));
     return;
   }
+  // Neither the page nor its reduced copy is drawn past the decoding bounds.
+  if (Status bounded = reduced_.CheckDecoding(job.request.path, job.request.drawing.pageNo); !bounded) {
+    job.done.set_value(bounded.error());
+    return;
+  }
   if (options_.reducePictures && drawReduced(job)) return;
   Result<DocumentPool::Lease> lease = documents_.Open(job.request.path);
   if (!lease) {

@@ -15,6 +15,7 @@
 #include "pdf/pread_input.h"
 #include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
+#include "render/page_bounds.h"
 #include "render/page_picture_uses.h"
 
 namespace quarvel {
@@ -60,6 +61,7 @@ struct ReducedPages::File {
   std::unique_ptr<QPDF> pdf;  // null: the file cannot be read this way
   std::vector<QPDFObjectHandle> pages;
   std::vector<std::unique_ptr<PageUse>> uses;  // found on first need
+  std::vector<std::optional<Status>> decoding;  // CheckDecoding, on first need
   int nextObject = 0;  // the first object number the file does not use
 };
 
@@ -112,6 +114,7 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
     if (!pdf->isEncrypted()) {
       file->pages = pdf->getAllPages();
       file->uses.resize(file->pages.size());
+      file->decoding.resize(file->pages.size());
       file->nextObject = FirstUnusedObject(*pdf);
       file->pdf = std::move(pdf);
     }
@@ -119,6 +122,16 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
     file->pdf.reset();
   }
   return file;
+}
+
+Status ReducedPages::CheckDecoding(const std::string& path, int pageNo) {
+  std::shared_ptr<File> file = fileFor(path);
+  if (!file) return Status::Ok();
+  std::lock_guard<std::mutex> lock(file->mu);
+  if (!file->pdf || pageNo < 1 || static_cast<size_t>(pageNo) > file->pages.size()) return Status::Ok();
+  std::optional<Status>& known = file->decoding[static_cast<size_t>(pageNo) - 1];
+  if (!known) known = CheckPageDecoding(file->pages[static_cast<size_t>(pageNo) - 1], path, pageNo);
+  return *known;
 }
 
 std::optional<ReducedPages::Copy> ReducedPages::Reduce(const std::string& path, const PageDrawing& drawing) {

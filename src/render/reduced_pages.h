@@ -14,6 +14,9 @@
 // copied at all (the caller draws the page itself). A picture that is drawn
 // by the page and also from inside one of its forms is reduced for both.
 //
+// The same reading tells whether a page may be drawn at all without decoding
+// past the bounds of pdf/decode_limits.h (CheckDecoding).
+//
 // Files are read with qpdf, kept open per path and file identity (a file
 // changed on disk is read anew) and shared by the drawing threads; what each
 // page draws, is found once per page.
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
 #include "render/file_identity.h"
 #include "render/page_drawing.h"
 
@@ -46,6 +50,11 @@ class ReducedPages {
   // when at least one of its pictures can be made smaller enough to pay for
   // the copy; nothing otherwise.
   std::optional<Copy> Reduce(const std::string& path, const PageDrawing& drawing);
+
+  // Whether page `pageNo` of the file now at `path` can be drawn within the
+  // decoding bounds (render/page_bounds.h); found once per page. A file or
+  // page qpdf cannot read passes (poppler draws what it can).
+  Status CheckDecoding(const std::string& path, int pageNo);
 
   // Opens the file now at `path`, so that its first copies need not.
   void Open(const std::string& path) { fileFor(path); }
