@@ -108,6 +108,9 @@ struct PageInfo {
   double Rotate = 0;  // degrees
   std::string FilePath;
   std::string Label;
+  // Why the page cannot go on a cover ("" when it can); not a record field,
+  // page information adds it as "problem" where there is one.
+  std::string Problem;
 };
 
 Status DecodeJson(const Json& j, SetBarcode& out);

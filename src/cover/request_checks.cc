@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "cover/set_barcodes.h"
+#include "cover/sheet_geometry.h"
 #include "cover/thickness.h"
 
 namespace quarvel {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr double kMaxThickness = 200;
 constexpr double kMaxBleed = 50;
-constexpr double kMaxSize = 5000;
+constexpr double kMaxSize = kMaxSideMM;
 constexpr double kMaxTurn = 3600;
 constexpr double kMaxPages = 100000;
 constexpr double kMaxPaperMicrometres = 5000;
@@ -37,6 +38,14 @@ class RangeCheck {
 };
 
 }  // namespace
+
+std::string PageSizeProblem(double widthPt, double heightPt) {
+  const double most = kMaxSideMM * kPointsPerMM;
+  if (widthPt <= most && heightPt <= most) return "";
+  return Format("%v x %v mm 쪽은 표지에 쓸 수 없습니다: 한 변이 %v mm를 넘습니다",
+                {std::round(widthPt / kPointsPerMM * 10) / 10, std::round(heightPt / kPointsPerMM * 10) / 10,
+                 kMaxSideMM});
+}
 
 Status CheckCoverParams(const CoverParams& p) {
   RangeCheck c("표지 요청");

@@ -4,10 +4,20 @@
 // with a Korean message that names the field by its JSON key.
 #pragma once
 
+#include <string>
+
 #include "core/error.h"
 #include "cover/cover_params.h"
 
 namespace quarvel {
+
+// The longest side, in millimetres, of a size a request gives and of a page
+// a cover takes from a source: a longer one makes a sheet PDF readers refuse.
+constexpr double kMaxSideMM = 5000;
+
+// Why a source page of widthPt x heightPt points (as a viewer shows it)
+// cannot go on a cover; "" when it can.
+std::string PageSizeProblem(double widthPt, double heightPt);
 
 // Lengths in millimetres unless noted:
 //   thickness, thicknesses[i]                            0 .. 200

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
+#include "cover/request_checks.h"
 #include "cover/source_versions.h"
 #include "pdf/decode_errors.h"
 #include "pdf/decode_limits.h"
@@ -26,7 +27,7 @@ struct SetPage {
 };
 
 // The largest page side accepted from a source, as for request sizes.
-constexpr double kMaxPageSide = 5000 * kPointsPerMM;
+constexpr double kMaxPageSide = kMaxSideMM * kPointsPerMM;
 
 // A side the sheet can be built from: 0 < side <= kMaxPageSide. A spine
 // page may have no size at all (it is then left out).
@@ -52,6 +53,10 @@ Result<SetPage> LoadPage(pdf::PageImporter& importer, const CoverParams& params,
   // A page without a usable size would leave an empty sheet (or one of
   // absurd size) that looks like a success.
   const bool spine = slot == Slot::Spine;
+  if (std::string problem = PageSizeProblem(p.width, p.height); !problem.empty()) {
+    return Errorf("세트 %d %s: %s %d쪽: %s",
+                  {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo, problem});
+  }
   if (!UsableSide(p.width, spine) || !UsableSide(p.height, spine)) {
     return Errorf("세트 %d %s: %s %d쪽의 크기를 읽을 수 없습니다",
                   {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo});

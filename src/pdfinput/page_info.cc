@@ -10,6 +10,7 @@
 #include "core/encoding.h"
 #include "core/files.h"
 #include "core/format.h"
+#include "cover/request_checks.h"
 #include "cover/source_paths.h"
 #include "pdf/page_importer.h"
 #include "pdf/qpdf_util.h"
@@ -62,7 +63,7 @@ Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path) {
     if (r == 90 || r == 270) std::swap(w, h);
     double wmm = PointsToMM(w), hmm = PointsToMM(h);
     out.push_back(PageInfo{i, wmm, hmm, static_cast<double>(r), path,
-                           PageLabel(i, wmm, hmm, r, path)});
+                           PageLabel(i, wmm, hmm, r, path), PageSizeProblem(w, h)});
   }
   if (out.empty()) return Error(ErrorKind::kNotPdf, kUnreadablePdfMessage);
   return out;
@@ -109,7 +110,10 @@ Result<std::string> GetPdfFileData(const std::string& path) {
 
 Json EncodeJson(const std::vector<PageInfo>& pages) {
   Json out = Json::array();
-  for (const PageInfo& p : pages) out.push_back(EncodeJson(p));
+  for (const PageInfo& p : pages) {
+    out.push_back(EncodeJson(p));
+    if (!p.Problem.empty()) out.back()["problem"] = p.Problem;
+  }
   return out;
 }
 

@@ -30,7 +30,8 @@ struct PdfPageBoundary {
 Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& path);
 
 // The pages as PageInfo records (pages without a media box are skipped and
-// keep their number); only the unreadable-PDF message on any failure.
+// keep their number), each page too large for a cover with its Problem;
+// only the unreadable-PDF message on any failure.
 Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path);
 
 // The normalised rotation (0, 90, 180, 270) of page pageNo; 0 on any problem.
@@ -47,7 +48,8 @@ double PointsToMM(double points);
 Result<std::vector<PageInfo>> GetPageInfo(const std::string& path);
 Result<std::string> GetPdfFileData(const std::string& path);
 
-// A page list as the JSON array the interface receives.
+// A page list as the JSON array the interface receives; a page that cannot
+// go on a cover carries "problem", the Korean reason.
 Json EncodeJson(const std::vector<PageInfo>& pages);
 
 }  // namespace quarvel

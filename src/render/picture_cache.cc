@@ -24,7 +24,9 @@ constexpr uint64_t kPictureFileLimit = 256ULL << 20;
 
 PictureCache::PictureCache(size_t memoryBudget, std::string folder, uint64_t diskBudget)
     : memoryBudget_(memoryBudget), folder_(std::move(folder)), diskBudget_(diskBudget) {
-  if (!folder_.empty()) trimFolder();
+  if (folder_.empty()) return;
+  std::lock_guard<std::mutex> lock(folderMu_);
+  trimFolder();
 }
 
 std::string PictureCache::fileFor(const std::string& key) const { return folder_ + "/" + Sha256Hex(key) + ".pic"; }
@@ -110,7 +112,14 @@ void PictureCache::PutInFolder(const std::string& key, const Picture& picture) c
       << key << '\n'
       << picture.width << ' ' << picture.height << ' ' << (picture.format == PictureFormat::kPng ? 1 : 0) << '\n';
   out.write(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
-  (void)WriteFileWhole(fileFor(key), out.str());
+  const std::string file = fileFor(key);
+  auto before = StatFile(file);
+  const uint64_t replaced = before && before->regular ? before->size : 0;
+  if (!WriteFileWhole(file, out.str())) return;
+  const uint64_t written = out.str().size();
+  std::lock_guard<std::mutex> lock(folderMu_);
+  folderBytes_ = folderBytes_ - std::min(folderBytes_, replaced) + written;
+  if (folderBytes_ > diskBudget_) trimFolder();
 }
 
 void PictureCache::trimFolder() const {
@@ -122,6 +131,7 @@ void PictureCache::trimFolder() const {
     total += file.facts.size;
     items.push_back(std::move(file));
   }
+  folderBytes_ = total;
   if (total <= diskBudget_) return;
   std::sort(items.begin(), items.end(),
             [](const FolderFile& a, const FolderFile& b) { return a.facts.modifiedNs < b.facts.modifiedNs; });
@@ -129,6 +139,7 @@ void PictureCache::trimFolder() const {
     if (total <= diskBudget_ * 3 / 4) break;
     if (RemoveFile(folder_ + "/" + item.name)) total -= item.facts.size;
   }
+  folderBytes_ = total;
 }
 
 std::string DefaultPictureCacheFolder() {

@@ -71,6 +71,16 @@ function pagesOfAnswer(infos: unknown, filePath: string): PageRef[] {
   }));
 }
 
+/** The backend's reasons why pages of an answer cannot go on a cover. */
+function problemsOfAnswer(infos: unknown): string[] {
+  if (!Array.isArray(infos)) return [];
+  const out: string[] = [];
+  for (const p of infos as { pageNo?: unknown; problem?: unknown }[]) {
+    if (p && typeof p.problem === "string" && p.problem !== "") out.push(`${String(p.pageNo)}쪽: ${p.problem}`);
+  }
+  return out;
+}
+
 /** The file version GetPageInfo gives with its pages ("" when it gave none). */
 function versionOfAnswer(infos: unknown): string {
   const first: unknown = Array.isArray(infos) ? infos[0] : undefined;
@@ -166,6 +176,11 @@ export function initPagesArea(el: PagesElements, services: PagesServices): Pages
     }
     if (generation !== state.generation) return false;
     const pages = pagesOfAnswer(infos, file.filePath);
+    const problems = problemsOfAnswer(infos);
+    if (problems.length > 0) {
+      const more = problems.length > 1 ? ` (외 ${problems.length - 1}쪽)` : "";
+      showToast(`${file.name} ${problems[0]}${more}`, "error");
+    }
     // Saved again since it was last read: its kept pictures show the old pages.
     const changed = noteFileVersion(file.filePath, versionOfAnswer(infos));
     if (changed) renderCache.removeFile(file.filePath);
