@@ -8,8 +8,9 @@
 namespace quarvel::pdf {
 namespace {
 
-// Passes bytes on and remembers the last one, so that the next stream can be
-// kept from running into this one's last token.
+// Passes bytes on and remembers the last one of the current stream, so that
+// the next stream can be kept from running into this one's last token (an
+// empty stream, like qpdf's joining, is followed by a line break too).
 class LastByte final : public Pipeline {
  public:
   explicit LastByte(Pipeline* next) : Pipeline("content last byte", next) {}
@@ -21,6 +22,7 @@ class LastByte final : public Pipeline {
   // The joined stream goes on: each content stream's end is not the end.
   void finish() override {}
   bool endsLine() const { return last_ == '\n'; }
+  void Begin() { last_ = 0; }
 
  private:
   unsigned char last_ = '\n';
@@ -52,6 +54,7 @@ int64_t PipeBoundedContents(QPDFObjectHandle page, Pipeline* next, int64_t limit
       last.write(&kNewline, 1);
     }
     first = false;
+    last.Begin();
     // qpdf turns an exception of the pipeline into a failed decoding: the
     // count tells which it was.
     const bool piped = stream.pipeStreamData(&last, 0, qpdf_dl_specialized, true);

@@ -1,0 +1,126 @@
+// Flate bombs against every reader of source pages: the cover, page
+// information and page pictures answer each within a loose time and memory
+// bound, and refuse what would decode past the bounds with a Korean error
+// naming the file and page. Each case runs in a child process of its own,
+// whose peak memory is measured.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "core/files.h"
+#include "pdf/decode_limits.h"
+#include "support/cover_fixtures.h"
+#include "support/flate_bombs.h"
+#include "support/measured_child.h"
+#include "support/temp_dir.h"
+
+namespace quarvel {
+namespace {
+
+using testing::ScratchDir;
+using testing::TempDirOverride;
+
+constexpr int64_t kMB = int64_t{1} << 20;
+// Loose: without the bounds these inputs took gigabytes and minutes.
+constexpr long kMostKB = 1024 * 1024;
+constexpr double kMostSeconds = 20;
+
+struct BombCase {
+  const char* name;
+  std::function<void(const std::string&)> write;
+  bool coverRefused;    // the cover decodes content, never pictures
+};
+
+void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
+
+// One line per reader: "reader kind message".
+std::string Outcome(const char* reader, const Result<Json>& r) {
+  std::string line = std::string(reader) + " ";
+  if (r) return line + "ok " + r->dump() + "\n";
+  std::string message = r.error().message();
+  for (char& c : message) {
+    if (c == '\n') c = ' ';
+  }
+  return line + ErrorKindName(r.error().kind()) + " " + message + "\n";
+}
+
+std::string LineOf(const std::string& report, const std::string& reader) {
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(reader + " ", 0) == 0) return line.substr(reader.size() + 1);
+  }
+  return "";
+}
+
+// Every reader of the source, in the order the window uses them.
+std::string ReadEveryWay(const std::string& dir, const std::string& source) {
+  App app(AppOptions{dir + "/quarvel.cfg"});
+  std::string report = Outcome("pages", app.Call("GetPageInfo", Json::array({source})));
+  report += Outcome("picture", app.Call("RenderPage", Json::array({source, 1, 120})));
+  CoverParams p;
+  p.CoverPages = {testing::NumberedPageItem(source, 1, "00001  210 x 297  0°  " + source),
+                  testing::BlankItem(), testing::NumberedPageItem(source, 1, "00001  210 x 297  0°  " + source)};
+  p.Bleed = 3;
+  p.Thickness = 10;
+  auto made = app.makeCoverInternal(false, p);
+  report += Outcome("cover", made ? Result<Json>(Json(*made)) : Result<Json>(made.error()));
+  return report;
+}
+
+class ReliabilityDecoding : public ::testing::TestWithParam<BombCase> {};
+
+TEST_P(ReliabilityDecoding, EveryReaderAnswersWithinBoundsAndNamesThePage) {
+  const BombCase& c = GetParam();
+  TempDirOverride tmp;
+  ScratchDir dir;
+  const std::string source = dir.File("bomb.pdf");
+  c.write(source);
+  auto size = StatFile(source);
+  ASSERT_TRUE(size.ok());
+  EXPECT_LT(size->size, uint64_t{8} << 20) << "the fixture is a small file";
+
+  testing::MeasuredRun run = testing::RunMeasured([&] { return ReadEveryWay(dir.path(), source); },
+                                                  std::chrono::seconds(120));
+  ASSERT_TRUE(run.finished) << "killed after " << run.seconds << " s";
+  EXPECT_LT(run.seconds, kMostSeconds);
+  EXPECT_LT(run.peakKB, kMostKB);
+
+  const std::string pages = LineOf(run.report, "pages");
+  EXPECT_EQ(pages.rfind("ok ", 0), 0u) << pages;
+  EXPECT_NE(pages.find("\"pageNo\":1"), std::string::npos) << pages;
+
+  const std::string picture = LineOf(run.report, "picture");
+  EXPECT_EQ(picture.rfind("tooLarge ", 0), 0u) << picture;
+  EXPECT_NE(picture.find(source + " 1쪽"), std::string::npos) << picture;
+
+  const std::string cover = LineOf(run.report, "cover");
+  if (c.coverRefused) {
+    EXPECT_EQ(cover.rfind("tooLarge ", 0), 0u) << cover;
+    EXPECT_NE(cover.find(source + " 1쪽"), std::string::npos) << cover;
+    for (const FolderFile& f : FolderFiles(dir.path())) {
+      EXPECT_EQ(f.name.find("표지"), std::string::npos) << "no cover written: " << f.name;
+    }
+  } else {
+    EXPECT_EQ(cover.rfind("ok ", 0), 0u) << cover;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlateBombs, ReliabilityDecoding,
+    ::testing::Values(
+        BombCase{"ContentOneStreamPastTheBound",
+                 [](const std::string& p) { testing::WriteContentBomb(p, pdf::kMaxDecodedStreamBytes + 64 * kMB); },
+                 true},
+        BombCase{"ContentOneStreamNamedSixtyFourTimes",
+                 [](const std::string& p) { testing::WriteContentBomb(p, 64 * kMB, 64); }, true},
+        BombCase{"PictureOfFourHundredMegabytesOnAStamp",
+                 [](const std::string& p) { testing::WritePictureBomb(p, 20000, 20000, 100); }, false}),
+    [](const ::testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quarvel
