@@ -39,9 +39,13 @@ class RangeCheck {
 
 }  // namespace
 
+bool PageSideFits(double points) {
+  // A thousandth of a point over is rounding in the file, not a longer page.
+  return points <= kMaxSideMM * kPointsPerMM + 0.001;
+}
+
 std::string PageSizeProblem(double widthPt, double heightPt) {
-  const double most = kMaxSideMM * kPointsPerMM;
-  if (widthPt <= most && heightPt <= most) return "";
+  if (PageSideFits(widthPt) && PageSideFits(heightPt)) return "";
   return Format("%v x %v mm 쪽은 표지에 쓸 수 없습니다: 한 변이 %v mm를 넘습니다",
                 {std::round(widthPt / kPointsPerMM * 10) / 10, std::round(heightPt / kPointsPerMM * 10) / 10,
                  kMaxSideMM});

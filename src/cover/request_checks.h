@@ -15,6 +15,10 @@ namespace quarvel {
 // a cover takes from a source: a longer one makes a sheet PDF readers refuse.
 constexpr double kMaxSideMM = 5000;
 
+// Whether a source page side of `points` is within kMaxSideMM; a side
+// written with a few decimals (5000 mm as 14173.2284 points) is within.
+bool PageSideFits(double points);
+
 // Why a source page of widthPt x heightPt points (as a viewer shows it)
 // cannot go on a cover; "" when it can.
 std::string PageSizeProblem(double widthPt, double heightPt);

@@ -26,13 +26,11 @@ struct SetPage {
   double width = 0, height = 0;  // points, as a viewer shows the page
 };
 
-// The largest page side accepted from a source, as for request sizes.
-constexpr double kMaxPageSide = kMaxSideMM * kPointsPerMM;
-
-// A side the sheet can be built from: 0 < side <= kMaxPageSide. A spine
-// page may have no size at all (it is then left out).
+// A side the sheet can be built from: a number above 0 (its length is
+// checked apart, PageSizeProblem). A spine page may have no size at all (it
+// is then left out).
 bool UsableSide(double side, bool zeroAllowed) {
-  if (!std::isfinite(side) || side < 0 || side > kMaxPageSide) return false;
+  if (!std::isfinite(side) || side < 0) return false;
   return side > 0 || zeroAllowed;
 }
 
@@ -53,13 +51,13 @@ Result<SetPage> LoadPage(pdf::PageImporter& importer, const CoverParams& params,
   // A page without a usable size would leave an empty sheet (or one of
   // absurd size) that looks like a success.
   const bool spine = slot == Slot::Spine;
-  if (std::string problem = PageSizeProblem(p.width, p.height); !problem.empty()) {
-    return Errorf("세트 %d %s: %s %d쪽: %s",
-                  {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo, problem});
-  }
   if (!UsableSide(p.width, spine) || !UsableSide(p.height, spine)) {
     return Errorf("세트 %d %s: %s %d쪽의 크기를 읽을 수 없습니다",
                   {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo});
+  }
+  if (std::string problem = PageSizeProblem(p.width, p.height); !problem.empty()) {
+    return Errorf("세트 %d %s: %s %d쪽: %s",
+                  {static_cast<long long>(set + 1), SlotName(slot), item.FilePath, pageNo, problem});
   }
   return p;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/files.h"
+#include "cover/request_checks.h"
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/no_leftovers.h"
@@ -371,8 +372,10 @@ TEST_F(CreateCoverTest, FrontOrBackWithoutAUsableSizeIsAnError) {
   const Case cases[] = {
       {"front without a media box", 0, "2", "세트 1 앞표지: " + src + " 2쪽의 크기를 읽을 수 없습니다"},
       {"back without a media box", 2, "2", "세트 1 뒤표지: " + src + " 2쪽의 크기를 읽을 수 없습니다"},
-      {"front of absurd size", 0, "3", "세트 1 앞표지: " + src + " 3쪽의 크기를 읽을 수 없습니다"},
-      {"spine of absurd size", 1, "3", "세트 1 책등: " + src + " 3쪽의 크기를 읽을 수 없습니다"},
+      // Too long for a cover: the reason, as page information gives it.
+      {"front of absurd size", 0, "3",
+       "세트 1 앞표지: " + src + " 3쪽: " + PageSizeProblem(huge.width, huge.height)},
+      {"spine of absurd size", 1, "3", "세트 1 책등: " + src + " 3쪽: " + PageSizeProblem(huge.width, huge.height)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
