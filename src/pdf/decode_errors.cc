@@ -24,4 +24,11 @@ Error PictureTooLargeError(const std::string& path, int pageNo, int64_t bytes, i
                 {path, pageNo, Megabytes(bytes), Megabytes(limit)});
 }
 
+Error ObjectStreamTooLargeError(const std::string& path, int64_t limit) {
+  return Errorf(ErrorKind::kTooLarge,
+                "%s: PDF 파일의 개체 스트림이 너무 큽니다: 풀면 %d MB를 넘어 읽지 않았습니다. "
+                "PDF 파일을 다시 저장한 뒤 시도해보세요.",
+                {path, Megabytes(limit)});
+}
+
 }  // namespace quarvel::pdf

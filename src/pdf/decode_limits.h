@@ -20,6 +20,11 @@ namespace quarvel::pdf {
 // The most one stream (or one page's concatenated content) may decode to.
 constexpr int64_t kMaxDecodedStreamBytes = int64_t{512} << 20;
 
+// An object stream (the compressed store of a file's small objects) may
+// decode to at most this much; qpdf holds a decoded object stream whole.
+// Writers put some hundred objects in each, a few hundred kilobytes.
+constexpr int64_t kMaxDecodedObjectStreamBytes = int64_t{64} << 20;
+
 // A picture may decode to at most this many bytes per square point of the
 // area it is drawn on, and never less than kMinPictureBudget: a picture
 // drawn on 1 x 1 point does not need 100 megapixels.

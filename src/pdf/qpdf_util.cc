@@ -3,10 +3,14 @@
 #include <exception>
 #include <stdexcept>
 
+#include <set>
+
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 
 #include "core/files.h"
+#include "pdf/decode_limits.h"
 #include "pdf/pread_input.h"
 
 namespace quarvel::pdf {
@@ -17,7 +21,27 @@ std::unique_ptr<QPDF> OpenQpdf(const std::string& path) {
   auto q = std::make_unique<QPDF>();
   q->setSuppressWarnings(true);
   q->processInputSource(std::make_shared<PreadInputSource>(std::move(*file), path));
+  CheckObjectStreams(*q);
   return q;
+}
+
+void CheckObjectStreams(QPDF& q) {
+  std::set<int> streams;
+  for (const auto& [number, entry] : q.getXRefTable()) {
+    if (entry.getType() == 2) streams.insert(entry.getObjStreamNumber());
+  }
+  for (int number : streams) {
+    QPDFObjectHandle stream = q.getObjectByID(number, 0);
+    if (!stream.isStream()) continue;
+    Pl_Discard discard;
+    LimitedPipeline limited("object stream", &discard, kMaxDecodedObjectStreamBytes);
+    // qpdf reports the pipeline's exception as a failed decoding; a stream
+    // that fails otherwise is left to qpdf's own reading.
+    (void)stream.pipeStreamData(&limited, 0, qpdf_dl_generalized, true);
+    if (limited.passed() > kMaxDecodedObjectStreamBytes) {
+      throw DecodeLimitExceeded(kMaxDecodedObjectStreamBytes);
+    }
+  }
 }
 
 QPDF* OpenedDocuments::Get(const std::string& path) {

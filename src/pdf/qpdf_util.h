@@ -12,7 +12,14 @@ namespace quarvel::pdf {
 // Opens and parses a PDF file with qpdf's default settings (damaged files are
 // recovered where qpdf can); warnings are not printed. Only a regular file is
 // opened (a FIFO or device is refused at once). Raises on failure.
+// An object stream that decodes past kMaxDecodedObjectStreamBytes raises
+// DecodeLimitExceeded (pdf/decode_limits.h) before qpdf reads an object of it.
 std::unique_ptr<QPDF> OpenQpdf(const std::string& path);
+
+// Decodes each object stream the cross-reference names (counted, not kept)
+// and raises DecodeLimitExceeded for one past kMaxDecodedObjectStreamBytes:
+// qpdf would decode it whole in memory on the first object asked of it.
+void CheckObjectStreams(QPDF& q);
 
 // Documents read once per path for the life of the object, for code that
 // asks about many pages of the same few files. A file that cannot be read is

@@ -15,6 +15,8 @@
 
 #include "core/files.h"
 #include "core/format.h"
+#include "pdf/decode_errors.h"
+#include "pdf/decode_limits.h"
 #include "pdf/page_importer.h"
 #include "pdf/qpdf_util.h"
 
@@ -157,6 +159,8 @@ Result<bool> pdfHasIndirectPageContentArrays(const std::string& path) {
   std::unique_ptr<QPDF> q;
   try {
     q = pdf::OpenQpdf(path);
+  } catch (const pdf::DecodeLimitExceeded& e) {
+    return pdf::ObjectStreamTooLargeError(path, e.limit());
   } catch (const std::exception& e) {
     return Errorf("PDF 콘텐츠 구조 확인을 위한 파일 읽기 실패: %w", {Error(e.what())});
   }

@@ -12,6 +12,8 @@
 #include "core/format.h"
 #include "cover/request_checks.h"
 #include "cover/source_paths.h"
+#include "pdf/decode_errors.h"
+#include "pdf/decode_limits.h"
 #include "pdf/page_importer.h"
 #include "pdf/qpdf_util.h"
 
@@ -44,6 +46,8 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
       out.push_back(b);
     }
     return out;
+  } catch (const pdf::DecodeLimitExceeded& e) {
+    return pdf::ObjectStreamTooLargeError(path, e.limit());
   } catch (const std::exception& e) {
     return Error(e.what());
   }
@@ -51,6 +55,9 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
 
 Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path) {
   auto bounds = readPdfPageBoundaries(path);
+  // A file refused for its size is told as such: saving it again, as the
+  // unreadable-PDF message suggests, would not help.
+  if (!bounds && bounds.error().Is(ErrorKind::kTooLarge)) return bounds.error();
   if (!bounds) return Error(ErrorKind::kNotPdf, kUnreadablePdfMessage);
   std::vector<PageInfo> out;
   int i = 0;

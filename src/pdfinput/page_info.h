@@ -31,7 +31,8 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
 
 // The pages as PageInfo records (pages without a media box are skipped and
 // keep their number), each page too large for a cover with its Problem;
-// only the unreadable-PDF message on any failure.
+// the unreadable-PDF message on any failure but one: a file with an object
+// stream past its decoding bound gets the "tooLarge" error that says so.
 Result<std::vector<PageInfo>> ReadPdfPages(const std::string& path);
 
 // The normalised rotation (0, 90, 180, 270) of page pageNo; 0 on any problem.

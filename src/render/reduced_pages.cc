@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "core/files.h"
+#include "pdf/decode_errors.h"
+#include "pdf/decode_limits.h"
 #include "pdf/pread_input.h"
+#include "pdf/qpdf_util.h"
 #include "render/flate_reduction.h"
 #include "render/jpeg_reduction.h"
 #include "render/page_bounds.h"
@@ -63,6 +66,7 @@ struct ReducedPages::File {
   std::vector<std::unique_ptr<PageUse>> uses;  // found on first need
   std::vector<std::optional<Status>> decoding;  // CheckDecoding, on first need
   int nextObject = 0;  // the first object number the file does not use
+  Status refused;      // the whole file is past a decoding bound
 };
 
 ReducedPages::~ReducedPages() = default;
@@ -111,6 +115,7 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
     // A damaged file is left to poppler, which repairs it its own way.
     pdf->setAttemptRecovery(false);
     pdf->processInputSource(std::make_shared<pdf::PreadInputSource>(std::move(*stream), path));
+    pdf::CheckObjectStreams(*pdf);
     if (!pdf->isEncrypted()) {
       file->pages = pdf->getAllPages();
       file->uses.resize(file->pages.size());
@@ -118,6 +123,10 @@ std::shared_ptr<ReducedPages::File> ReducedPages::fileFor(const std::string& pat
       file->nextObject = FirstUnusedObject(*pdf);
       file->pdf = std::move(pdf);
     }
+  } catch (const pdf::DecodeLimitExceeded& e) {
+    file->pdf.reset();
+    // poppler would read through all of it for every drawing.
+    file->refused = pdf::ObjectStreamTooLargeError(path, e.limit());
   } catch (...) {
     file->pdf.reset();
   }
@@ -128,6 +137,7 @@ Status ReducedPages::CheckDecoding(const std::string& path, int pageNo) {
   std::shared_ptr<File> file = fileFor(path);
   if (!file) return Status::Ok();
   std::lock_guard<std::mutex> lock(file->mu);
+  if (!file->refused) return file->refused;
   if (!file->pdf || pageNo < 1 || static_cast<size_t>(pageNo) > file->pages.size()) return Status::Ok();
   std::optional<Status>& known = file->decoding[static_cast<size_t>(pageNo) - 1];
   if (!known) known = CheckPageDecoding(file->pages[static_cast<size_t>(pageNo) - 1], path, pageNo);

@@ -32,7 +32,11 @@ constexpr double kMostSeconds = 20;
 struct BombCase {
   const char* name;
   std::function<void(const std::string&)> write;
-  bool coverRefused;    // the cover decodes content, never pictures
+  // What each reader answers: "ok", or the kind of its error.
+  const char* pages;
+  const char* picture;
+  const char* cover;  // the cover decodes content, never pictures
+  bool namesPage;     // a refusal names the page, not only the file
 };
 
 void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
@@ -90,23 +94,20 @@ TEST_P(ReliabilityDecoding, EveryReaderAnswersWithinBoundsAndNamesThePage) {
   EXPECT_LT(run.seconds, kMostSeconds);
   EXPECT_LT(run.peakKB, kMostKB);
 
-  const std::string pages = LineOf(run.report, "pages");
-  EXPECT_EQ(pages.rfind("ok ", 0), 0u) << pages;
-  EXPECT_NE(pages.find("\"pageNo\":1"), std::string::npos) << pages;
-
-  const std::string picture = LineOf(run.report, "picture");
-  EXPECT_EQ(picture.rfind("tooLarge ", 0), 0u) << picture;
-  EXPECT_NE(picture.find(source + " 1쪽"), std::string::npos) << picture;
-
-  const std::string cover = LineOf(run.report, "cover");
-  if (c.coverRefused) {
-    EXPECT_EQ(cover.rfind("tooLarge ", 0), 0u) << cover;
-    EXPECT_NE(cover.find(source + " 1쪽"), std::string::npos) << cover;
+  for (const auto& [reader, want] : {std::pair{"pages", c.pages}, {"picture", c.picture}, {"cover", c.cover}}) {
+    SCOPED_TRACE(reader);
+    const std::string line = LineOf(run.report, reader);
+    ASSERT_EQ(line.rfind(std::string(want) + " ", 0), 0u) << line;
+    if (std::string(want) == "ok") continue;
+    EXPECT_NE(line.find(c.namesPage ? source + " 1쪽" : source + ":"), std::string::npos) << line;
+  }
+  if (LineOf(run.report, "pages").rfind("ok ", 0) == 0) {
+    EXPECT_NE(LineOf(run.report, "pages").find("\"pageNo\":1"), std::string::npos);
+  }
+  if (std::string(c.cover) != "ok") {
     for (const FolderFile& f : FolderFiles(dir.path())) {
       EXPECT_EQ(f.name.find("표지"), std::string::npos) << "no cover written: " << f.name;
     }
-  } else {
-    EXPECT_EQ(cover.rfind("ok ", 0), 0u) << cover;
   }
 }
 
@@ -115,11 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BombCase{"ContentOneStreamPastTheBound",
                  [](const std::string& p) { testing::WriteContentBomb(p, pdf::kMaxDecodedStreamBytes + 64 * kMB); },
-                 true},
+                 "ok", "tooLarge", "tooLarge", true},
         BombCase{"ContentOneStreamNamedSixtyFourTimes",
-                 [](const std::string& p) { testing::WriteContentBomb(p, 64 * kMB, 64); }, true},
+                 [](const std::string& p) { testing::WriteContentBomb(p, 64 * kMB, 64); }, "ok", "tooLarge",
+                 "tooLarge", true},
         BombCase{"PictureOfFourHundredMegabytesOnAStamp",
-                 [](const std::string& p) { testing::WritePictureBomb(p, 20000, 20000, 100); }, false}),
+                 [](const std::string& p) { testing::WritePictureBomb(p, 20000, 20000, 100); }, "ok", "tooLarge",
+                 "ok", true},
+        BombCase{"ObjectStreamOfOneGigabyte",
+                 [](const std::string& p) { testing::WriteObjectStreamBomb(p, 1024 * kMB); }, "tooLarge",
+                 "tooLarge", "tooLarge", false}),
     [](const ::testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "pdf/qpdf_util.h"
@@ -36,10 +37,11 @@ void Save(QPDF& q, const std::string& path) {
 
 }  // namespace
 
-std::string DeflatedZeros(int64_t bytes) {
+std::string DeflatedZeros(int64_t bytes, const std::string& prefix) {
   std::string out;
   Pl_String sink("deflated zeros", nullptr, out);
   Pl_Flate deflate("deflate zeros", &sink, Pl_Flate::a_deflate);
+  deflate.write(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size());
   const std::vector<unsigned char> zeros(1 << 20, 0);
   for (int64_t left = bytes; left > 0;) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(zeros.size())));
@@ -78,6 +80,43 @@ void WritePictureBomb(const std::string& path, int width, int height, double dra
   const std::string draw = "q " + n + " 0 0 " + n + " 20 20 cm /Im0 Do Q\n";
   AddA4Page(*q, q->makeIndirectObject(QPDFObjectHandle::newStream(q.get(), draw)), resources);
   Save(*q, path);
+}
+
+void WriteObjectStreamBomb(const std::string& path, int64_t padding) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R >>"};
+  std::string offsets, body;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+    body += objects[i] + "\n";
+  }
+  const std::string packed = DeflatedZeros(padding, offsets + body);
+  const std::string content = "1 0 0 rg 100 100 200 200 re f";
+  std::string pdf = "%PDF-1.7\n";
+  const size_t at4 = pdf.size();
+  pdf += "4 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(offsets.size()) + " /Length " +
+         std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream\nendobj\n";
+  const size_t at5 = pdf.size();
+  pdf += "5 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+         "\nendstream\nendobj\n";
+  const size_t at6 = pdf.size();
+  // Rows of the cross-reference stream: type (1 byte), field 2 (4), field 3 (2).
+  std::string rows;
+  auto row = [&rows](int type, uint32_t a, uint16_t b) {
+    rows += static_cast<char>(type);
+    for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((a >> shift) & 0xff);
+    rows += static_cast<char>(b >> 8);
+    rows += static_cast<char>(b & 0xff);
+  };
+  row(0, 0, 65535);
+  for (uint16_t i = 0; i < 3; ++i) row(2, 4, i);
+  row(1, static_cast<uint32_t>(at4), 0);
+  row(1, static_cast<uint32_t>(at5), 0);
+  row(1, static_cast<uint32_t>(at6), 0);
+  pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+         " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at6) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
 }
 
 }  // namespace quarvel::testing
