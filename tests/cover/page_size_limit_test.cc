@@ -53,11 +53,7 @@ TEST_P(PageSizeLimit, ListedPagesAreMadeOrExplained) {
   CoverPageItem item = testing::NumberedPageItem(source, 1, info["label"].get<std::string>());
   item.WidthMM = info["widthMM"].get<double>();
   item.HeightMM = info["heightMM"].get<double>();
-  CoverParams p;
-  p.CoverPages = {item, testing::BlankItem(), item};
-  p.Bleed = 3;
-  p.Thickness = 10;
-  auto made = app.makeCoverInternal(false, p);
+  auto made = app.makeCoverInternal(false, testing::FrontAndBackRequest(item));
   EXPECT_EQ(made.ok(), c.makeable) << (made ? *made : made.error().message());
   if (made) {
     EXPECT_TRUE(StatFile(*made).ok());

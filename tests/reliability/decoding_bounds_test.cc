@@ -66,11 +66,8 @@ std::string ReadEveryWay(const std::string& dir, const std::string& source) {
   App app(AppOptions{dir + "/quarvel.cfg"});
   std::string report = Outcome("pages", app.Call("GetPageInfo", Json::array({source})));
   report += Outcome("picture", app.Call("RenderPage", Json::array({source, 1, 120})));
-  CoverParams p;
-  p.CoverPages = {testing::NumberedPageItem(source, 1, "00001  210 x 297  0°  " + source),
-                  testing::BlankItem(), testing::NumberedPageItem(source, 1, "00001  210 x 297  0°  " + source)};
-  p.Bleed = 3;
-  p.Thickness = 10;
+  const CoverParams p =
+      testing::FrontAndBackRequest(testing::NumberedPageItem(source, 1, "00001  210 x 297  0°  " + source));
   auto made = app.makeCoverInternal(false, p);
   report += Outcome("cover", made ? Result<Json>(Json(*made)) : Result<Json>(made.error()));
   return report;

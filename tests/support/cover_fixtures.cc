@@ -50,4 +50,12 @@ CoverParams WorkedExampleRequest(const std::string& source) {
   return p;
 }
 
+CoverParams FrontAndBackRequest(const CoverPageItem& item) {
+  CoverParams p;
+  p.CoverPages = {item, BlankItem(), item};
+  p.Bleed = 3;
+  p.Thickness = 10;
+  return p;
+}
+
 }  // namespace quarvel::testing

@@ -32,6 +32,10 @@ inline const Rgb kExampleFront{255, 0, 0}, kExampleSpine{0, 160, 0}, kExampleBac
 // of `source` (named by label only), bleed 3, thickness 10, crop marks on.
 CoverParams WorkedExampleRequest(const std::string& source);
 
+// One set whose front and back are `item` and whose spine is empty, bleed
+// 3, thickness 10, no crop marks.
+CoverParams FrontAndBackRequest(const CoverPageItem& item);
+
 // Cover steps that hand the request on unchanged, compose nothing (the
 // written path is "/out/cover.pdf") and open nothing; tests override the
 // steps they exercise.

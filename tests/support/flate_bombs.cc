@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/qpdf_util.h"
+#include "support/picture_pdfs.h"
 
 namespace quarvel::testing {
 namespace {
@@ -64,22 +65,17 @@ void WriteContentBomb(const std::string& path, int64_t streamBytes, int copies) 
 }
 
 void WritePictureBomb(const std::string& path, int width, int height, double drawnPt) {
-  auto q = pdf::NewQpdf();
-  QPDFObjectHandle image =
-      q->makeIndirectObject(FlateStream(*q, DeflatedZeros(static_cast<int64_t>(width) * height)));
-  QPDFObjectHandle d = image.getDict();
-  d.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  d.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-  d.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
-  d.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
-  d.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-  d.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-  QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /XObject << >> >>");
-  resources.getKey("/XObject").replaceKey("/Im0", image);
+  PicturePage page;
+  page.mediaBox[2] = 595;
+  page.mediaBox[3] = 842;
   const std::string n = std::to_string(drawnPt);
-  const std::string draw = "q " + n + " 0 0 " + n + " 20 20 cm /Im0 Do Q\n";
-  AddA4Page(*q, q->makeIndirectObject(QPDFObjectHandle::newStream(q.get(), draw)), resources);
-  Save(*q, path);
+  page.content = "q " + n + " 0 0 " + n + " 20 20 cm /Im0 Do Q";
+  page.data = DeflatedZeros(static_cast<int64_t>(width) * height);
+  page.filter = "/FlateDecode";
+  page.width = width;
+  page.height = height;
+  page.colourSpace = "/DeviceGray";
+  WritePicturePdf(path, {page});
 }
 
 void WriteObjectStreamBomb(const std::string& path, int64_t padding) {
