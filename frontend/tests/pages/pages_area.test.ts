@@ -117,6 +117,27 @@ describe("adding files", () => {
   });
 });
 
+describe("pages too long for a cover", () => {
+  it("lists every page and says which cannot go on a cover and why", async () => {
+    const reason = "5001.4 x 300 mm 쪽은 표지에 쓸 수 없습니다: 한 변이 5000 mm를 넘습니다";
+    const cases: { name: string; problems: number[]; toast: string[] }[] = [
+      { name: "none", problems: [], toast: [] },
+      { name: "one", problems: [2], toast: [`error: long.pdf 2쪽: ${reason}`] },
+      { name: "several", problems: [1, 3], toast: [`error: long.pdf 1쪽: ${reason} (외 1쪽)`] },
+    ];
+    for (const c of cases) {
+      document.getElementById("toastStack")!.innerHTML = "";
+      backend.answers.GetPageInfo = (path) =>
+        pages(String(path), 3).map((p) => (c.problems.includes(p.pageNo) ? { ...p, problem: reason } : p));
+      area.appendFiles([`/d/${c.name}/long.pdf`], false);
+      area.chooseFile(pagesState.files.length - 1, false);
+      await flush();
+      expect(cards(), c.name).toBe(3);
+      expect(toasts(), c.name).toEqual(c.toast);
+    }
+  });
+});
+
 describe("loading pages", () => {
   it("the later of two quick clicks wins even when the earlier answer arrives last", async () => {
     const a = deferred<PageRef[]>();
