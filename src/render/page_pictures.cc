@@ -165,6 +165,9 @@ void PagePictures::work() {
 void PagePictures::run(Job& job) {
   if (job.openOnly) {
     if (options_.reducePictures) reduced_.Open(job.request.path);
+    // A file past a decoding bound is not opened: poppler reads through
+    // an oversized object stream as it opens the file.
+    if (!reduced_.CheckDecoding(job.request.path, 0)) return;
     // Also readies the drawing library itself on the program's first file.
     Result<DocumentPool::Lease> lease = documents_.Open(job.request.path);
     if (lease) queueAhead(job.request.path, *lease);

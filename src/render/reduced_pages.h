@@ -53,8 +53,9 @@ class ReducedPages {
 
   // Whether page `pageNo` of the file now at `path` can be drawn within the
   // decoding bounds (render/page_bounds.h); found once per page. A file
-  // with an object stream past its bound fails for every page. A file or
-  // page qpdf cannot read otherwise passes (poppler draws what it can).
+  // with an object stream past its bound fails for every page (and for
+  // page 0, which asks about the file alone). A file or page qpdf cannot
+  // read otherwise passes (poppler draws what it can).
   Status CheckDecoding(const std::string& path, int pageNo);
 
   // Opens the file now at `path`, so that its first copies need not.
