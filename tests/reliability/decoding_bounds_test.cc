@@ -109,7 +109,7 @@ TEST_P(ReliabilityDecoding, EveryReaderAnswersWithinBoundsAndNamesThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FlateBombs, ReliabilityDecoding,
+    ReliabilityFlateBombs, ReliabilityDecoding,
     ::testing::Values(
         BombCase{"ContentOneStreamPastTheBound",
                  [](const std::string& p) { testing::WriteContentBomb(p, pdf::kMaxDecodedStreamBytes + 64 * kMB); },

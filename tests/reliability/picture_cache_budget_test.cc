@@ -74,7 +74,7 @@ TEST_P(ReliabilityPictureCache, TheFolderStaysWithinItsBudgetWhileWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Budgets, ReliabilityPictureCache,
+    ReliabilityBudgets, ReliabilityPictureCache,
     ::testing::Values(BudgetCase{"ManySmallPictures", 64 << 10, 1500, 200, 0},
                       BudgetCase{"FewLargePictures", 1 << 20, 300 << 10, 12, 0},
                       BudgetCase{"AfterAnEarlierRunFilledIt", 64 << 10, 4000, 60, 15}),
