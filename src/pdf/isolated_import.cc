@@ -6,6 +6,7 @@
 #include "core/files_registry.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "pdf/decode_limits.h"
 
 namespace quarvel {
 namespace {
@@ -85,6 +86,8 @@ pdf::PageTemplate importPageIsolated(pdf::PageImporter& importer, const std::str
     // whether the source was touched.)
     try {
       t = importer.Import(OpenFilePath(pinned), pageNo);
+    } catch (const pdf::DecodeLimitExceeded&) {
+      throw;  // its page is named by the caller
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(importer.PinnedNamed(e.what()));
     }
