@@ -10,7 +10,11 @@ void RegisterCoverOperations(App& app, OperationTable& ops) {
   ops.Add("CalcThickness", [](int64_t pages, double paper, bool doubleSided) {
     return CheckedCalcThickness(pages, paper, doubleSided);
   });
-  ops.Add("MakeCover", [&app](CoverParams p) { return app.makeCoverInternal(true, p); });
+  ops.Add("MakeCover", [&app](CoverParams p) {
+    auto cover = app.makeCoverInternal(true, p);
+    if (Shell* shell = app.ctx.load(); shell && cover) shell->AddRecentFile(*cover, kPdfMimeType);
+    return cover;
+  });
   ops.Add("MakeCoverQuiet", [&app](CoverParams p) { return app.makeCoverInternal(false, p); });
   ops.Add("CancelCover", [&app]() { app.cancelCover(); });
   // The geometry of one set's sheet, as MakeCover would draw it.

@@ -21,6 +21,7 @@ void RegisterPdfOperations(App& app, OperationTable& ops) {
     if (!pages) return pages.error();
     app.servedFiles().Allow(path);
     app.pagePictures().Prepare(path);
+    if (Shell* shell = app.ctx.load()) shell->AddRecentFile(path, kPdfMimeType);
     Json out = EncodeJson(*pages);
     if (identity) {
       for (Json& page : out) page["fileVersion"] = identity->Text();

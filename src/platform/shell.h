@@ -28,6 +28,10 @@ struct DialogOptions {
   std::string defaultFilename;
 };
 
+// The content types of the files the program opens and writes.
+inline constexpr const char* kPdfMimeType = "application/pdf";
+inline constexpr const char* kSettingsMimeType = "application/x-quarvel-settings";
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -40,6 +44,13 @@ class Shell {
                                                           bool multiple) = 0;
   // A save dialog gives the chosen path, "" on cancel.
   virtual Result<std::string> SaveFileDialog(const DialogOptions& options) = 0;
+
+  // Adds a file the user opened or saved, or that was made for them, to the
+  // desktop's recently used files; a host without such a list does nothing.
+  virtual void AddRecentFile(const std::string& path, const std::string& mimeType) {
+    (void)path;
+    (void)mimeType;
+  }
 
   virtual void ShowWindow() = 0;  // show, restore and raise the window
   virtual void Quit() = 0;        // orderly end of the application

@@ -63,6 +63,7 @@ Result<std::string> SaveUISettingsJSON(Shell& shell, std::string_view text, std:
     RemoveKeptRunFiles(*kept);
     return Errorf("설정 파일 저장 실패: %w", {written.error()});
   }
+  shell.AddRecentFile(path, kSettingsMimeType);
   return path;
 }
 
@@ -71,7 +72,9 @@ Result<std::string> LoadUISettingsJSON(Shell& shell) {
   if (!chosen) return chosen.error();
   std::string path = chosen.value().empty() ? std::string() : TrimSpace(chosen.value().front());
   if (path.empty()) return std::string();
-  return ReadUISettingsFile(path);
+  auto text = ReadUISettingsFile(path);
+  if (text) shell.AddRecentFile(path, kSettingsMimeType);
+  return text;
 }
 
 Result<std::string> ReadUISettingsFile(const std::string& path) {

@@ -7,7 +7,7 @@ namespace quarvel {
 
 std::function<void(const std::string&)> CoverOpener(Shell& shell) {
   return [&shell](const std::string& path) {
-    if (!openFileElsewhere(path, "application/pdf", kDesktopId)) {
+    if (!openFileElsewhere(path, kPdfMimeType, kDesktopId)) {
       shell.Emit("desktop:not-opened", nlohmann::json{{"path", path}});
     }
   };

@@ -41,6 +41,7 @@
 #include "shell/window_drops.h"
 #include "shell/window_frame.h"
 #include "shell/window_main_thread.h"
+#include "shell/window_recent.h"
 #include "shell/window_self_check.h"
 #include "shell/window_services.h"
 #include "shell/window_view.h"
@@ -106,6 +107,9 @@ class WindowHost final : public Shell, public TitleBarTarget {
     onMainThread([this] { closeWindow(); });
   }
   void LogWarning(const std::string& text) override { LogLine("경고: " + text); }
+  void AddRecentFile(const std::string& path, const std::string& mimeType) override {
+    onMainThread([path, mimeType] { AddToRecentFiles(path, mimeType); });
+  }
 
   // ---- TitleBarTarget ----
   void ApplyTitleBarStyle(const TitleBarStyle& style) override {

@@ -36,6 +36,8 @@ class FakeShell : public Shell {
   std::optional<bool> lastDialogMultiple;  // unset until an open dialog ran
   std::atomic<int> shown{0};
   std::atomic<int> quits{0};
+  // The files added to the recently used ones: path and type, in order.
+  std::vector<std::pair<std::string, std::string>> recentFiles;
 
   // Calls `hook` with each later event after it is recorded, on the emitting
   // thread (a page that answers at once).
@@ -44,6 +46,10 @@ class FakeShell : public Shell {
   void Emit(const std::string& event, const nlohmann::json& payload) override;
   Result<std::vector<std::string>> OpenFileDialog(const DialogOptions& options, bool multiple) override;
   Result<std::string> SaveFileDialog(const DialogOptions& options) override;
+  void AddRecentFile(const std::string& path, const std::string& mimeType) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    recentFiles.emplace_back(path, mimeType);
+  }
   void ShowWindow() override;
   void Quit() override;
   void LogWarning(const std::string& text) override;
