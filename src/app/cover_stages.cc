@@ -6,7 +6,6 @@
 #include "cover/source_versions.h"
 #include "pdfinput/importer_compat.h"
 #include "spine/auto_spine.h"
-#include "spine/spine_crop.h"
 
 namespace quarvel {
 namespace {
@@ -33,9 +32,6 @@ class ProgramCoverSteps final : public CoverSteps {
   }
   StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
     return prepareAutoSpineParams(p, crashes_, SystemFontLocator(), watch);
-  }
-  StageOutput cropWideSpines(const CoverParams& p) const override {
-    return prepareSpineCropParams(p, crashes_);
   }
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
     return CreateCover(p, watch);

@@ -31,7 +31,7 @@ struct CoverPageItem {
   std::string AutoDate;
   std::string AutoOrganization;
   // Not part of the JSON form: a page the program made for this slot (a
-  // typeset spine, a spine crop page), never turned by the set-wide value.
+  // typeset spine), never turned by the set-wide value.
   bool MadeForSlot = false;
 
   // The empty-item test: no file, "None" or "blank" (exact comparisons,

@@ -42,8 +42,7 @@ int QuarterTurns(long long rotation);
 
 // The turn of a slot as given: the item's own Rotate (whole degrees), or when
 // that is 0 the set-wide value (Rotate1, Rotate2, Rotate3). A page made for
-// its slot (a typeset spine, a spine crop page) is never turned by the
-// set-wide value.
+// its slot (a typeset spine) is never turned by the set-wide value.
 long long SlotTurn(const CoverParams& params, size_t set, Slot slot);
 int SlotQuarterTurns(const CoverParams& params, size_t set, Slot slot);
 

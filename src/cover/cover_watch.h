@@ -19,7 +19,7 @@ namespace quarvel {
 
 // The stages of a cover, in the order they run.
 inline constexpr std::string_view kStageSources = "sources";  // checking and converting sources
-inline constexpr std::string_view kStageSpines = "spines";    // typesetting and cutting spines
+inline constexpr std::string_view kStageSpines = "spines";    // typesetting spines
 inline constexpr std::string_view kStageCompose = "compose";  // sets composed / total
 inline constexpr std::string_view kStageWrite = "write";      // per cent of the file written
 

@@ -29,10 +29,4 @@ std::optional<SheetBoxes> sheetBoxesFor(const CropMarkInputs& in, double sheetWi
   return SheetBoxes{*clippedTrim, *clippedBleed};
 }
 
-std::optional<SheetBoxes> spineCropBoxesFor(double width, double height, double bleed) {
-  const double b = std::max(bleed, 0.0);
-  if (!(width > 0) || !(height > 2 * b)) return std::nullopt;
-  return SheetBoxes{pdf::Box{0, b, width, height - 2 * b}, pdf::Box{0, 0, width, height}};
-}
-
 }  // namespace quarvel

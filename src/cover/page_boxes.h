@@ -21,9 +21,4 @@ struct SheetBoxes {
 std::optional<SheetBoxes> sheetBoxesFor(const CropMarkInputs& in, double sheetWidth,
                                         double sheetHeight);
 
-// The boxes of a spine crop page of `width` x `height` points: cut at the
-// folds (its sides) and `bleed` inside its top and bottom edges. None when
-// the page is not taller than twice the bleed.
-std::optional<SheetBoxes> spineCropBoxesFor(double width, double height, double bleed);
-
 }  // namespace quarvel

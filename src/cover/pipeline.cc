@@ -85,7 +85,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
   params = std::move(prepared->params);
   watch.report(kStageSources, 1, 1);
   if (stop()) return cancelError;
-  watch.report(kStageSpines, 0, 2);
+  watch.report(kStageSpines, 0, 1);
 
   // A spine that cannot be typeset stays white: its error goes to the crash
   // log only.
@@ -99,18 +99,7 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
     if (out.error) crashes(kAutoSpineStage, out.error->message());
   }
   if (stop()) return cancelError;
-  watch.report(kStageSpines, 1, 2);
-
-  TempFileGuard cropFiles;
-  {
-    StageOutput out = GuardedStage(
-        crashes, kSpineCropStage, [&](const CoverParams& p) { return steps.cropWideSpines(p); },
-        params);
-    cropFiles.Adopt(std::move(out.tempFiles));
-    params = std::move(out.params);
-  }
-  if (stop()) return cancelError;
-  watch.report(kStageSpines, 2, 2);
+  watch.report(kStageSpines, 1, 1);
 
   // (A count that is not whole sets goes to CreateCover, which refuses it.)
   if (wantsFilePerSet(params) && CheckWholeSets(params).ok()) {
@@ -130,14 +119,12 @@ Result<std::string> makeCoverInternal(const CoverSteps& steps, const CrashSink& 
       if (set == 0) firstPath = placed;
     }
     watch.report(kStageCompose, sets, sets);
-    cropFiles.RemoveNow();
     spineFiles.RemoveNow();
     if (open) steps.openCover(firstPath);
     return firstPath;
   }
 
   Result<std::string> written = GuardedCompose(steps, crashes, params, watch);
-  cropFiles.RemoveNow();
   spineFiles.RemoveNow();
   if (!written) return written.error();
 

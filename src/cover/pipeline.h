@@ -42,7 +42,6 @@ struct StageOutput {
 
 // Crash-log names of the guarded stages.
 inline constexpr std::string_view kAutoSpineStage = "prepareAutoSpineParams";
-inline constexpr std::string_view kSpineCropStage = "prepareSpineCropParams";
 inline constexpr std::string_view kCreateCoverStage = "CreateCover";
 
 // The steps, in the order the pipeline runs them.
@@ -59,11 +58,11 @@ class CoverSteps {
   // begins no further spine once `watch` says stop.
   virtual StageOutput typesetAutoSpines(const CoverParams& params,
                                         const CoverWatch& watch) const = 0;
-  // Stage kSpineCropStage: cuts spine artwork wider than the spine.
-  virtual StageOutput cropWideSpines(const CoverParams& params) const = 0;
   // Stage kCreateCoverStage: lays out and writes the sheets; the path written.
-  // It reports sets composed and the write to `watch` and stops, leaving no
-  // file, when the watch says so (the cancelled error).
+  // Spine artwork wider than its spine is cut by the sheet's clip, from the
+  // page imported once for the cover. It reports sets composed and the write
+  // to `watch` and stops, leaving no file, when the watch says so (the
+  // cancelled error).
   virtual Result<std::string> composeSheets(const CoverParams& params,
                                             const CoverWatch& watch) const = 0;
   // Moves a cover written from a substitute back beside its source; gives
@@ -76,8 +75,8 @@ class CoverSteps {
 };
 
 // Checks the request's numbers (CheckCoverParams), then runs the steps in
-// order. Failures that escape the three stages are written
-// to `crashes` under the stage's name: the preparing stages then hand the
+// order. Failures that escape the two stages are written
+// to `crashes` under the stage's name: the preparing stage then hands the
 // request on unchanged, a failed composition becomes "표지 생성 중 내부 오류".
 // Every temporary file of the steps is removed before the call returns.
 // An upload made set by set (UploadMode and UploadFilePerSet) composes and

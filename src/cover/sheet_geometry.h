@@ -2,7 +2,7 @@
 // sizes of the set's pages: the sheet, each panel (back, spine, front) with
 // its slot, what of its page shows and where the page is drawn, the folds,
 // the trim and bleed boxes and the crop marks. The PDF writer draws it, the
-// preview shows it, preflight and the spine crop judge by it.
+// preview shows it, preflight judges by it.
 //
 // SheetLayout is in millimetres from the sheet's top-left corner, x to the
 // right, y downwards; inside, the layout works in points (mm x kPointsPerMM)

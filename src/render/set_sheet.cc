@@ -42,9 +42,6 @@ class SheetSteps final : public CoverSteps {
   StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
     return program_.typesetAutoSpines(p, watch);
   }
-  StageOutput cropWideSpines(const CoverParams& p) const override {
-    return program_.cropWideSpines(p);
-  }
   // The sheets of the cover, written under the sheet's name.
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
     pdf::SheetWriter sheet;

@@ -144,9 +144,10 @@ int FreePort() {
   return port;
 }
 
-// The browser host closed while it makes a cover (the spines are being cut):
-// the cover is cancelled at its next step, the host still ends in order, and
-// neither the temporary folder nor the source's folder keeps anything of it.
+// The browser host closed while it makes a cover (its pages are being
+// imported): the cover is cancelled at its next step, the host still ends in
+// order, and neither the temporary folder nor the source's folder keeps
+// anything of it.
 TEST(LiveFileRegister, HostClosedWhileACoverIsMadeCancelsItAndLeavesNoFiles) {
   ScratchDir dir;
   TempDirOverride tmp;
@@ -177,19 +178,19 @@ TEST(LiveFileRegister, HostClosedWhileACoverIsMadeCancelsItAndLeavesNoFiles) {
     auto r = c.Post("/rpc/MakeCoverQuiet", token, Json::array({request}).dump(), "application/json");
     if (r) answer = r->body;
   });
-  auto cutting = [&] {
+  auto importing = [&] {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(tmp.path(), ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().filename().string().rfind("spine_", 0) == 0) return true;
+      if (it->path().filename().string().rfind("Quarvel-Import-", 0) == 0) return true;
     }
     return false;
   };
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!cutting() && std::chrono::steady_clock::now() < deadline) {
+  while (!importing() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(cutting()) << "no spine was cut";
+  ASSERT_TRUE(importing()) << "no page was imported";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   int status = testing::WaitCommand(pid);
   call.join();

@@ -1,15 +1,13 @@
-// Preflight, the spine crop and the sheet judge a set by one geometry: on
-// the same requests they agree on the spine slot, on whether the spine page
-// fits it, and the made sheet has the boxes of the layout.
+// Preflight and the sheet judge a set by one geometry: on the same requests
+// they agree on the spine slot, on whether the spine page fits it, and the
+// made sheet has the boxes of the layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "core/files.h"
 #include "cover/sheet_layout.h"
 #include "preflight/preflight.h"
-#include "spine/spine_crop.h"
 #include "support/cover_fixtures.h"
 #include "support/page_boxes.h"
 #include "support/pdf_fixtures.h"
@@ -30,7 +28,7 @@ bool HasFinding(const std::vector<PreflightFinding>& fs, const std::string& kind
   return false;
 }
 
-TEST(GeometryAgreement, PreflightSpineCropAndSheetAgree) {
+TEST(GeometryAgreement, PreflightAndSheetAgree) {
   ScratchDir dir;
   TempDirOverride tmp;
   // 1 face 216 x 303, 2 a wide spine 30 x 303, 3 a strip on its side 303 x 10.
@@ -47,14 +45,14 @@ TEST(GeometryAgreement, PreflightSpineCropAndSheetAgree) {
     double ownTurn;
     int setWideTurn;
     double wantSlot;  // mm
-    bool wantCrop;
+    bool wantCut;  // an upright page wider than its slot, cut by the clip
   };
   const Case cases[] = {
       {"wide spine, thickness 10", 2, 10, {}, 0, 0, 10, true},
       {"wide spine, thickness 0", 2, 0, {}, 0, 0, 30, false},
       {"wide spine, own entry 0 beside Thickness 10", 2, 10, {0}, 0, 0, 30, false},
       {"wide spine turned set-wide", 2, 10, {}, 0, 180, 10, false},
-      // Upright by its own 360; its crop page stays upright under the set-wide 90.
+      // Upright by its own 360, whatever the set-wide 90 says.
       {"wide spine, own 360 beside set-wide 90", 2, 10, {}, 360, 90, 10, true},
       {"strip turned by its item", 3, 10, {}, 90, 0, 10, false},
       {"strip turned set-wide", 3, 10, {}, 0, 270, 10, false},
@@ -89,35 +87,25 @@ TEST(GeometryAgreement, PreflightSpineCropAndSheetAgree) {
     EXPECT_EQ(HasFinding(*findings, "spineWidth"), misfit);
     EXPECT_FALSE(HasFinding(*findings, "paperSize"));
 
-    // The crop cuts an upright spine page wider than its slot to the slot.
-    testing::RecordedCrashes crashes;
-    StageOutput cropped = prepareSpineCropParams(p, crashes.sink());
-    EXPECT_EQ(cropped.tempFiles.size(), c.wantCrop ? 1u : 0u);
-    EXPECT_EQ(c.wantCrop, spine.page && spine.page->quarterTurns == 0 &&
-                              spine.page->box.w > spine.rect.w);
+    // An upright spine page wider than its slot shows its middle: centred
+    // on the slot and clipped to it.
+    EXPECT_EQ(c.wantCut, spine.page && spine.page->quarterTurns == 0 &&
+                             spine.page->box.w > spine.rect.w);
+    if (c.wantCut) {
+      EXPECT_NEAR(spine.page->box.x + spine.page->box.w / 2, spine.rect.x + spine.rect.w / 2, 0.001);
+      EXPECT_NEAR(spine.clip.x, spine.rect.x, 0.001);
+      EXPECT_NEAR(spine.clip.w, spine.rect.w, 0.001);
+    }
 
-    // The sheet made from the request before and after the crop has the
-    // layout's boxes, and the crop page fills the slot exactly.
-    for (const CoverParams* request : {&p, &cropped.params}) {
-      auto made = CreateCover(*request);
-      ASSERT_TRUE(made.ok()) << made.error().message();
-      auto boxes = testing::ReadPageBoxes(*made);
-      ASSERT_EQ(boxes.size(), 1u);
-      ASSERT_TRUE(boxes[0].trim && layout.trimBox);
-      EXPECT_NEAR((boxes[0].trim->urx - boxes[0].trim->llx) / kMM, layout.trimBox->w, 0.05);
-      EXPECT_NEAR((boxes[0].media.urx - boxes[0].media.llx) / kMM, layout.widthMM, 0.05);
-      RemoveQuietly(*made);
-    }
-    if (c.wantCrop) {
-      SourcePageSizes again;
-      const SheetLayout after = LayOutSheet(cropped.params, 0, ReadSetPageSizes(cropped.params, 0, again));
-      const Panel& s = PanelOf(after, Slot::Spine);
-      EXPECT_NEAR(s.rect.w, c.wantSlot, 0.001);
-      ASSERT_TRUE(s.page);
-      EXPECT_NEAR(s.page->box.w, s.rect.w, 0.05);
-      EXPECT_NEAR(s.page->box.x, s.rect.x, 0.05);
-    }
-    for (const auto& f : cropped.tempFiles) std::filesystem::remove(f);
+    // The sheet made from the request has the layout's boxes.
+    auto made = CreateCover(p);
+    ASSERT_TRUE(made.ok()) << made.error().message();
+    auto boxes = testing::ReadPageBoxes(*made);
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(boxes[0].trim && layout.trimBox);
+    EXPECT_NEAR((boxes[0].trim->urx - boxes[0].trim->llx) / kMM, layout.trimBox->w, 0.05);
+    EXPECT_NEAR((boxes[0].media.urx - boxes[0].media.llx) / kMM, layout.widthMM, 0.05);
+    RemoveQuietly(*made);
   }
 }
 

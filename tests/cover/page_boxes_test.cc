@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "cover/sheet_layout.h"
-#include "spine/spine_crop.h"
 #include "support/cover_fixtures.h"
 #include "support/page_boxes.h"
 #include "support/pdf_fixtures.h"
@@ -124,33 +123,6 @@ TEST(PageBoxes, PdfinfoShowsTheBoxes) {
   expectBox("BleedBox", RectFromTopLeftMM(3, 3, 439, 306, 309));
 }
 
-// A spine crop page is cut at its sides (the folds) and the bleed inside its
-// top and bottom; the bleed of the request reaches it through the stage.
-TEST(PageBoxes, SpineCropPagesCarryBoxes) {
-  constexpr double kPt = 72.0 / 25.4;  // the crop page's millimetre
-  ScratchDir dir;
-  TempDirOverride tmp;
-  const std::string wide = dir.File("wide.pdf");
-  testing::WriteFixturePdf(wide, {FixturePage{30 * kPt, 303 * kPt}});
-  for (double bleed : {3.0, 0.0}) {
-    SCOPED_TRACE(bleed);
-    CoverParams p;
-    p.Thickness = 10;
-    p.Bleed = bleed;
-    p.CoverPages = {testing::BlankItem(), testing::PageItem(wide, "1", 30, 303),
-                    testing::BlankItem()};
-    testing::RecordedCrashes crashes;
-    StageOutput out = prepareSpineCropParams(p, crashes.sink());
-    ASSERT_EQ(out.tempFiles.size(), 1u);
-    auto pages = ReadPageBoxes(out.tempFiles[0]);
-    ASSERT_EQ(pages.size(), 1u);
-    ExpectRect(pages[0].media, PdfRect{0, 0, 10 * kPt, 303 * kPt}, "MediaBox");
-    ExpectRect(pages[0].trim, PdfRect{0, bleed * kPt, 10 * kPt, (303 - bleed) * kPt}, "TrimBox");
-    ExpectRect(pages[0].bleed, PdfRect{0, 0, 10 * kPt, 303 * kPt}, "BleedBox");
-    for (const auto& f : out.tempFiles) std::remove(f.c_str());
-  }
-}
-
 TEST(PageBoxes, BoxesFromTheLayoutNumbers) {
   // The boxes follow the marks' lines exactly, and are left out when the
   // cover misses the sheet altogether.
@@ -166,7 +138,6 @@ TEST(PageBoxes, BoxesFromTheLayoutNumbers) {
   EXPECT_DOUBLE_EQ(b->bleed.w, 210);
   in.backX = -400;
   EXPECT_FALSE(sheetBoxesFor(in, 300, 300));
-  EXPECT_FALSE(spineCropBoxesFor(10, 6, 3));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class RecordingSteps : public CoverSteps {
   explicit RecordingSteps(const std::string& dir) : dir_(dir) {}
 
   bool pathsMissing = false, compatFails = false;
-  bool spineThrows = false, spineReportsError = false, cropThrows = false;
+  bool spineThrows = false, spineReportsError = false;
   bool composeThrows = false, composeFails = false;
 
   mutable std::vector<std::string> calls, opened, made;
@@ -54,13 +54,6 @@ class RecordingSteps : public CoverSteps {
     if (spineReportsError) result.error = Error("set 2");
     return result;
   }
-  StageOutput cropWideSpines(const CoverParams& p) const override {
-    calls.push_back("cropWideSpines");
-    if (cropThrows) throw std::runtime_error("bad page");
-    CoverParams out = p;
-    out.SpineOffsetX = 3;
-    return StageOutput{out, {Touch("crop.pdf")}, std::nullopt};
-  }
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch&) const override {
     calls.push_back("composeSheets");
     seenByCompose = p;
@@ -81,7 +74,7 @@ class RecordingSteps : public CoverSteps {
   void openCover(const std::string& path) const override { opened.push_back(path); }
 
   bool NoTempFilesLeft() const {
-    for (const char* f : {"compat.pdf", "spine.pdf", "crop.pdf"}) {
+    for (const char* f : {"compat.pdf", "spine.pdf"}) {
       if (FileExists(dir_ + "/" + f)) return false;
     }
     return true;
@@ -113,13 +106,13 @@ TEST_F(PipelineTest, RunsStepsInOrderAndRemovesEveryTemporaryFile) {
   EXPECT_EQ(r.value(), "/out/cover.pdf.moved");
   EXPECT_EQ(steps.calls,
             (std::vector<std::string>{"checkSourcePaths", "prepareImporterCompat",
-                                      "typesetAutoSpines", "cropWideSpines", "composeSheets",
+                                      "typesetAutoSpines", "composeSheets",
                                       "restoreOutputLocation"}));
   EXPECT_EQ(steps.opened, std::vector<std::string>{"/out/cover.pdf.moved"});
   // Each step saw the request of the step before it.
   EXPECT_EQ(steps.seenByCompose.Bleed, 1);
   EXPECT_EQ(steps.seenByCompose.Thickness, 2);
-  EXPECT_EQ(steps.seenByRestore.SpineOffsetX, 3);
+  EXPECT_EQ(steps.seenByRestore.Thickness, 2);
   ASSERT_EQ(steps.fixesSeen.size(), 1u);
   EXPECT_EQ(steps.fixesSeen[0].Original, "/src/a b.pdf");
   EXPECT_TRUE(steps.NoTempFilesLeft());
@@ -135,28 +128,24 @@ TEST_F(PipelineTest, QuietRunOpensNothing) {
 TEST_F(PipelineTest, FailingPreparingStagesAreLoggedAndTheCoverIsStillMade) {
   struct Case {
     const char* name;
-    bool spineThrows, spineReportsError, cropThrows;
+    bool spineThrows, spineReportsError;
     std::vector<std::string> wantCrashes;
     double wantThickness;  // 2 when the spine stage's request was kept
-    double wantOffset;     // 3 when the crop stage's request was kept
   };
   const Case cases[] = {
-      {"spine stage throws", true, false, false, {"prepareAutoSpineParams: no font"}, 0, 3},
-      {"spine stage reports an error", false, true, false, {"prepareAutoSpineParams: set 2"}, 2, 3},
-      {"crop stage throws", false, false, true, {"prepareSpineCropParams: bad page"}, 2, 0},
+      {"spine stage throws", true, false, {"prepareAutoSpineParams: no font"}, 0},
+      {"spine stage reports an error", false, true, {"prepareAutoSpineParams: set 2"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSteps s(dir.path());
     s.spineThrows = c.spineThrows;
     s.spineReportsError = c.spineReportsError;
-    s.cropThrows = c.cropThrows;
     RecordedCrashes logged;
     auto r = makeCoverInternal(s, logged.sink(), false, CoverParams{});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(logged.lines, c.wantCrashes);
     EXPECT_EQ(s.seenByCompose.Thickness, c.wantThickness);
-    EXPECT_EQ(s.seenByCompose.SpineOffsetX, c.wantOffset);
     RemoveQuietly(dir.File("spine.pdf"));
   }
 }
@@ -200,7 +189,7 @@ TEST_F(PipelineTest, EarlyFailuresEndTheCallBeforeAnyStage) {
 // message and removes every temporary file made so far; nothing is opened.
 TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
   const std::vector<std::string> order = {"checkSourcePaths", "prepareImporterCompat",
-                                          "typesetAutoSpines", "cropWideSpines"};
+                                          "typesetAutoSpines"};
   for (size_t after = 1; after <= order.size(); ++after) {
     SCOPED_TRACE(order[after - 1]);
     RecordingSteps s(dir.path());
@@ -220,7 +209,7 @@ TEST_F(PipelineTest, CancelledCallStopsAtTheNextStepAndLeavesNoTemporaryFiles) {
   perSet.UploadMode = true;
   perSet.UploadFilePerSet = true;
   perSet.CoverPages.resize(9);
-  auto cancelled = [&] { return s.calls.size() >= 6; };  // after the first set's file
+  auto cancelled = [&] { return s.calls.size() >= 5; };  // after the first set's file
   auto r = makeCoverInternal(s, crashes.sink(), true, perSet, CoverWatch(cancelled));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), kCoverCancelled);

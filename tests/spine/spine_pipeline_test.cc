@@ -1,6 +1,6 @@
-// The spine stages inside the cover pipeline: a set without spine artwork
-// gets a typeset spine, wide artwork is cropped, and no spine or crop file
-// outlives the call.
+// The spine stage inside the cover pipeline: a set without spine artwork
+// gets a typeset spine, wide artwork reaches the composition as it is (the
+// sheet's clip cuts it), and no spine file outlives the call.
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
@@ -11,7 +11,6 @@
 
 #include "cover/pipeline.h"
 #include "spine/auto_spine.h"
-#include "spine/spine_crop.h"
 #include "support/cover_fixtures.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
@@ -61,9 +60,6 @@ class SpineStepsOnly : public PassThroughSteps {
   StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch&) const override {
     return prepareAutoSpineParams(p, crashes_, fonts_);
   }
-  StageOutput cropWideSpines(const CoverParams& p) const override {
-    return prepareSpineCropParams(p, crashes_);
-  }
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch&) const override {
     compose_(p);
     return std::string("/out/cover.pdf");
@@ -75,7 +71,7 @@ class SpineStepsOnly : public PassThroughSteps {
   std::function<void(const CoverParams&)> compose_;
 };
 
-TEST(SpineStages, TypesetAndCropInsideACoverCall) {
+TEST(SpineStages, TypesetSpineAndWideArtworkInsideACoverCall) {
   TempDirOverride tmp;
   const std::string src = tmp.path() + "/src";
   std::filesystem::create_directory(src);
@@ -99,9 +95,8 @@ TEST(SpineStages, TypesetAndCropInsideACoverCall) {
   std::string spineText;
   SpineStepsOnly steps(sink, fonts, [&](const CoverParams& p) {
     composed = p;
-    // The typeset spine and the crop page exist while the cover is composed.
+    // The typeset spine exists while the cover is composed.
     EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[1].FilePath));
-    EXPECT_TRUE(std::filesystem::is_regular_file(p.CoverPages[4].FilePath));
     spineText = RunCommand({"pdftotext", p.CoverPages[1].FilePath, "-"}).out;
   });
 
@@ -116,11 +111,8 @@ TEST(SpineStages, TypesetAndCropInsideACoverCall) {
   EXPECT_EQ(composed.CoverPages[1].HeightMM, 297);
   EXPECT_NE(spineText.find("자"), std::string::npos) << spineText;
   EXPECT_NE(spineText.find("출"), std::string::npos) << spineText;
-  // Set 2: the 30 mm artwork cropped to 10 mm.
-  EXPECT_EQ(composed.CoverPages[4].PageLabel, "1");
-  EXPECT_EQ(composed.CoverPages[4].SourcePageNo(), 1);
-  EXPECT_EQ(composed.CoverPages[4].WidthMM, 10);
-  EXPECT_NE(composed.CoverPages[4].FilePath, src + "/spine.pdf");
+  // Set 2: the 30 mm artwork itself, no page written for it.
+  EXPECT_EQ(EncodeJson(composed.CoverPages[4]), EncodeJson(params.CoverPages[4]));
 
   // Nothing but the sources is left anywhere in the temporary folder.
   std::vector<std::string> left = FilesUnder(tmp.path());

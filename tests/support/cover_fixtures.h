@@ -48,7 +48,6 @@ class PassThroughSteps : public CoverSteps {
   StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch&) const override {
     return {p, {}, {}};
   }
-  StageOutput cropWideSpines(const CoverParams& p) const override { return {p, {}, {}}; }
   Result<std::string> composeSheets(const CoverParams&, const CoverWatch&) const override {
     return std::string("/out/cover.pdf");
   }
