@@ -14,11 +14,12 @@
 // and prints medians, the paired ratio window / cli, and the backend's
 // resident memory at the end (and its peak).
 
-import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { startBrowserHost, stopBrowserHost } from "../browser_host.mjs";
 
 const root = resolve(new URL("../..", import.meta.url).pathname);
 const require = createRequire(join(root, "frontend/package.json"));
@@ -37,23 +38,25 @@ const rounds = Number(args.rounds ?? 5);
 const pages = Number(execFileSync("pdfinfo", [source], { encoding: "utf8" }).match(/^Pages:\s+(\d+)/m)?.[1] ?? 0);
 const sets = Math.floor(pages / 3);
 const work = mkdtempSync(join(tmpdir(), "quarvel-cover-bench-"));
-const env = { ...process.env, TMPDIR: work, XDG_CACHE_HOME: join(work, "cache"), QUARVEL_COMBINER_PORT: "0" };
+// A home of this run's own, launched before (no guided tour), whose update
+// check asks a closed local port.
+const env = {
+  ...process.env,
+  TMPDIR: work,
+  HOME: work,
+  XDG_CACHE_HOME: join(work, "cache"),
+  XDG_CONFIG_HOME: join(work, "config"),
+  XDG_DATA_HOME: join(work, "data"),
+  XDG_STATE_HOME: join(work, "state"),
+  QUARVEL_COMBINER_PORT: "0",
+  QUARVEL_UPDATE_URL: "http://127.0.0.1:1",
+};
+mkdirSync(join(work, "state", "quarvel"), { recursive: true });
+writeFileSync(join(work, "state", "quarvel", "quarvel_launched"), "Quarvel\n");
 
 const dialogs = join(work, "dialogs.json");
 writeFileSync(dialogs, JSON.stringify([[source]]));
-const host = spawn(bin, ["--browser", "--no-open", "--port", "0", "--token", "bench", "--script-dialogs", dialogs], {
-  stdio: ["ignore", "pipe", "inherit"],
-  env,
-});
-const url = await new Promise((ok, fail) => {
-  let out = "";
-  host.stdout.on("data", (d) => {
-    out += d;
-    const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/\S*/);
-    if (m) ok(m[0]);
-  });
-  host.on("exit", (code) => fail(new Error(`host exited with ${code}`)));
-});
+const { host, url } = await startBrowserHost(bin, dialogs, env);
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
@@ -100,25 +103,23 @@ try {
     polling: 100,
   });
 
-  const madeToasts = page.locator(".toast").filter({ hasText: /\.pdf$/ });
   const rows = [];
   for (let round = 0; round <= rounds; round++) {
-    const before = await madeToasts.count();
     const t0 = Date.now();
     await page.click("#btnMakeCover");
     await page.locator("#modalPreflight").waitFor({ state: "visible", timeout: 600000 });
     const dialog = Date.now() - t0;
+    const answered = page.waitForResponse((r) => /\/rpc\/MakeCover$/.test(new URL(r.url()).pathname), { timeout: 600000 });
     const t1 = Date.now();
     await page.click("#btnPreflightContinue");
-    await page.waitForFunction(
-      (n) => [...document.querySelectorAll(".toast")].filter((t) => /\.pdf$/.test(t.textContent ?? "")).length > n,
-      before,
-      { timeout: 600000, polling: 20 },
-    );
+    const answer = await (await answered).text();
+    const file = answer.match(/"((?:[^"\\]|\\.)*\.pdf)"/)?.[1] ?? "";
+    if (!file) throw new Error(`no cover made: ${answer.slice(0, 300)}`);
+    // The file is there once the toast names it.
+    await page.locator(".toast", { hasText: file }).last().waitFor({ timeout: 600000 });
     const done = Date.now();
-    const file = (await madeToasts.last().textContent())?.trim() ?? "";
     if (!request) throw new Error("the page sent no MakeCover request");
-    if (file && existsSync(file)) rmSync(file, { force: true });
+    if (existsSync(file)) rmSync(file, { force: true });
     const cli = commandLine(request);
     // The first round warms the page cache and the page; it is not counted.
     if (round > 0) rows.push({ click: (done - t0) / 1000, dialog: dialog / 1000, after: (done - t1) / 1000, cli });
@@ -139,10 +140,6 @@ try {
   if (args["save-request"]) writeFileSync(args["save-request"], request);
 } finally {
   await browser.close();
-  if (host.exitCode === null) {
-    const gone = new Promise((ok) => host.once("exit", ok));
-    host.kill();
-    await gone;
-  }
+  await stopBrowserHost(host);
   rmSync(work, { recursive: true, force: true });
 }

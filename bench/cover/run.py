@@ -119,6 +119,19 @@ def run(argv, env=None, stdin_text=None, anon=None):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024, out
 
 
+def run_in_turn(commands, rounds):
+    """Runs each command once to warm up (the source in the page cache), then
+    all of them in turn `rounds` times; gives each one's wall s, cpu s and
+    peak MiB per round."""
+    for fn in commands.values():
+        fn()
+    results = {name: [] for name in commands}
+    for _ in range(rounds):
+        for name, fn in commands.items():
+            results[name].append(fn()[:3])
+    return results
+
+
 def make_cover(quarvel, src, pages, sets, env, anon=None):
     """A request that fits in one argument goes there (older builds read only
     that); a larger one is read from standard input."""
@@ -187,12 +200,7 @@ def main():
         commands["cover-tuned"] = lambda: make_cover(quarvel, src, a.pages, a.sets, qpdf_env)
 
     if a.rounds > 0:
-        for fn in commands.values():  # warm-up: the source in the page cache
-            fn()
-        results = {name: [] for name in commands}
-        for _ in range(a.rounds):
-            for name, fn in commands.items():
-                results[name].append(fn()[:3])
+        results = run_in_turn(commands, a.rounds)
         print(f"\n{a.sets} sets, medians of {a.rounds} rounds taken in turn:")
         print(f"{'':16} {'wall s':>8} {'cpu s':>8} {'peak MiB':>9}")
         for name, rows in results.items():

@@ -132,12 +132,7 @@ def main():
             }
             if a.baseline:
                 commands["cover-baseline"] = lambda: cover(a.baseline, request, base_env)
-            for fn in commands.values():  # warm-up: the source in the page cache
-                fn()
-            results = {name: [] for name in commands}
-            for _ in range(a.rounds):
-                for name, fn in commands.items():
-                    results[name].append(fn()[:3])
+            results = cover_bench.run_in_turn(commands, a.rounds)
             print(f"{sets} sets from {source_pages} pages, medians of {a.rounds} rounds in turn:")
             print(f"  {'':16} {'wall s':>8} {'cpu s':>8} {'peak MiB':>9} {'ms/set':>8}")
             for name, rows in results.items():

@@ -23,6 +23,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { startBrowserHost, stopBrowserHost } from "../browser_host.mjs";
 import { jpegSize, makePdf } from "./make_pdf.mjs";
 
 const root = resolve(new URL("../..", import.meta.url).pathname);
@@ -60,19 +61,11 @@ if (!url) {
   writeFileSync(dialogs, JSON.stringify([[pdfPath]]));
   const bin = resolve(args.quarvel ?? join(root, "build/quarvel"));
   // A cache folder of this run's own: pictures of earlier runs do not count.
-  host = spawn(bin, ["--browser", "--no-open", "--port", "0", "--token", "bench", "--script-dialogs", dialogs], {
-    stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, XDG_CACHE_HOME: join(work, "cache"), QUARVEL_COMBINER_PORT: "0" },
-  });
-  url = await new Promise((ok, fail) => {
-    let out = "";
-    host.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/\S*/);
-      if (m) ok(m[0]);
-    });
-    host.on("exit", (code) => fail(new Error(`host exited with ${code}`)));
-  });
+  ({ host, url } = await startBrowserHost(bin, dialogs, {
+    ...process.env,
+    XDG_CACHE_HOME: join(work, "cache"),
+    QUARVEL_COMBINER_PORT: "0",
+  }));
 }
 
 function browserMemoryMB(pid) {
@@ -255,10 +248,6 @@ try {
   await browser.close();
   // The host may still be writing pictures to its cache folder: wait for it
   // to end before the folder goes.
-  if (host && host.exitCode === null) {
-    const gone = new Promise((ok) => host.once("exit", ok));
-    host.kill();
-    await gone;
-  }
+  await stopBrowserHost(host);
   rmSync(work, { recursive: true, force: true });
 }
