@@ -23,7 +23,7 @@ stays flat when the cover grows linearly.
 
 Usage: bench/cover/window.py [--build DIR] [--work DIR] [--sources 600 3000]
                              [--sets 1 100 999] [--rounds 5] [--baseline PATH]
-                             [--save-request FILE]
+                             [--barcodes] [--save-request FILE]
 """
 
 import argparse
@@ -55,9 +55,18 @@ def item(page, rotate=0, text=None):
     return it
 
 
-def window_request(pages, sets):
-    """The request of `sets` sets over the listed `pages`, as the window sends it."""
-    items, thicknesses, used = [], [], []
+def isbn13(n):
+    """A checked ISBN-13 of the 979-11 group, the n-th of its run."""
+    digits = f"97911{n % 10**7:07d}"
+    check = (10 - sum(int(d) * (3 if i % 2 else 1) for i, d in enumerate(digits)) % 10) % 10
+    return digits + str(check)
+
+
+def window_request(pages, sets, barcodes=False):
+    """The request of `sets` sets over the listed `pages`, as the window sends
+    it; with `barcodes` every set has an ISBN and an add-on (else the empty
+    entries the window sends for sets without)."""
+    items, thicknesses, used, codes = [], [], [], []
     for n in range(sets):
         front, spine, back = (pages[(3 * n + k) % len(pages)] for k in range(3))
         # What the window read from the front (make_source.cc writes it).
@@ -67,10 +76,12 @@ def window_request(pages, sets):
         items += [item(front, 0, text), item(spine, 0, text), item(back)]
         thicknesses.append(round(8 + (n % 9) * 1.7, 1))
         used += [front["pageNo"], spine["pageNo"], back["pageNo"]]
+        codes.append({"isbn": isbn13(n + 1), "addon": "03810"} if barcodes else
+                     {"isbn": "", "addon": ""})
     request = {
         "coverPages": items, "paperWidth": 470, "paperHeight": 315, "topMargin": 3,
         "rightMargin": 5, "bleed": 3, "thickness": thicknesses[0], "thicknesses": thicknesses,
-        "cropWidth": 210, "cropHeight": 297, "spineOffsetX": 0, "spineOffsetY": 0, "cropGap": 3,
+        "barcodes": codes, "cropWidth": 210, "cropHeight": 297, "spineOffsetX": 0, "spineOffsetY": 0, "cropGap": 3,
         "usePaperSize": False, "useCropMark": True, "usePageCrop": False,
         "rotate1": 0, "rotate2": 0, "rotate3": 0, "cropMarkWidth": 0.5, "cropMarkLen": 3,
         "cropMarkGap": 3, "uploadMode": False, "uploadFilePerSet": False, "setCount": sets,
@@ -104,6 +115,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--baseline", help="another quarvel program, run in turn with the others")
     ap.add_argument("--save-request", help="write the last request built here")
+    ap.add_argument("--barcodes", action="store_true", help="an ISBN barcode on every back")
     a = ap.parse_args()
 
     quarvel = os.path.join(os.path.abspath(a.build), "quarvel")
@@ -121,7 +133,7 @@ def main():
         pages = page_infos(quarvel, src)
         print(f"\nsource: {os.path.getsize(src) / 2**20:.0f} MiB, {len(pages)} pages (book)")
         for sets in a.sets:
-            request, used = window_request(pages, sets)
+            request, used = window_request(pages, sets, a.barcodes)
             if a.save_request:
                 with open(a.save_request, "w") as f:
                     f.write(request)

@@ -199,12 +199,13 @@ TEST(WideSpines, SheetsLookAsWithStripPages) {
 }
 
 // Counts the opens of one file (under any of its names) while it lives.
-// Closes are watched too: the kernel folds an event into an identical one
-// still unread, so only opens with closes between them count apart.
+// Closes and reads are watched too: the kernel folds an event into an
+// identical one still unread, so only opens with other events between them
+// count apart (two opens at the same moment may count as one).
 class OpenCounter {
  public:
   explicit OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_ACCESS);
   }
   ~OpenCounter() {
     if (fd_ >= 0) close(fd_);
@@ -278,7 +279,9 @@ TEST(WideSpines, TheSourceIsOpenedOncePerCover) {
 }
 
 // The whole program's road (MakeCoverQuiet in its own process): the opens of
-// the source do not grow with the number of sets, and only the cover is left.
+// the source do not grow with the number of sets (a one-set cover's count,
+// give or take two opens at the same moment counted as one), and only the
+// cover is left.
 TEST(WideSpines, OpensOfTheSourceDoNotGrowWithTheSets) {
   ScratchDir dir;
   TempDirOverride tmp;
@@ -295,7 +298,8 @@ TEST(WideSpines, OpensOfTheSourceDoNotGrowWithTheSets) {
     const int counted = opens.Take();
     if (opensOfOne < 0) opensOfOne = counted;
     EXPECT_GE(counted, 1);
-    EXPECT_EQ(counted, opensOfOne);
+    EXPECT_LE(counted, opensOfOne + 1);
+    EXPECT_GE(counted, opensOfOne - 1);
     RemoveQuietly(Json::parse(r.out).get<std::string>());
     EXPECT_EQ(FilesUnder(tmp.path()), std::vector<std::string>{});
   }
