@@ -1,5 +1,5 @@
-// Trim and bleed boxes: every cover sheet and every spine crop page carries
-// them, where the layout puts the cut, read back from the written file.
+// Trim and bleed boxes: every cover sheet carries them, where the layout puts
+// the cut, read back from the written file.
 #include "cover/page_boxes.h"
 
 #include <gtest/gtest.h>
