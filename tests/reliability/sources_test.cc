@@ -64,9 +64,6 @@ class HookedSteps final : public CoverSteps {
   StageOutput typesetAutoSpines(const CoverParams& p, const CoverWatch& watch) const override {
     return program_->typesetAutoSpines(p, watch);
   }
-  StageOutput cropWideSpines(const CoverParams& p) const override {
-    return program_->cropWideSpines(p);
-  }
   Result<std::string> composeSheets(const CoverParams& p, const CoverWatch& watch) const override {
     return CreateCover(p, watch, whileWriting_);
   }
@@ -359,6 +356,9 @@ TEST_F(ReliabilitySources, AKilledCoverLeavesNothingAfterTheNextRun) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         ::close(ready[0]);
+        // Its temporary folder, as a cover with temporary files (typeset
+        // spines, converted sources) has it while it writes.
+        if (!ProcessTempDir()) ::_exit(2);
         HookedSteps steps(app.quietCoverSteps(), nullptr, [&] {
           (void)!::write(ready[1], "w", 1);
           for (;;) ::pause();
