@@ -103,7 +103,12 @@ def page_ranges(pages):
 
 
 def cover(quarvel, request, env):
-    return cover_bench.run([quarvel, "call", "MakeCoverQuiet", "-"], env=env, stdin_text=request)
+    """One cover made (and timed), then its file removed, whatever its name."""
+    result = cover_bench.run([quarvel, "call", "MakeCoverQuiet", "-"], env=env, stdin_text=request)
+    written = json.loads(result[3])
+    if isinstance(written, str) and os.path.exists(written):
+        os.remove(written)
+    return result
 
 
 def main():
@@ -160,9 +165,8 @@ def main():
                 summary.append((source_pages, sets, name, statistics.median(ratios),
                                 statistics.median(r[0] for r in results[name]),
                                 max(r[2] for r in results[name])))
-            for f in (qpdf_out, cover_bench.cover_name(src, sets)):
-                if os.path.exists(f):
-                    os.remove(f)
+            if os.path.exists(qpdf_out):
+                os.remove(qpdf_out)
 
     print("\nsummary: source pages, sets, command, paired wall ratio to qpdf, median wall s, "
           "highest peak MiB")
