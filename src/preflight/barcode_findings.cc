@@ -18,7 +18,8 @@ std::string OneDecimal(double v) {
 
 }  // namespace
 
-void AddBarcodeFindings(const SheetLayout& layout, std::vector<PreflightFinding>& out) {
+void AddBarcodeFindings(const SheetLayout& layout, std::optional<double> background,
+                        std::vector<PreflightFinding>& out) {
   if (!layout.barcode) return;
   const PlacedBarcode& b = *layout.barcode;
   const int set = static_cast<int>(layout.set + 1);
@@ -42,6 +43,13 @@ void AddBarcodeFindings(const SheetLayout& layout, std::vector<PreflightFinding>
         set, "back", "barcode", "warning",
         Format("세트 %d 바코드의 크기 배율(%v)이 %v보다 작아 스캐너가 읽지 못할 수 있습니다.",
                {set, b.code.scale, kBarcodeGoodScale})});
+  }
+  if (background && *background < kLightBackground) {
+    out.push_back(PreflightFinding{
+        set, "back", "barcode", "notice",
+        Format("세트 %d 바코드 뒤 배경이 밝지 않습니다. 흰 바탕 상자가 덮어 인쇄되며, 상자 둘레가 "
+               "눈에 띌 수 있습니다.",
+               {set})});
   }
 }
 

@@ -15,4 +15,10 @@ namespace quarvel::preflight {
 // is not white.
 Result<bool> PopplerDrawsMarks(PopplerDocument* document, int pageNo);
 
+// The mean lightness (0 black .. 1 white) of the part of page `pageNo` that
+// lies under a rectangle given in points from the page's top-left corner (as
+// poppler draws the page, its own turn not applied), drawn small on white.
+Result<double> PopplerLightnessUnder(PopplerDocument* document, int pageNo, double x, double y,
+                                     double w, double h);
+
 }  // namespace quarvel::preflight

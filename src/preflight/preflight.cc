@@ -52,6 +52,16 @@ class PageReader {
     return read && read->losesMarks;
   }
 
+  // The lightness of page `pageNo` of `path` under a rectangle (points from
+  // its top-left corner); none when it cannot be drawn.
+  std::optional<double> LightnessUnder(const std::string& path, int pageNo, const Rect& r) {
+    Result<DocumentPool::Lease> lease = drawings_.Open(path);
+    if (!lease) return std::nullopt;
+    Result<double> light = preflight::PopplerLightnessUnder(lease->document(), pageNo, r.x, r.y, r.w, r.h);
+    if (!light) return std::nullopt;
+    return *light;
+  }
+
  private:
   struct Read {
     PageFacts facts;
@@ -304,6 +314,22 @@ Json EncodeJson(const std::vector<PreflightFinding>& findings) {
   return list;
 }
 
+// How light the back's artwork is under the set's barcode, when the back is
+// a page drawn upright in its slot (its own turn and the slot's are none).
+std::optional<double> BarcodeBackground(PageReader& reader, const CoverParams& params,
+                                        const SheetLayout& layout) {
+  if (!layout.barcode) return std::nullopt;
+  const Panel& back = PanelOf(layout, Slot::Back);
+  if (!back.page || back.page->quarterTurns != 0) return std::nullopt;
+  const CoverPageItem& item = params.CoverPages[back.item];
+  if (item.IsEmpty()) return std::nullopt;
+  const Rect& box = layout.barcode->box;
+  const Rect& page = back.page->box;
+  const double k = kPointsPerMM;
+  return reader.LightnessUnder(item.FilePath, item.SourcePageNo(),
+                               Rect{(box.x - page.x) * k, (box.y - page.y) * k, box.w * k, box.h * k});
+}
+
 // A cover that does not fit its paper is cut: an error, not a warning. Told
 // only when every page of the set was read (else the sizes are not known).
 void CheckPaper(Findings& f, int set, const SheetLayout& layout, const Placed* const pages[3],
@@ -334,7 +360,7 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
     CheckFaces(f, set, front, back);
     const Placed* const inPanelOrder[3] = {&back, &spine, &front};
     CheckPaper(f, set, layout, inPanelOrder, params);
-    AddBarcodeFindings(layout, out);
+    AddBarcodeFindings(layout, BarcodeBackground(reader, params, layout), out);
     const std::pair<Slot, const Placed*> pages[] = {
         {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
     for (const auto& [slot, page] : pages) {

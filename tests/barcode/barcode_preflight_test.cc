@@ -6,6 +6,7 @@
 
 #include "preflight/preflight.h"
 #include "support/cover_fixtures.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -37,7 +38,7 @@ TEST(BarcodePreflight, WarnsWhereTheCutterOrAScannerMayFail) {
     ASSERT_TRUE(findings.ok()) << findings.error().message();
     std::string said;
     for (const PreflightFinding& f : *findings) {
-      if (f.Kind != "barcode") continue;
+      if (f.Kind != "barcode" || f.Severity == "notice") continue;  // the blue back: below
       EXPECT_EQ(f.Slot, "back");
       EXPECT_EQ(f.Severity, "warning");
       EXPECT_EQ(f.Set, 1);
@@ -48,6 +49,40 @@ TEST(BarcodePreflight, WarnsWhereTheCutterOrAScannerMayFail) {
     } else {
       EXPECT_EQ(said, "") << "x " << c.x;
     }
+  }
+}
+
+// The white box covers any artwork, but on a dark back its edge shows.
+TEST(BarcodePreflight, TellsOfArtworkUnderTheBoxThatIsNotLight) {
+  testing::ScratchDir dir;
+  const std::string src = testing::WriteWorkedExampleSource(dir.File("book.pdf"));
+  const std::string light = dir.File("light.pdf");
+  testing::FixturePage paper = testing::PageOfMM(216, 303);
+  paper.color = testing::Rgb{250, 248, 240};  // a cream back
+  testing::WriteFixturePdf(light, {paper});
+  struct Case {
+    std::string back;
+    bool told;
+  } cases[] = {{src, true}, {light, false}, {"", false}};
+  for (const Case& c : cases) {
+    CoverParams p = testing::WorkedExampleRequest(src);
+    if (c.back.empty()) {
+      p.CoverPages[2] = testing::BlankItem();
+    } else if (c.back != src) {
+      p.CoverPages[2] = testing::PageItem(c.back, "1");
+    }
+    p.Barcodes.resize(1);
+    p.Barcodes[0].Isbn = "9788956746425";
+    auto findings = Preflight(p);
+    ASSERT_TRUE(findings.ok()) << findings.error().message();
+    int notices = 0;
+    for (const PreflightFinding& f : *findings) {
+      if (f.Kind != "barcode" || f.Severity != "notice") continue;
+      ++notices;
+      EXPECT_NE(f.Message.find("바코드 뒤 배경"), std::string::npos) << f.Message;
+      EXPECT_EQ(f.Slot, "back");
+    }
+    EXPECT_EQ(notices, c.told ? 1 : 0) << (c.back.empty() ? "blank back" : c.back);
   }
 }
 
