@@ -15,6 +15,8 @@ CoverParams uploadSetRequest(const CoverParams& params, size_t set) {
   one.CoverPages.assign(first, first + 3);
   one.Thicknesses.clear();
   if (set < params.Thicknesses.size()) one.Thicknesses.push_back(params.Thicknesses[set]);
+  one.Barcodes.clear();
+  if (set < params.Barcodes.size()) one.Barcodes.push_back(params.Barcodes[set]);
   one.OutputSetNumber = static_cast<int>(set + 1);
   return one;
 }

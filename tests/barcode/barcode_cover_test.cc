@@ -16,6 +16,7 @@
 #include "cover/request_checks.h"
 #include "cover/sheet_geometry.h"
 #include "cover/sheet_layout.h"
+#include "cover/upload_sets.h"
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
@@ -171,6 +172,23 @@ TEST_F(BarcodeCover, IsDrawnInBlackInkOnly) {
     EXPECT_NE(content.find("0 0 0 1 k"), std::string::npos);
   }
   EXPECT_EQ(forms, 1);
+}
+
+// A set's own sheet (its preview, its file of an upload made set by set)
+// carries that set's code, and a set without one carries none.
+TEST_F(BarcodeCover, EachSetsOwnSheetCarriesItsOwnCode) {
+  params_.Barcodes.resize(2);  // the third set has no code
+  const char* want[] = {"9791162240274", "9788956746425", nullptr};
+  for (size_t set = 0; set < 3; ++set) {
+    const CoverParams one = uploadSetRequest(params_, set);
+    const SheetLayout l = LayoutOf(one, 0);
+    if (want[set]) {
+      ASSERT_TRUE(l.barcode) << "set " << set + 1;
+      EXPECT_EQ(l.barcode->code.isbn, want[set]) << "set " << set + 1;
+    } else {
+      EXPECT_FALSE(l.barcode) << "set " << set + 1;
+    }
+  }
 }
 
 TEST(BarcodeChecks, AWrongCodeIsRefusedNamingItsSet) {
