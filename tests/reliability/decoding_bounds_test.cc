@@ -16,6 +16,7 @@
 #include "support/cover_fixtures.h"
 #include "support/flate_bombs.h"
 #include "support/measured_child.h"
+#include "support/sanitizer_bounds.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -86,10 +87,10 @@ TEST_P(ReliabilityDecoding, EveryReaderAnswersWithinBoundsAndNamesThePage) {
   EXPECT_LT(size->size, uint64_t{8} << 20) << "the fixture is a small file";
 
   testing::MeasuredRun run = testing::RunMeasured([&] { return ReadEveryWay(dir.path(), source); },
-                                                  std::chrono::seconds(120));
+                                                  std::chrono::seconds(static_cast<int>(testing::LooseSeconds(120))));
   ASSERT_TRUE(run.finished) << "killed after " << run.seconds << " s";
-  EXPECT_LT(run.seconds, kMostSeconds);
-  EXPECT_LT(run.peakKB, kMostKB);
+  EXPECT_LT(run.seconds, testing::LooseSeconds(kMostSeconds));
+  if (testing::kMemoryMeasurable) EXPECT_LT(run.peakKB, kMostKB);
 
   for (const auto& [reader, want] : {std::pair{"pages", c.pages}, {"picture", c.picture}, {"cover", c.cover}}) {
     SCOPED_TRACE(reader);

@@ -12,6 +12,7 @@
 #include "pdf/decode_limits.h"
 #include "support/cover_fixtures.h"
 #include "support/preflight_pdfs.h"
+#include "support/sanitizer_bounds.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -72,8 +73,8 @@ TEST(ReliabilityPreflight, ContentPastTheDecodingBoundIsAnErrorNamingThePage) {
     }
     EXPECT_EQ(told, 1);
     // Loose bounds: reading stops at the bound and holds only a token.
-    EXPECT_LT(seconds, 10.0);
-    EXPECT_LT(PeakKiB() - peakBefore, 256 * 1024);
+    EXPECT_LT(seconds, testing::LooseSeconds(10));
+    if (testing::kMemoryMeasurable) EXPECT_LT(PeakKiB() - peakBefore, 256 * 1024);
   }
 }
 
@@ -101,8 +102,8 @@ TEST(ReliabilityPreflight, LargeContentWithinTheBoundIsReadInOnePassAndSmallMemo
       EXPECT_NE(f.Kind, "contentSize") << f.Message;
       EXPECT_NE(f.Kind, "blankPage") << f.Message;
     }
-    EXPECT_LT(seconds, 20.0);
-    EXPECT_LT(PeakKiB() - peakBefore, 128 * 1024);
+    EXPECT_LT(seconds, testing::LooseSeconds(20));
+    if (testing::kMemoryMeasurable) EXPECT_LT(PeakKiB() - peakBefore, 128 * 1024);
   }
 }
 
@@ -131,7 +132,7 @@ TEST(ReliabilityPreflight, AFormThatDrawsNothingWhereThePictureShowsArtworkIsAnE
     int blank = 0;
     for (const auto& f : *r) blank += f.Kind == "blankPage" && f.Severity == "error";
     EXPECT_EQ(blank, c.blankSlots);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, testing::LooseSeconds(5));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "spine/auto_spine.h"
 #include "spine/spine_batch.h"
+#include "support/sanitizer_bounds.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -19,14 +20,7 @@ namespace {
 
 using testing::TempDirOverride;
 
-// AddressSanitizer holds freed memory back (its quarantine) and gives every
-// thread stacks of its own, so resident memory says nothing there; the run
-// still looks for faults.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
+using testing::kMemoryMeasurable;
 
 // The process's resident memory now, in MiB (0 when unknown).
 double ResidentMiB() {
