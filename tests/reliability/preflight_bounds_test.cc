@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "pdf/decode_limits.h"
 #include "support/cover_fixtures.h"
@@ -39,44 +40,50 @@ CoverParams OneSet(const std::string& path) {
 
 constexpr int64_t kPast = pdf::kMaxDecodedStreamBytes + (int64_t{48} << 20);
 
-TEST(ReliabilityPreflight, ContentPastTheDecodingBoundIsAnErrorNamingThePage) {
+// Each bomb is a test of its own: reading to the bound takes seconds, many
+// more under the sanitizers.
+struct Bomb {
+  const char* name;
+  Unpacking unpacking;
+};
+
+void PrintTo(const Bomb& b, std::ostream* os) { *os << b.name; }
+
+class ReliabilityPreflightBombs : public ::testing::TestWithParam<Bomb> {};
+
+TEST_P(ReliabilityPreflightBombs, ContentPastTheDecodingBoundIsAnErrorNamingThePage) {
   ScratchDir dir;
-  struct Case {
-    const char* name;
-    Unpacking unpacking;
-  } cases[] = {
-      {"blanks in the page's content", {kPast, "\n", false, 1}},
-      {"strokes in the page's content", {kPast, "0 0 m 9 9 l S\n", false, 1}},
-      {"strokes in a form the page draws", {kPast, "0 0 m 9 9 l S\n", true, 1}},
-      {"four content streams that pass the bound together", {kPast, "1 0 0 1 0 0 cm\n", false, 4}},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir.File("bomb" + std::to_string(++n) + ".pdf");
-    SourcePage bomb;
-    bomb.unpacking = c.unpacking;
-    testing::WriteSourcePages(path, {bomb, {Marks::kContent}, {Marks::kContent}});
-    const int64_t peakBefore = PeakKiB();
-    const auto start = std::chrono::steady_clock::now();
-    auto r = Preflight(OneSet(path));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_TRUE(r) << r.error().message();
-    int told = 0;
-    for (const auto& f : *r) {
-      if (f.Kind != "contentSize") continue;
-      ++told;
-      EXPECT_EQ(f.Set, 1);
-      EXPECT_EQ(f.Slot, "front");
-      EXPECT_EQ(f.Severity, "error");
-      EXPECT_EQ(f.Message.rfind("세트 1 앞표지: bomb" + std::to_string(n) + ".pdf 1쪽", 0), 0u) << f.Message;
-    }
-    EXPECT_EQ(told, 1);
-    // Loose bounds: reading stops at the bound and holds only a token.
-    EXPECT_LT(seconds, testing::LooseSeconds(10));
-    if (testing::kMemoryMeasurable) EXPECT_LT(PeakKiB() - peakBefore, 256 * 1024);
+  const std::string path = dir.File("bomb.pdf");
+  SourcePage bomb;
+  bomb.unpacking = GetParam().unpacking;
+  testing::WriteSourcePages(path, {bomb, {Marks::kContent}, {Marks::kContent}});
+  const int64_t peakBefore = PeakKiB();
+  const auto start = std::chrono::steady_clock::now();
+  auto r = Preflight(OneSet(path));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(r) << r.error().message();
+  int told = 0;
+  for (const auto& f : *r) {
+    if (f.Kind != "contentSize") continue;
+    ++told;
+    EXPECT_EQ(f.Set, 1);
+    EXPECT_EQ(f.Slot, "front");
+    EXPECT_EQ(f.Severity, "error");
+    EXPECT_EQ(f.Message.rfind("세트 1 앞표지: bomb.pdf 1쪽", 0), 0u) << f.Message;
   }
+  EXPECT_EQ(told, 1);
+  // Loose bounds: reading stops at the bound and holds only a token.
+  EXPECT_LT(seconds, testing::LooseSeconds(10));
+  if (testing::kMemoryMeasurable) EXPECT_LT(PeakKiB() - peakBefore, 256 * 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReliabilityBombs, ReliabilityPreflightBombs,
+    ::testing::Values(Bomb{"BlanksInThePagesContent", {kPast, "\n", false, 1}},
+                      Bomb{"StrokesInThePagesContent", {kPast, "0 0 m 9 9 l S\n", false, 1}},
+                      Bomb{"StrokesInAFormThePageDraws", {kPast, "0 0 m 9 9 l S\n", true, 1}},
+                      Bomb{"FourStreamsThatPassTheBoundTogether", {kPast, "1 0 0 1 0 0 cm\n", false, 4}}),
+    [](const ::testing::TestParamInfo<Bomb>& info) { return std::string(info.param.name); });
 
 TEST(ReliabilityPreflight, LargeContentWithinTheBoundIsReadInOnePassAndSmallMemory) {
   ScratchDir dir;
