@@ -354,6 +354,7 @@ Result<int> HttpFront::Bind(int port) {
 bool HttpFront::Run() {
   if (listener_.get() < 0 || wakeFd_.get() < 0) return false;
   bool served = true;
+  if (!stopping_.load()) server_.SetServing(listener_.get());
   {
     std::lock_guard<std::mutex> lock(mu_);
     workersEnd_ = false;
@@ -382,6 +383,7 @@ bool HttpFront::Run() {
 
 void HttpFront::Stop() {
   stopping_.store(true);
+  server_.SetServing(-1);
   wake();
 }
 

@@ -40,6 +40,11 @@ namespace quarvel {
 class FrontedServer : public httplib::Server {
  public:
   using httplib::Server::process_request;
+  // The library ends a streamed answer (an event stream) as soon as it sees
+  // no listening socket of its own. The front listens in its place, so it
+  // tells the library while it serves (`listener`, never closed by the
+  // library, which does not run its own loop) and when it stops (-1).
+  void SetServing(int listener) { svr_sock_ = listener; }
 };
 
 struct HttpFrontOptions {

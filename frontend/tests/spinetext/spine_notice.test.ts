@@ -33,7 +33,8 @@ const titlePage = { width: 595, height: 842, runs: [{ text: "책 제목", fontSi
 
 let area: SetsArea;
 let spines: SpineText;
-const timers: number[] = [];
+/** Timers set during a test, with the global that set them. */
+const timers: { clear: (id: number) => void; id: number }[] = [];
 
 beforeEach(() => {
   mountPageMarkup();
@@ -41,13 +42,19 @@ beforeEach(() => {
   vi.spyOn(console, "warn").mockImplementation(() => {});
   call.mockClear();
   pages = {};
-  // The area fits its cards again shortly after start; those timers end with the test.
-  const realSetTimeout = window.setTimeout.bind(window);
-  const spy = vi.spyOn(window, "setTimeout").mockImplementation(((fn: TimerHandler, ms?: number) => {
-    const id = realSetTimeout(fn, ms);
-    timers.push(id);
-    return id;
-  }) as typeof window.setTimeout);
+  // The area fits its cards again shortly after start, and the spine jobs
+  // redraw the cards a moment after a notice changes: those timers end with
+  // the test, whichever global they were set through.
+  type Timers = { setTimeout: typeof window.setTimeout; clearTimeout: typeof window.clearTimeout };
+  for (const target of [window, globalThis] as Timers[]) {
+    const realSetTimeout = target.setTimeout.bind(target);
+    const clear = target.clearTimeout.bind(target);
+    vi.spyOn(target, "setTimeout").mockImplementation(((fn: TimerHandler, ms?: number) => {
+      const id = realSetTimeout(fn, ms);
+      timers.push({ clear, id });
+      return id;
+    }) as typeof window.setTimeout);
+  }
   area = initSetsArea(setsElements(), new Bus(), {
     pages: () => [],
     selectedPages: () => [],
@@ -56,7 +63,6 @@ beforeEach(() => {
     sheet: () => Promise.reject(new Error("no host")),
     spineNotice: (set) => spines.jobs.notice(set),
   });
-  spy.mockRestore();
   spines = initSpineText({
     sets: () => area.state.sets,
     pages: () => [],
@@ -68,7 +74,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  for (const id of timers.splice(0)) window.clearTimeout(id);
+  for (const { clear, id } of timers.splice(0)) clear(id);
   vi.restoreAllMocks();
 });
 
