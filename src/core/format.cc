@@ -136,4 +136,10 @@ Error Errorf(ErrorKind kind, std::string_view fmt, std::initializer_list<FmtArg>
   return Errorf(fmt, args).WithKind(kind);
 }
 
+std::string OneDecimal(double x) {
+  char buf[512];  // room for every finite double written in full
+  std::snprintf(buf, sizeof buf, "%.1f", x);
+  return buf;
+}
+
 }  // namespace quarvel

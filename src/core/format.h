@@ -50,6 +50,9 @@ Error Errorf(ErrorKind kind, std::string_view fmt, std::initializer_list<FmtArg>
 // 1e15 or more, or one too small for four decimals.
 std::string PlainNumber(double x);
 
+// A length as messages show it: one decimal, always ("3.0", "15.4").
+std::string OneDecimal(double x);
+
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double x);
 

@@ -1,7 +1,6 @@
 #include "cover/sheet_geometry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "core/format.h"
@@ -100,12 +99,6 @@ Rect Including(Rect r, const std::vector<LineSegment>& lines) {
     y1 = std::max({y1, l.y1, l.y2});
   }
   return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-std::string OneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
 }
 
 }  // namespace

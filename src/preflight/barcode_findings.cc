@@ -1,23 +1,12 @@
 #include "preflight/barcode_findings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "core/format.h"
 #include "cover/set_barcodes.h"
 
 namespace quarvel {
-namespace {
-
-std::string OneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
-}  // namespace
-
 void AddBarcodeFindings(const SheetLayout& layout, std::optional<double> background,
                         std::vector<PreflightFinding>& out) {
   if (!layout.barcode) return;

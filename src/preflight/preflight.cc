@@ -31,12 +31,6 @@ using preflight::PageRect;
 
 constexpr double kMMPerPoint = 1 / kPointsPerMM;
 
-std::string MM(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
 // Source pages read once per call: a page used by many sets is read once,
 // each document's page list and forms once.
 class PageReader {
@@ -195,13 +189,13 @@ void CheckSpine(Findings& f, int set, const Placed& spine, const Placed& front,
   }
   if (!fits) {
     f.Add(set, Slot::Spine, "spineWidth", "warning",
-          Where(set, Slot::Spine) + ": 책등 그림의 폭(" + MM(width) + "mm)이 계산된 책등 폭(" +
-              MM(slotWidth) + "mm)과 " + MM(std::fabs(width - slotWidth)) + "mm 다릅니다.");
+          Where(set, Slot::Spine) + ": 책등 그림의 폭(" + OneDecimal(width) + "mm)이 계산된 책등 폭(" +
+              OneDecimal(slotWidth) + "mm)과 " + OneDecimal(std::fabs(width - slotWidth)) + "mm 다릅니다.");
   }
   if (front.facts && std::fabs(spine.height - front.height) > kPreflightSizeTolerance) {
     f.Add(set, Slot::Spine, "spineHeight", "warning",
-          Where(set, Slot::Spine) + ": 책등 그림의 높이(" + MM(spine.height) +
-              "mm)가 표지 높이(" + MM(front.height) + "mm)와 다릅니다.");
+          Where(set, Slot::Spine) + ": 책등 그림의 높이(" + OneDecimal(spine.height) +
+              "mm)가 표지 높이(" + OneDecimal(front.height) + "mm)와 다릅니다.");
   }
 }
 
@@ -210,8 +204,8 @@ void CheckFaces(Findings& f, int set, const Placed& front, const Placed& back) {
   if (std::fabs(front.width - back.width) > kPreflightSizeTolerance ||
       std::fabs(front.height - back.height) > kPreflightSizeTolerance) {
     f.Add(set, Slot::Back, "faceSize", "warning",
-          Format("세트 %d: ", {set}) + "앞표지(" + MM(front.width) + " × " + MM(front.height) +
-              "mm)와 뒤표지(" + MM(back.width) + " × " + MM(back.height) +
+          Format("세트 %d: ", {set}) + "앞표지(" + OneDecimal(front.width) + " × " + OneDecimal(front.height) +
+              "mm)와 뒤표지(" + OneDecimal(back.width) + " × " + OneDecimal(back.height) +
               "mm)의 크기가 다릅니다.");
   }
 }
@@ -277,11 +271,11 @@ void CheckBleed(Findings& f, int set, Slot slot, const Placed& page, double blee
   for (int i = 0; i < 4; ++i) {
     if (!cut[i] || (*reach)[i] >= bleed - 0.05) continue;
     if (!shortSides.empty()) shortSides += ", ";
-    shortSides += std::string(kSides[i]) + " " + MM((*reach)[i]) + "mm";
+    shortSides += std::string(kSides[i]) + " " + OneDecimal((*reach)[i]) + "mm";
   }
   if (shortSides.empty()) return;
   f.Add(set, slot, "bleed", "warning",
-        Where(set, slot) + ": 그림이 재단선 밖으로 도련(" + MM(bleed) + "mm)만큼 나와 있지 않습니다 (" +
+        Where(set, slot) + ": 그림이 재단선 밖으로 도련(" + OneDecimal(bleed) + "mm)만큼 나와 있지 않습니다 (" +
             shortSides + ").");
 }
 

@@ -34,22 +34,18 @@ export interface RowHandlers {
   remove(i: number): void;
 }
 
-function numberInput(step: string, placeholder: string, label: string, value: string): HTMLInputElement {
+/** A row's field: numbers with their step, codes as digits typed as text. */
+function rowInput(kind: { step: string } | { maxLength: number }, placeholder: string, label: string, value: string): HTMLInputElement {
   const input = document.createElement("input");
-  input.type = "number";
-  input.min = "0";
-  input.step = step;
-  input.placeholder = placeholder;
-  input.setAttribute("aria-label", label);
-  input.value = value;
-  return input;
-}
-
-function codeInput(placeholder: string, label: string, value: string, maxLength: number): HTMLInputElement {
-  const input = document.createElement("input");
-  input.type = "text";
-  input.inputMode = "numeric";
-  input.maxLength = maxLength;
+  if ("step" in kind) {
+    input.type = "number";
+    input.min = "0";
+    input.step = kind.step;
+  } else {
+    input.type = "text";
+    input.inputMode = "numeric";
+    input.maxLength = kind.maxLength;
+  }
   input.placeholder = placeholder;
   input.setAttribute("aria-label", label);
   input.value = value;
@@ -77,10 +73,10 @@ function createControls(i: number, set: SetRecord): RowControls {
   paper.value = set.paperKey;
   paper.setAttribute("aria-label", `세트 ${n} 용지 종류`);
 
-  const pageCount = numberInput("1", "페이지 수", `세트 ${n} 페이지 수`, set.pageCount > 0 ? String(set.pageCount) : "");
-  const thickness = numberInput("0.1", "책두께", `세트 ${n} 책두께 mm`, formatThickness(set.thickness));
-  const isbn = codeInput("ISBN", `세트 ${n} ISBN`, set.isbn ?? "", 24);
-  const addon = codeInput("부가기호", `세트 ${n} 부가기호`, set.isbnAddon ?? "", 5);
+  const pageCount = rowInput({ step: "1" }, "페이지 수", `세트 ${n} 페이지 수`, set.pageCount > 0 ? String(set.pageCount) : "");
+  const thickness = rowInput({ step: "0.1" }, "책두께", `세트 ${n} 책두께 mm`, formatThickness(set.thickness));
+  const isbn = rowInput({ maxLength: 24 }, "ISBN", `세트 ${n} ISBN`, set.isbn ?? "");
+  const addon = rowInput({ maxLength: 5 }, "부가기호", `세트 ${n} 부가기호`, set.isbnAddon ?? "");
   return { row, mark, side, paper, pageCount, thickness, isbn, addon };
 }
 
