@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "pdf/page_contents.h"
+#include "pdf/printed_page.h"
 #include "pdf/qpdf_util.h"
 
 namespace quarvel::pdf {
@@ -47,6 +48,19 @@ QPDFObjectHandle::Matrix UprightMatrix(const Box& b, int rotate) {
   }
 }
 
+// Passes bytes on and leaves the next pipeline open at the end, so that
+// more can follow the page's content.
+class OpenEnded final : public Pipeline {
+ public:
+  explicit OpenEnded(Pipeline* next) : Pipeline("open-ended content", next) {}
+  void write(unsigned char const* data, size_t len) override { getNext()->write(data, len); }
+  void finish() override {}
+};
+
+void WriteText(Pipeline& p, const std::string& text) {
+  p.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 }  // namespace
 
 int NormalizeRotation(long long degrees) {
@@ -56,7 +70,7 @@ int NormalizeRotation(long long degrees) {
   return static_cast<int>(r);
 }
 
-PageImporter::PageImporter(QPDF& output) : out_(output) {}
+PageImporter::PageImporter(QPDF& output) : out_(output), layers_(output) {}
 
 PageImporter::~PageImporter() {
   pages_.clear();
@@ -93,6 +107,27 @@ QPDF& PageImporter::source(const std::string& path) {
   return ref;
 }
 
+PageImporter::Printed& PageImporter::printedOf(QPDF& src, QPDFPageObjectHelper& page,
+                                                QPDFObjectHandle resources) {
+  auto key = std::make_pair(&src, page.getObjectHandle().getObjGen());
+  auto it = printed_.find(key);
+  if (it != printed_.end()) return it->second;
+  Printed p;
+  p.page = ReadPrintedPage(page.getObjectHandle(), resources);
+  auto source = versions_.find(&src);
+  if (source == versions_.end()) source = versions_.emplace(&src, DeclaredVersion(src)).first;
+  p.version = source->second;
+  if (p.page.uses.transparency) p.version.Raise(kTransparencyVersion);
+  if (!p.page.uses.groups.empty()) p.version.Raise(kOptionalContentVersion);
+  return printed_.emplace(key, std::move(p)).first->second;
+}
+
+void PageImporter::carryLayers(QPDF& src, const std::vector<QPDFObjectHandle>& groups) {
+  auto it = printStates_.find(&src);
+  if (it == printStates_.end()) it = printStates_.emplace(&src, PrintStates(src)).first;
+  for (const QPDFObjectHandle& g : groups) layers_.Add(out_.copyForeignObject(g), it->second.Printed(g));
+}
+
 const std::vector<QPDFPageObjectHelper>& PageImporter::pagesOf(QPDF& src) {
   auto it = pages_.find(&src);
   if (it == pages_.end()) {
@@ -113,24 +148,32 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     Box box = ReadMediaBox(page);
     int rotate = NormalizeRotation(RotateAttributeDegrees(page.getAttribute("/Rotate", false)));
 
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    const Printed& printed = printedOf(src, page, resources);
+    const std::vector<PrintedAnnotation>& annotations = printed.page.annotations;
+
     // Compressed as it is decoded: a page whose content inflates a
     // hundredfold must not be held, or written, at its decoded size; past
     // the decoding bound it is not imported at all.
     Pl_Buffer content("template content");
     Pl_Flate deflate("template deflate", &content, Pl_Flate::a_deflate);
-    PipeBoundedContents(page.getObjectHandle(), &deflate);
-    std::unique_ptr<Buffer> bytes(content.getBuffer());
-    std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    if (annotations.empty()) {
+      PipeBoundedContents(page.getObjectHandle(), &deflate);
+    } else {
+      // Annotations are printed over the page in a graphics state of their own.
+      OpenEnded open(&deflate);
+      WriteText(deflate, "q\n");
+      PipeBoundedContents(page.getObjectHandle(), &open);
+      WriteText(deflate, "\nQ\n");
+    }
 
     QPDFObjectHandle form = QPDFObjectHandle::newStream(&out_);
-    form.replaceStreamData(data, shared_.Name("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", shared_.Name("/XObject"));
     dict.replaceKey("/Subtype", shared_.Name("/Form"));
     dict.replaceKey("/BBox", shared_.Rectangle({box.llx, box.lly, box.urx, box.ury}));
     dict.replaceKey("/Matrix", shared_.Matrix(UprightMatrix(box, rotate)));
 
-    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     if (resources.isDictionary()) {
       QPDFObjectHandle local = src.makeIndirectObject(resources.shallowCopy());
       dict.replaceKey("/Resources", out_.copyForeignObject(local));
@@ -142,12 +185,24 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
       QPDFObjectHandle local = src.makeIndirectObject(group.shallowCopy());
       dict.replaceKey("/Group", out_.copyForeignObject(local));
     }
+    if (!annotations.empty()) {
+      WriteText(deflate, DrawAnnotations(out_, dict.getKey("/Resources"), annotations));
+      deflate.finish();
+    }
+    std::unique_ptr<Buffer> bytes(content.getBuffer());
+    std::string data(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    form.replaceStreamData(data, shared_.Name("/FlateDecode"), QPDFObjectHandle::newNull());
+    if (!printed.page.uses.groups.empty()) {
+      carryLayers(src, printed.page.uses.groups);
+      layers_.LeaveOutHidden(dict.getKey("/Resources"));
+    }
 
     PageTemplate t;
     t.form = form;
     t.mediaWidth = box.width();
     t.mediaHeight = box.height();
     t.rotate = rotate;
+    t.version = printed.version;
     bool turned = rotate == 90 || rotate == 270;
     t.width = turned ? t.mediaHeight : t.mediaWidth;
     t.height = turned ? t.mediaWidth : t.mediaHeight;

@@ -45,6 +45,9 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "core/pinned_files.h"
+#include "pdf/pdf_version.h"
+#include "pdf/print_layers.h"
+#include "pdf/printed_page.h"
 #include "pdf/shared_values.h"
 
 namespace quarvel::pdf {
@@ -60,6 +63,9 @@ struct PageTemplate {
   double mediaWidth = 0;  // points, the media box as stored (rotation not applied)
   double mediaHeight = 0;
   int rotate = 0;         // the page's own rotation, normalised to 0/90/180/270
+  // The least version a document drawing the template declares: its
+  // source's, raised for transparency and layers.
+  PdfVersion version;
 };
 
 class PageImporter {
@@ -101,6 +107,14 @@ class PageImporter {
   QPDF& source(const std::string& path);
   // The pages of an open source, listed once per source (not once per import).
   const std::vector<QPDFPageObjectHelper>& pagesOf(QPDF& src);
+  // A page as it prints, read once per source page.
+  struct Printed {
+    PrintedPage page;
+    PdfVersion version;
+  };
+  Printed& printedOf(QPDF& src, QPDFPageObjectHelper& page, QPDFObjectHandle resources);
+  // Lists the source's groups `groups` (already copied) in the cover's layers.
+  void carryLayers(QPDF& src, const std::vector<QPDFObjectHandle>& groups);
 
   QPDF& out_;
   SharedValues shared_;
@@ -109,6 +123,10 @@ class PageImporter {
   std::vector<std::unique_ptr<QPDF>> sources_;
   std::map<const QPDF*, std::vector<QPDFPageObjectHelper>> pages_;
   std::shared_ptr<const PinnedFiles> pinned_;
+  CoverLayers layers_;
+  std::map<std::pair<const QPDF*, QPDFObjGen>, Printed> printed_;
+  std::map<const QPDF*, PdfVersion> versions_;
+  std::map<const QPDF*, PrintStates> printStates_;
 };
 
 // Rotation normalised the way viewers treat /Rotate: modulo 360 into 0..359,

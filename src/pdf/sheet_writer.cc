@@ -147,6 +147,7 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
     if (!firstFailure_) firstFailure_ = Error("template without a size");
     return;
   }
+  version_.Raise(t.version);
   QPDFObjectHandle form = t.form;
   std::string id = form.getObjGen().unparse(' ');
   auto it = p->names.find(id);
@@ -187,6 +188,7 @@ Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>
     w.setOutputPipeline(&sink);
     w.setDecodeLevel(qpdf_dl_none);
     w.setCompressStreams(false);
+    w.setMinimumPDFVersion(version_.Text());
     if (progress) {
       w.registerProgressReporter(
           std::make_shared<QPDFWriter::FunctionProgressReporter>(progress));

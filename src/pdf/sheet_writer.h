@@ -22,6 +22,7 @@
 
 #include "core/error.h"
 #include "pdf/page_importer.h"
+#include "pdf/pdf_version.h"
 #include "pdf/shared_values.h"
 
 namespace quarvel::pdf {
@@ -78,6 +79,12 @@ class SheetWriter {
   // and clipping.
   void DrawTemplate(const PageTemplate& t, double x, double y, double w, double h);
 
+  // The cover's header version is the highest of what it holds: every drawn
+  // template raises it to its own (PageTemplate::version); anything else
+  // the document needs (an output standard, say) raises it here.
+  void RequireVersion(const PdfVersion& v) { version_.Raise(v); }
+  const PdfVersion& version() const { return version_; }
+
   // Writes the whole document into `sink` (every stream as it is: imported
   // streams keep their encoding, content streams are not compressed); the
   // document is written as it is produced, nothing of it is collected. The
@@ -106,6 +113,7 @@ class SheetWriter {
   SharedValues shared_;
   std::vector<Page> pages_;
   std::optional<Error> firstFailure_;
+  PdfVersion version_;
 };
 
 // Formats a number for a content stream: six decimals, trailing zeros dropped.

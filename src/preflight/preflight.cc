@@ -17,6 +17,7 @@
 #include "cover/sheet_geometry.h"
 #include "core/paths.h"
 #include "pdf/decode_limits.h"
+#include "pdf/printed_annotations.h"
 #include "pdf/qpdf_util.h"
 #include "preflight/barcode_findings.h"
 #include "preflight/drawn_marks.h"
@@ -76,7 +77,11 @@ class PageReader {
       if (doc && pageNo >= 1 && static_cast<size_t>(pageNo) <= doc->pages.size()) {
         read.emplace();
         read->facts = preflight::ReadPageFacts(doc->pages[static_cast<size_t>(pageNo) - 1], &doc->forms);
-        read->losesMarks = !read->facts.paints && !read->facts.overDecodeLimit && PopplerDraws(path, pageNo);
+        // The cover prints the page's printed annotations too.
+        const QPDFPageObjectHelper& page = doc->pages[static_cast<size_t>(pageNo) - 1];
+        read->losesMarks = !read->facts.paints && !read->facts.overDecodeLimit &&
+                           pdf::PrintedAnnotations(page.getObjectHandle()).empty() &&
+                           PopplerDraws(path, pageNo);
       }
     } catch (const std::exception&) {
       read.reset();

@@ -24,8 +24,9 @@ TEST(PreflightBlankPage, ErrorOnlyWhereTheCoverLosesWhatThePictureShows) {
       {"marks in the content", Marks::kContent, Marks::kContent, Marks::kContent, nullptr},
       {"marks drawn by a form", Marks::kForm, Marks::kForm, Marks::kContent, nullptr},
       {"a page blank everywhere", Marks::kNowhere, Marks::kContent, Marks::kContent, nullptr},
-      {"a front drawn only by an annotation", Marks::kAnnotationOnly, Marks::kContent, Marks::kContent, "front"},
-      {"a back drawn only by an annotation", Marks::kContent, Marks::kForm, Marks::kAnnotationOnly, "back"},
+      {"a front drawn only by a printed annotation", Marks::kAnnotationOnly, Marks::kContent, Marks::kContent, nullptr},
+      {"a front drawn only by an annotation that does not print", Marks::kScreenAnnotationOnly, Marks::kContent, Marks::kContent, "front"},
+      {"a back drawn only by an annotation that does not print", Marks::kContent, Marks::kForm, Marks::kScreenAnnotationOnly, "back"},
       {"a front whose content qpdf cannot decode", Marks::kUndecodable, Marks::kContent, Marks::kContent, "front"},
   };
   int n = 0;

@@ -107,13 +107,25 @@ void WriteFixturePdf(const std::string& path, const std::vector<FixturePage>& pa
   w.write();
 }
 
-RenderedPage::RenderedPage(const std::string& pdf, int page, int dpi) : dpi_(dpi) {
+const char* RendererName(Renderer r) {
+  return r == Renderer::kGhostscript ? "Ghostscript" : "poppler";
+}
+
+RenderedPage::RenderedPage(const std::string& pdf, int page, int dpi, Renderer renderer)
+    : dpi_(dpi) {
   ScratchDir dir;
   std::string prefix = dir.File("page");
-  CommandResult r = RunCommand({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page),
-                                "-l", std::to_string(page), "-png", "-singlefile", pdf, prefix});
+  CommandResult r;
+  if (renderer == Renderer::kGhostscript) {
+    r = RunCommand({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                    "-r" + std::to_string(dpi), "-dFirstPage=" + std::to_string(page),
+                    "-dLastPage=" + std::to_string(page), "-sOutputFile=" + prefix + ".png", pdf});
+  } else {
+    r = RunCommand({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
+                    std::to_string(page), "-png", "-singlefile", pdf, prefix});
+  }
   if (r.exitCode != 0) {
-    ADD_FAILURE() << "pdftoppm failed: " << r.err;
+    ADD_FAILURE() << RendererName(renderer) << " failed: " << r.err;
     return;
   }
   cairo_surface_t* s = cairo_image_surface_create_from_png((prefix + ".png").c_str());

@@ -56,12 +56,17 @@ inline FixturePage PageOfMM(double widthMM, double heightMM) {
   return p;
 }
 
+// Who draws a rendered page: poppler (pdftoppm), or Ghostscript, a second
+// and independent reading of the file.
+enum class Renderer { kPoppler, kGhostscript };
+const char* RendererName(Renderer r);
+
 // A page rendered to pixels at `dpi`.
 class RenderedPage {
  public:
   // Renders page `page` (1-based) of `pdf`; fails the calling test (and
-  // leaves the page empty) when pdftoppm fails.
-  RenderedPage(const std::string& pdf, int page, int dpi);
+  // leaves the page empty) when the renderer fails.
+  RenderedPage(const std::string& pdf, int page, int dpi, Renderer renderer = Renderer::kPoppler);
   int width() const { return width_; }
   int height() const { return height_; }
   // Colour at a point given in millimetres from the top-left corner.

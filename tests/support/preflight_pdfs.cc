@@ -87,12 +87,13 @@ void WriteSourcePages(const std::string& path, const std::vector<SourcePage>& pa
         xobjects.replaceKey("/Fx", Form(q, QPDFObjectHandle::newStream(&q, kFill)));
         content = "q /Fx Do Q\n";
       }
-      if (p.marks == Marks::kAnnotationOnly) {
+      if (p.marks == Marks::kAnnotationOnly || p.marks == Marks::kScreenAnnotationOnly) {
         QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
         annot.replaceKey("/Type", Name("/Annot"));
         annot.replaceKey("/Subtype", Name("/Stamp"));
         annot.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, kW, kH)));
-        annot.replaceKey("/F", QPDFObjectHandle::newInteger(4));  // printed
+        const bool printed = p.marks == Marks::kAnnotationOnly;
+        annot.replaceKey("/F", QPDFObjectHandle::newInteger(printed ? 4 : 0));
         QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
         ap.replaceKey("/N", Form(q, QPDFObjectHandle::newStream(&q, kFill)));
         annot.replaceKey("/AP", ap);

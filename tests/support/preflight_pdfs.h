@@ -12,7 +12,8 @@ namespace quarvel::testing {
 enum class Marks {
   kContent,         // the content fills a rectangle
   kForm,            // the content draws a form that fills it
-  kAnnotationOnly,  // empty content; an annotation's appearance fills it
+  kAnnotationOnly,  // empty content; a printed annotation's appearance fills it
+  kScreenAnnotationOnly,  // the same, the annotation without the print flag
   kUndecodable,     // the content fills it, compressed with a predictor qpdf
                     // does not know and poppler passes over, with a stray
                     // mark after the data (a damaged file)
