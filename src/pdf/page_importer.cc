@@ -157,13 +157,14 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     // the decoding bound it is not imported at all.
     Pl_Buffer content("template content");
     Pl_Flate deflate("template deflate", &content, Pl_Flate::a_deflate);
+    int64_t drawn = 0;  // bytes of content, the annotations' drawing included
     if (annotations.empty()) {
       PipeBoundedContents(page.getObjectHandle(), &deflate);
     } else {
       // Annotations are printed over the page in a graphics state of their own.
       OpenEnded open(&deflate);
       WriteText(deflate, "q\n");
-      PipeBoundedContents(page.getObjectHandle(), &open);
+      drawn = PipeBoundedContents(page.getObjectHandle(), &open);
       WriteText(deflate, "\nQ\n");
     }
 
@@ -186,7 +187,11 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
       dict.replaceKey("/Group", out_.copyForeignObject(local));
     }
     if (!annotations.empty()) {
-      WriteText(deflate, DrawAnnotations(out_, dict.getKey("/Resources"), annotations));
+      const std::string drawing = DrawAnnotations(out_, dict.getKey("/Resources"), annotations);
+      // The drawing of the annotations counts towards the content's bound.
+      drawn += static_cast<int64_t>(drawing.size());
+      if (drawn > kMaxDecodedStreamBytes) throw DecodeLimitExceeded(kMaxDecodedStreamBytes);
+      WriteText(deflate, drawing);
       deflate.finish();
     }
     std::unique_ptr<Buffer> bytes(content.getBuffer());

@@ -11,8 +11,14 @@
 //              /Rotate applied (clockwise, as a viewer turns the page), so the
 //              template shows the page upright exactly as a viewer does;
 //     content  the page's content streams, decoded, concatenated and stored
-//              Flate-compressed (never larger in the output than decoded);
+//              Flate-compressed (never larger in the output than decoded),
+//              then its printed annotations (pdf/printed_annotations.h)
+//              drawn over it, in a graphics state of their own;
 //     /Resources and /Group copied with QPDF::copyForeignObject.
+//   The page prints as its source prints it: the layers its drawing uses
+//   are listed in the output's /OCProperties with their print state, and
+//   forms off for printing are left out (pdf/print_layers.h). The template's
+//   version is the least a document holding it declares (pdf/pdf_version.h).
 //   The template's width and height are the media box's, exchanged for a
 //   rotation of 90 or 270 degrees. Crop, trim, bleed and art boxes are ignored.
 // - A page without a media box (none of its own and none inherited) gives a
@@ -20,7 +26,8 @@
 // - Every failure (unreadable or damaged file, page number out of range) is
 //   raised as std::runtime_error (qpdf's own
 //   exceptions are translated); content that decodes past
-//   kMaxDecodedStreamBytes raises DecodeLimitExceeded (pdf/decode_limits.h),
+//   kMaxDecodedStreamBytes (the annotations' drawing counted in) raises
+//   DecodeLimitExceeded (pdf/decode_limits.h),
 //   found before more than that has been decoded. Nothing is written anywhere.
 // - Image and font streams are copied lazily: qpdf reads them from the source
 //   when the output is written, so the importer (which keeps the sources open)

@@ -1,5 +1,7 @@
 #include "pdf/printed_page.h"
 
+#include <map>
+
 #include "pdf/sheet_writer.h"
 
 namespace quarvel::pdf {
@@ -57,16 +59,21 @@ std::string DrawAnnotations(QPDF& out, QPDFObjectHandle resources,
   QPDFObjectHandle properties, states;
   int nx = 0, np = 0, ng = 0;
   std::string ops;
+  // One name per appearance, however many annotations show it.
+  std::map<QPDFObjGen, std::string> named;
   for (PrintedAnnotation a : annotations) {
-    QPDFObjectHandle form = out.copyForeignObject(a.appearance);
-    QPDFObjectHandle dict = form.getDict();
-    // Some writers leave the kind of an appearance stream unsaid.
-    if (!dict.getKey("/Subtype").isName()) {
-      dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-      dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    std::string& name = named[a.appearance.getObjGen()];
+    if (name.empty()) {
+      QPDFObjectHandle form = out.copyForeignObject(a.appearance);
+      QPDFObjectHandle dict = form.getDict();
+      // Some writers leave the kind of an appearance stream unsaid.
+      if (!dict.getKey("/Subtype").isName()) {
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      }
+      name = FreeName(xobjects, "/QvAnnot", nx);
+      xobjects.replaceKey(name, form);
     }
-    const std::string name = FreeName(xobjects, "/QvAnnot", nx);
-    xobjects.replaceKey(name, form);
     std::string draw = "q\n";
     if (a.opacity < 1) {
       if (!states.isInitialized()) states = OwnCategory(resources, "/ExtGState");

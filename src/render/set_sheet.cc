@@ -24,7 +24,7 @@ namespace quarvel {
 namespace {
 
 // Changes whenever the same request would give a different sheet.
-constexpr const char* kSheetFormat = "set-sheet 2";
+constexpr const char* kSheetFormat = "set-sheet 3";
 
 // The pipeline of the program with the composition written into the sheet
 // folder and the layout of what was composed kept.
