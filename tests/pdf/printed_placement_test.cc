@@ -61,6 +61,13 @@ std::string PlaceSideBySide(ScratchDir& dir, const std::vector<std::string>& sou
   return out;
 }
 
+// The cover of one source, its page placed alone; `name` names the source file.
+std::string PlaceAlone(ScratchDir& dir, const PrintSource& s, const std::string& name) {
+  const std::string src = dir.File(name + ".pdf");
+  WritePrintSource(src, s);
+  return PlaceSideBySide(dir, {src});
+}
+
 // The colour at a point of PDF space (bottom-left origin) of a page drawn at 72 dpi.
 Rgb At(const RenderedPage& r, double x, double y) {
   return r.AtPixel(static_cast<int>(x), r.height() - 1 - static_cast<int>(y));
@@ -105,9 +112,7 @@ TEST(PrintedPlacement, LayersShowTheirPrintState) {
     PrintSource s;
     s.layers = {c.layer};
     s.baseStateOff = c.baseStateOff;
-    const std::string src = dir.File("layer" + std::to_string(++n) + ".pdf");
-    WritePrintSource(src, s);
-    const std::string cover = PlaceSideBySide(dir, {src});
+    const std::string cover = PlaceAlone(dir, s, "layer" + std::to_string(++n));
     for (Renderer renderer : kRenderers) {
       SCOPED_TRACE(RendererName(renderer));
       RenderedPage r(cover, 1, 72, renderer);
@@ -205,9 +210,7 @@ TEST(PrintedPlacement, PrintedAnnotationsAreDrawnAtTheirRectangles) {
     SCOPED_TRACE(c.name);
     PrintSource s;
     s.annotations = {c.annot};
-    const std::string src = dir.File("annot" + std::to_string(++n) + ".pdf");
-    WritePrintSource(src, s);
-    const std::string cover = PlaceSideBySide(dir, {src});
+    const std::string cover = PlaceAlone(dir, s, "annot" + std::to_string(++n));
     for (Renderer renderer : kRenderers) {
       SCOPED_TRACE(RendererName(renderer));
       RenderedPage r(cover, 1, 72, renderer);
@@ -231,9 +234,8 @@ TEST(PrintedPlacement, AnnotationsFollowTheirLayer) {
     SourceAnnotation a;
     a.layer = 0;
     s.annotations = {a};
-    const std::string src = dir.File(std::string("annot-layer-") + (printed ? "on" : "off") + ".pdf");
-    WritePrintSource(src, s);
-    const std::string cover = PlaceSideBySide(dir, {src});
+    const std::string cover =
+        PlaceAlone(dir, s, std::string("annot-layer-") + (printed ? "on" : "off"));
     for (Renderer renderer : kRenderers) {
       SCOPED_TRACE(RendererName(renderer));
       RenderedPage r(cover, 1, 72, renderer);

@@ -38,6 +38,14 @@ H Group(QPDF& q, const char* name) {
   return q.makeIndirectObject(H::parse(std::string("<< /Type /OCG /Name (") + name + ") >>"));
 }
 
+// Names `form` /X in `resources` and draws it.
+void DrawForm(H resources, std::string& content, H form) {
+  H xobjects = H::newDictionary();
+  xobjects.replaceKey("/X", form);
+  resources.replaceKey("/XObject", xobjects);
+  content += "/X Do\n";
+}
+
 // Writes a one-page source: `build` fills the page's resources, content and
 // annotations, and gives the groups to list (all off).
 void WriteSource(const std::string& path,
@@ -72,15 +80,13 @@ TEST(ReliabilityPrintedSources, HostileLayersAndAnnotationsEnd) {
        [](QPDF& q, H res, std::string& content, H) {
          H g = Group(q, "guides");
          H a = q.makeIndirectObject(Form(q, "/B Do\n", H::newDictionary()));
-         H b = q.makeIndirectObject(Form(q, "/A Do\n", H::newDictionary()));
+         H b = q.makeIndirectObject(Form(q, "/X Do\n", H::newDictionary()));
          a.getDict().getKey("/Resources").replaceKey("/XObject", H::parse("<< >>"));
          a.getDict().getKey("/Resources").getKey("/XObject").replaceKey("/B", b);
          b.getDict().getKey("/Resources").replaceKey("/XObject", H::parse("<< >>"));
-         b.getDict().getKey("/Resources").getKey("/XObject").replaceKey("/A", a);
+         b.getDict().getKey("/Resources").getKey("/XObject").replaceKey("/X", a);
          b.getDict().replaceKey("/OC", g);
-         res.replaceKey("/XObject", H::newDictionary());
-         res.getKey("/XObject").replaceKey("/A", a);
-         content += "/A Do\n";
+         DrawForm(res, content, a);
          return H::newArray({g});
        },
        "%PDF-1.5"},
@@ -96,9 +102,7 @@ TEST(ReliabilityPrintedSources, HostileLayersAndAnnotationsEnd) {
            r.replaceKey("/XObject", xo);
            inner = Form(q, "/X Do\n", r);
          }
-         res.replaceKey("/XObject", H::newDictionary());
-         res.getKey("/XObject").replaceKey("/X", inner);
-         content += "/X Do\n";
+         DrawForm(res, content, inner);
          return H::newArray({g});
        },
        "%PDF-1.5"},
@@ -111,9 +115,7 @@ TEST(ReliabilityPrintedSources, HostileLayersAndAnnotationsEnd) {
          md.replaceKey("/VE", ve);
          H f = Form(q, "1 0 0 rg 0 0 10 10 re f\n", H::newDictionary());
          f.getDict().replaceKey("/OC", md);
-         res.replaceKey("/XObject", H::newDictionary());
-         res.getKey("/XObject").replaceKey("/X", f);
-         content += "/X Do\n";
+         DrawForm(res, content, f);
          return H::newArray({g});
        },
        "%PDF-1.5"},
