@@ -19,6 +19,7 @@ export function frameElements() {
     body: document.body,
     menubar: byId("menubar"),
     menubarRight: byId("menubarRight"),
+    menubarMenus: byId("menubarMenus"),
     toolbar: byId("top-fixed-bar"),
     workArea: byId("workArea"),
     leftPane: byId("leftPane"),

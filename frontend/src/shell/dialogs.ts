@@ -1,7 +1,8 @@
 // Dialogs are overlays that are shown and hidden, never created. Escape
 // closes exactly one of them, in a fixed order; each area tells what closing
 // its dialog means (the print progress cancels the print, the bulk dialog
-// cancels its edits).
+// cancels its edits). An open dialog takes the focus, keeps Tab inside it and
+// gives the focus back when it closes.
 
 const ESCAPE_ORDER = [
   "modalQuestion",
@@ -41,14 +42,71 @@ export function anyDialogOpen(): boolean {
   return [...document.querySelectorAll(".modal-overlay")].some((e) => !e.classList.contains("hidden"));
 }
 
+// Where focus was before each open dialog took it; closing gives it back.
+const focusBefore = new Map<DialogId, HTMLElement | null>();
+
+const FOCUSABLE = 'button, [href], input, select, textarea, iframe, [tabindex]:not([tabindex="-1"])';
+
+/** The controls of `box` that Tab reaches, in document order. */
+export function tabStops(box: HTMLElement): HTMLElement[] {
+  return [...box.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+    (e) => !(e as HTMLButtonElement).disabled && e.tabIndex >= 0 && e.getClientRects().length > 0,
+  );
+}
+
 export function openDialog(id: DialogId): void {
-  overlay(id)?.classList.remove("hidden");
+  const box = overlay(id);
+  if (!box) return;
+  const wasShown = !box.classList.contains("hidden");
+  box.classList.remove("hidden");
   if (id === "tour") document.body.classList.add("tour-open");
+  if (wasShown) return;
+  const active = document.activeElement;
+  focusBefore.set(id, active instanceof HTMLElement && active !== document.body ? active : null);
+  if (box.contains(active)) return;
+  // The first control other than the × (Enter would close at once) and the
+  // help page (its keys would no longer reach the window).
+  const stops = tabStops(box);
+  (stops.find((e) => !e.classList.contains("modal-close") && e.tagName !== "IFRAME") ?? stops[0])?.focus();
 }
 
 export function closeDialog(id: DialogId): void {
-  overlay(id)?.classList.add("hidden");
+  const box = overlay(id);
+  box?.classList.add("hidden");
   if (id === "tour") document.body.classList.remove("tour-open");
+  const back = focusBefore.get(id);
+  focusBefore.delete(id);
+  const active = document.activeElement;
+  const lost = !active || active === document.body || !!box?.contains(active);
+  if (back && lost && back.isConnected && back.getClientRects().length > 0) back.focus();
+}
+
+/** The shown dialog that keeps the focus: the one Escape would close first. */
+function topDialog(): HTMLElement | null {
+  const id = firstToClose(shownDialogs());
+  return id ? overlay(id) : null;
+}
+
+/** Tab and Shift+Tab go round the controls of the dialog on top and never leave it for the page behind. */
+export function initFocusTrap(doc: Document = document): void {
+  doc.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.key !== "Tab" || e.ctrlKey || e.altKey || e.metaKey) return;
+      const box = topDialog();
+      if (!box) return;
+      const stops = tabStops(box);
+      const at = stops.indexOf(doc.activeElement as HTMLElement);
+      const inside = box.contains(doc.activeElement);
+      let to: HTMLElement | undefined;
+      if (!inside || at < 0) to = e.shiftKey ? stops[stops.length - 1] : stops[0];
+      else if (e.shiftKey && at === 0) to = stops[stops.length - 1];
+      else if (!e.shiftKey && at === stops.length - 1) to = stops[0];
+      if (to || stops.length === 0) e.preventDefault();
+      to?.focus();
+    },
+    true,
+  );
 }
 
 // What Escape does for a dialog; without one the dialog is simply hidden.

@@ -3,6 +3,7 @@
 // alongside the start-up sequence and do not depend on it.
 import type { Bus } from "../bus";
 import type { FrameElements } from "../dom";
+import { initFocusTrap } from "./dialogs";
 import { initHelpWindow } from "./help_window";
 import { initLayout } from "./layout";
 import { initMakeCoverGuard } from "./make_cover_guard";
@@ -14,6 +15,7 @@ import { initWindowHeight } from "./window_height";
 export function initFrame(el: FrameElements, bus: Bus): void {
   initLayout(el, bus);
   initMenus(el);
+  initFocusTrap();
   initShortcuts(el);
   initHelpWindow(el);
   initWindowHeight(el);

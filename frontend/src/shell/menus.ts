@@ -1,15 +1,15 @@
-// Menu items, toolbar buttons and the footer link run their commands.
+// Menu items, toolbar buttons and the footer link run their commands; the
+// menu bar is driven by the keyboard as well (menubar.ts).
 import { registerAction, runAction, type ActionName } from "../actions";
 import { call, quit } from "../backend";
 import type { FrameElements } from "../dom";
+import { initMenubar } from "./menubar";
 
 export function initMenus(el: FrameElements): void {
-  const bind = (node: HTMLElement, action: ActionName) =>
-    node.addEventListener("click", () => {
-      // leave the menu so that its list closes
-      if (node.classList.contains("menu-item")) node.blur();
-      runAction(action);
-    });
+  const bind = (node: HTMLElement, action: ActionName) => node.addEventListener("click", () => runAction(action));
+
+  const menubar = initMenubar(el.menubarMenus);
+  registerAction("openMenubar", () => (menubar.hasFocus() ? menubar.leave() : menubar.openFirst()));
 
   bind(el.menuOpenPdf, "openPdf");
   bind(el.menuPrintCover, "printCover");
@@ -21,18 +21,6 @@ export function initMenus(el: FrameElements): void {
   bind(el.menuUpdate, "checkUpdate");
   bind(el.menuHelp, "help");
   bind(el.menuUsageTour, "usageTour");
-  for (const [node, action] of [
-    [el.menuHelp, "help"],
-    [el.menuUsageTour, "usageTour"],
-  ] as const) {
-    node.addEventListener("keydown", (e) => {
-      if (e.key === "Enter" || e.key === " ") {
-        e.preventDefault();
-        e.stopPropagation();
-        runAction(action);
-      }
-    });
-  }
 
   bind(el.btnClearAll, "clearAll");
   bind(el.btnSaveUISettings, "saveUISettings");

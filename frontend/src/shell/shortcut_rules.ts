@@ -64,6 +64,11 @@ export function decideKey(k: KeyPress, c: KeyContext): KeyDecision {
   }
   if (c.starting) return NOTHING;
 
+  // F10 takes the menu bar from anywhere, text fields too, as in the desktop's other programs.
+  if (k.key === "F10" && !k.ctrl && !k.alt && !k.shift && !k.meta) {
+    return c.dialogOpen ? { preventDefault: true } : { action: "openMenubar", preventDefault: true };
+  }
+
   if (k.key === "ArrowLeft" || k.key === "ArrowRight") {
     const next = k.key === "ArrowRight";
     if (c.tourShown) return { action: next ? "tourNext" : "tourPrev", preventDefault: true };

@@ -19,7 +19,16 @@ function focusArea(el: FrameElements, target: EventTarget | null): KeyContext["f
 }
 
 export function initShortcuts(el: FrameElements): void {
+  // Alt pressed and released alone takes the menu bar, as F10 does.
+  let altAlone = false;
+  window.addEventListener("blur", () => (altAlone = false));
+  window.addEventListener("keyup", (e) => {
+    const alone = altAlone && e.key === "Alt";
+    altAlone = false;
+    if (alone && !isStarting() && !anyDialogOpen()) runAction("openMenubar");
+  });
   window.addEventListener("keydown", (e) => {
+    altAlone = e.key === "Alt" && !e.ctrlKey && !e.shiftKey && !e.metaKey && !e.repeat;
     const decision = decideKey(
       { key: e.key, ctrl: e.ctrlKey, alt: e.altKey, shift: e.shiftKey, meta: e.metaKey },
       {

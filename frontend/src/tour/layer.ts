@@ -53,6 +53,7 @@ export function buildTourLayer(layer: HTMLElement): TourLayerParts {
   const card = div("tour-card", "tourCard");
   card.setAttribute("role", "dialog");
   card.setAttribute("aria-live", "polite");
+  card.setAttribute("aria-labelledby", "tourTitle");
   const badge = div("tour-badge", "tourBadge");
   const title = div("tour-title", "tourTitle");
   const text = div("tour-text", "tourText");

@@ -92,6 +92,16 @@ describe("conditions", () => {
     expect(decideKey(key("Delete"), { ...ready, focus: "pageList", inTextField: true }).action).toBeUndefined();
   });
 
+  it("F10 takes the menu bar from text fields too, never with a dialog open, while starting or with modifiers", () => {
+    expect(decideKey(key("F10"), ready)).toEqual({ action: "openMenubar", preventDefault: true });
+    expect(decideKey(key("F10"), { ...ready, inTextField: true }).action).toBe("openMenubar");
+    expect(decideKey(key("F10"), { ...ready, dialogOpen: true })).toEqual({ preventDefault: true });
+    expect(decideKey(key("F10"), { ...ready, starting: true }).action).toBeUndefined();
+    for (const mods of [{ shift: true }, { ctrl: true }, { alt: true }]) {
+      expect(decideKey(key("F10", mods), ready).action).toBeUndefined();
+    }
+  });
+
   it("arrows page through the tour first, then the print preview", () => {
     expect(decideKey(key("ArrowRight"), ready).action).toBeUndefined();
     expect(decideKey(key("ArrowLeft"), { ...ready, printPreviewShown: true }).action).toBe("printPreviewPrev");
