@@ -17,6 +17,7 @@ export type ActionName =
   | "usageTour" // guided tour
   | "makeCover" // make the cover (output)
   | "clearAll" // clear everything
+  | "newWork" // start empty (settings)
   | "openCombiner" // start the combiner program
   | "rotateAllFaces" // rotate all faces (sets)
   | "rotateAllSpines" // rotate all spines (sets)

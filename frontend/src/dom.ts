@@ -49,6 +49,7 @@ export function frameElements() {
     menuLoadUISettings: byId<HTMLButtonElement>("menuLoadUISettings"),
     menuUpdate: byId<HTMLButtonElement>("menuUpdate"),
     menuHelp: byId("menuHelp"),
+    menuNewWork: byId("menuNewWork"),
     menuUsageTour: byId("menuUsageTour"),
     // toolbar
     btnClearAll: byId<HTMLButtonElement>("btnClearAll"),

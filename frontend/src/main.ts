@@ -8,6 +8,7 @@ import { bus } from "./bus";
 import {
   call,
   connectBackend,
+  errorText,
   hasOperation,
   hostKind,
   on,
@@ -33,6 +34,7 @@ import { runningWork } from "./shell/running_work";
 import { initSetsArea, type SetsArea } from "./sets/sets_area";
 import { initPreflight } from "./preflight/preflight_dialog";
 import { preferenceStore } from "./settings/preferences";
+import { takeKeptWork, WorkKeeper } from "./settings/work_keeper";
 import { initSettingsDocuments, type SettingsDocuments } from "./settings/settings_area";
 import { initFrame } from "./shell/frame";
 import { initOpenedFiles } from "./shell/opened_files";
@@ -42,6 +44,9 @@ import { showStartNotices } from "./shell/start_notices";
 import { initSpineText, type SpineText } from "./spinetext/spinetext_area";
 import { showToast } from "./toast";
 import { initTour } from "./tour/tour_area";
+
+// Keeps the work between runs; there once the kept work is back.
+let keeper: WorkKeeper | null = null;
 
 interface Areas {
   pages: PagesArea;
@@ -117,7 +122,14 @@ function initAreas(): Areas {
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
   }, bus);
-  areas.settings = initSettingsDocuments({ call, sets: areas.sets, pages: areas.pages, output: areas.output });
+  areas.settings = initSettingsDocuments({
+    call,
+    sets: areas.sets,
+    pages: areas.pages,
+    output: areas.output,
+    ask: askQuestion,
+    keepWork: () => void keeper?.keepNow(),
+  });
   initTour(tourElements(), bus, {
     call,
     hasOperation,
@@ -146,12 +158,27 @@ function initAreas(): Areas {
   initCloseQuestion({
     running: () => runningWork.running() ?? (printFlow.busy() ? "print" : null),
     ask: askQuestion,
+    beforeClose: () => keeper?.keepNow() ?? Promise.resolve(),
   });
   return areas;
 }
 
+/** The work the last run kept comes back; files that are gone are told and left out. */
+async function restoreKeptWork(areas: Areas): Promise<void> {
+  try {
+    const kept = await takeKeptWork(call);
+    if (!kept) return;
+    for (const file of kept.missing) showToast(file.error, "error");
+    areas.settings.restore(kept.doc);
+  } catch (err) {
+    showToast(errorText(err), "error");
+  }
+}
+
 async function startUp(): Promise<void> {
   connectBackend();
+  // The stored preferences (pane layout, toolbar defaults ...) before anything reads them.
+  await preferenceStore().load();
   const frame = frameElements();
   initFrame(frame, bus);
 
@@ -184,13 +211,23 @@ async function startUp(): Promise<void> {
   await areas.output.loadConfig();
   void showStartNotices(call, showToast);
 
-  // 5. Leave the starting state, draw the sets again at their final size and
+  // 5. The work the last run kept, on top of the configuration; from now on
+  //    the work is kept as it changes.
+  await restoreKeptWork(areas);
+  keeper = new WorkKeeper({
+    call,
+    document: () => areas.settings.document(),
+    failed: (message) => showToast(message, "error"),
+  });
+  keeper.watch();
+
+  // 6. Leave the starting state, draw the sets again at their final size and
   //    apply a combiner request held meanwhile.
   leaveStartingState(bus);
   areas.sets.draw();
   void companions.applyHeld();
 
-  // 6. Files given on the command line or handed over by a second start,
+  // 7. Files given on the command line or handed over by a second start,
   //    now and later: after the configuration, so that a settings document's
   //    fields are not overwritten by it.
   if (hostKind() === "window") {
@@ -204,7 +241,7 @@ async function startUp(): Promise<void> {
     });
   }
 
-  // 7. Check silently for an update.
+  // 8. Check silently for an update.
   void companions.silentCheck();
 }
 

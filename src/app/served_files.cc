@@ -32,12 +32,15 @@ void collectFilePaths(const Json& node, std::vector<std::string>& out) {
 
 }  // namespace
 
-void ServedFiles::AllowFilesNamedIn(const std::string& documentText) {
-  Json doc = Json::parse(documentText, nullptr, false);
-  if (doc.is_discarded()) return;
+std::vector<std::string> FilePathsNamedIn(const std::string& documentText) {
   std::vector<std::string> paths;
-  collectFilePaths(doc, paths);
-  for (const std::string& path : paths) {
+  Json doc = Json::parse(documentText, nullptr, false);
+  if (!doc.is_discarded()) collectFilePaths(doc, paths);
+  return paths;
+}
+
+void ServedFiles::AllowFilesNamedIn(const std::string& documentText) {
+  for (const std::string& path : FilePathsNamedIn(documentText)) {
     if (path != "None" && !Allowed(path) && looksLikePdf(path)) Allow(path);
   }
 }

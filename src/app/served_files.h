@@ -20,8 +20,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarvel {
+
+// Every "filePath" text anywhere in a settings document's text, in document
+// order (repeats kept); none when the text is no JSON.
+std::vector<std::string> FilePathsNamedIn(const std::string& documentText);
 
 class ServedFiles {
  public:

@@ -4,6 +4,7 @@
 
 import { normalizePaperKey } from "../model/paper";
 import { computeSetThickness, type PaperDefaults } from "../model/records";
+import { preferenceStore } from "../settings/preferences";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
 import type { SetsState } from "./state";
 
@@ -11,16 +12,8 @@ export const TOOLBAR_DEFAULTS_KEY = "quarvel-toolbar-paper-defaults";
 
 type KeyValueStore = Pick<Storage, "getItem" | "setItem">;
 
-function localStore(): KeyValueStore | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 /** Reads the stored defaults; unreadable storage leaves m80 and double. */
-export function loadToolbarDefaults(store: KeyValueStore | null = localStore()): PaperDefaults {
+export function loadToolbarDefaults(store: KeyValueStore | null = preferenceStore()): PaperDefaults {
   const out: PaperDefaults = { paperKey: "m80", printSide: "double" };
   try {
     const raw = store?.getItem(TOOLBAR_DEFAULTS_KEY);
@@ -36,7 +29,7 @@ export function loadToolbarDefaults(store: KeyValueStore | null = localStore()):
 }
 
 /** Stores the defaults; a failing write is ignored. */
-export function storeToolbarDefaults(d: PaperDefaults, store: KeyValueStore | null = localStore()): void {
+export function storeToolbarDefaults(d: PaperDefaults, store: KeyValueStore | null = preferenceStore()): void {
   try {
     store?.setItem(TOOLBAR_DEFAULTS_KEY, JSON.stringify({ paperKey: d.paperKey, printSide: d.printSide }));
   } catch {

@@ -1,22 +1,112 @@
-// The small preferences the interface keeps in its own per-user storage
-// (the web view's local storage), apart from the backend's configuration
-// file. The pane layout and the toolbar defaults keep theirs in their own
-// modules (LAYOUT_KEY, TOOLBAR_DEFAULTS_KEY); the printer and the tour's
-// narration keep theirs here. A failing write is ignored; a failing read
-// gives the default.
+// The small preferences of the interface (pane layout, toolbar defaults,
+// last printer, tour narration). They live in the backend, beside its
+// configuration file, so that both hosts keep them: a browser host's page
+// has a new origin, and so an empty local storage, at every run. The page's
+// local storage is only a copy for when the backend cannot be reached. The
+// pane layout and the toolbar defaults keep their keys in their own modules
+// (LAYOUT_KEY, TOOLBAR_DEFAULTS_KEY); the printer and the tour's narration
+// keep theirs here. A failing write is ignored; a failing read gives the
+// default.
+import { call as backendCall } from "../backend";
 
 export type KeyValueStore = Pick<Storage, "getItem" | "setItem">;
 
 export const LAST_PRINTER_KEY = "quarvel-last-printer";
 export const TOUR_NARRATION_KEY = "quarvel_usage_tour_tts";
 
-/** The per-user store, or null where the web view gives none. */
-export function preferenceStore(): KeyValueStore | null {
+type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
+/** The page's own storage, as far as the move of older preferences needs it. */
+type LocalStorage = KeyValueStore & Pick<Storage, "key" | "length">;
+
+/** Preferences held by the backend, read once at start and written through on every change. */
+export class StoredPreferences implements KeyValueStore {
+  private readonly values = new Map<string, string>();
+  private loaded = false;
+
+  constructor(
+    private readonly call: Call,
+    private readonly local: LocalStorage | null,
+  ) {}
+
+  /**
+   * Takes what the backend holds. Preferences that only the page's own
+   * storage has (kept there by earlier versions) are handed to the backend.
+   */
+  async load(): Promise<void> {
+    let held: unknown;
+    try {
+      held = await this.call("LoadPreferences");
+    } catch {
+      return;
+    }
+    this.loaded = true;
+    if (held && typeof held === "object" && !Array.isArray(held)) {
+      for (const [key, value] of Object.entries(held)) if (typeof value === "string") this.values.set(key, value);
+    }
+    for (const key of localKeys(this.local)) {
+      if (this.values.has(key)) continue;
+      const value = read(this.local, key);
+      if (value !== null) this.setItem(key, value);
+    }
+  }
+
+  getItem(key: string): string | null {
+    if (this.values.has(key)) return this.values.get(key)!;
+    return this.loaded ? null : read(this.local, key);
+  }
+
+  setItem(key: string, value: string): void {
+    if (this.values.get(key) === value) return;
+    this.values.set(key, value);
+    write(this.local, key, value);
+    // A splitter's drag writes at every pointer move: the backend gets the last value.
+    this.pending.set(key, value);
+    if (this.timer === undefined) this.timer = setTimeout(() => this.flush(), STORE_DELAY_MS);
+  }
+
+  /** Hands the changed preferences to the backend now. */
+  flush(): void {
+    if (this.timer !== undefined) clearTimeout(this.timer);
+    this.timer = undefined;
+    for (const [key, value] of this.pending) {
+      this.call("StorePreference", key, value).catch((err: unknown) => console.warn("[preferences] not stored:", err));
+    }
+    this.pending.clear();
+  }
+
+  private readonly pending = new Map<string, string>();
+  private timer: ReturnType<typeof setTimeout> | undefined;
+}
+
+const STORE_DELAY_MS = 300;
+
+function localKeys(local: LocalStorage | null): string[] {
+  const out: string[] = [];
+  try {
+    for (let i = 0; local && i < local.length; i++) {
+      const key = local.key(i);
+      if (key?.startsWith("quarvel")) out.push(key);
+    }
+  } catch {
+    // storage unavailable
+  }
+  return out;
+}
+
+function pageStorage(): LocalStorage | null {
   try {
     return window.localStorage;
   } catch {
     return null;
   }
+}
+
+let shared: StoredPreferences | null = null;
+
+/** The per-user store of the interface's preferences. */
+export function preferenceStore(): StoredPreferences {
+  shared ??= new StoredPreferences(backendCall, pageStorage());
+  return shared;
 }
 
 function read(store: KeyValueStore | null, key: string): string | null {

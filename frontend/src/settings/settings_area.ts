@@ -1,7 +1,8 @@
 // Settings documents and "전체 초기화": saving the window's working state
 // through the backend's save dialog, applying a loaded document, and
-// emptying files, pages and sets. Registers the commands "saveUISettings",
-// "loadUISettings" and "clearAll".
+// emptying files, pages and sets; the work kept between runs coming back.
+// Emptying and loading over sets that no document holds ask first. Registers
+// the commands "saveUISettings", "loadUISettings", "clearAll" and "newWork".
 
 import { registerAction } from "../actions";
 import { errorText } from "../backend";
@@ -10,6 +11,7 @@ import type { PrintSide } from "../model/types";
 import type { AppConfig } from "../output/app_config";
 import type { OutputFieldValues } from "../output/cover_request";
 import type { SetsState } from "../sets/state";
+import { askQuestion, type QuestionWords } from "../shell/dialogs";
 import { showToast } from "../toast";
 import {
   buildSettingsDocument,
@@ -18,6 +20,7 @@ import {
   readUiObject,
   referencedFiles,
 } from "./settings_document";
+import { isEmptyWork, workSnapshot } from "./work_keeper";
 
 /** What settings documents reach: the backend, the sets, the file list and the output settings. */
 interface SettingsServices {
@@ -43,23 +46,49 @@ interface SettingsServices {
   };
   /** The moment written as "savedAt". */
   now?: () => Date;
+  /** Asks a yes/no question; resolves true for yes (the page's question dialog unless given). */
+  ask?: (text: string, words: QuestionWords) => Promise<boolean>;
+  /** Keeps the work now (after "새 작업", which the user means at once). */
+  keepWork?: () => void;
 }
+
+const UNSAVED = "저장하지 않은 세트가 있습니다.\n";
+const CLEAR_QUESTION: [string, QuestionWords] = [
+  `${UNSAVED}전체 초기화하면 지금 세트와 원고 파일 목록이 지워집니다. 계속할까요?`,
+  { title: "전체 초기화", yes: "초기화", no: "취소", focus: "no" },
+];
+const NEW_WORK_QUESTION: [string, QuestionWords] = [
+  `${UNSAVED}새 작업을 시작하면 지금 세트와 원고 파일 목록이 지워집니다. 계속할까요?`,
+  { title: "새 작업", yes: "새 작업", no: "취소", focus: "no" },
+];
+const LOAD_QUESTION: [string, QuestionWords] = [
+  `${UNSAVED}설정 파일을 불러오면 지금 세트가 그 파일의 세트로 바뀝니다. 계속할까요?`,
+  { title: "설정 불러오기", yes: "불러오기", no: "취소", focus: "no" },
+];
 
 export interface SettingsDocuments {
   save(): Promise<void>;
-  load(): Promise<void>;
+  load(): void | Promise<void>;
   /** Applies a document's text as load() does after its dialog (a document opened from outside). */
   loadText(text: string): void;
-  clearAll(): void;
+  /** Puts back the work the last run kept, and says so. */
+  restore(doc: Record<string, unknown>): void;
+  /** The window's work now, as a settings document. */
+  document(): object;
+  clearAll(): void | Promise<void>;
 }
 
 export function initSettingsDocuments(services: SettingsServices): SettingsDocuments {
   const { sets, pages, output } = services;
+  const ask = services.ask ?? askQuestion;
   // The print side of older documents: kept and written back, shown nowhere.
   let legacyPrintSide: PrintSide = "double";
 
-  async function save(): Promise<void> {
-    const doc = buildSettingsDocument(
+  // The work as the last saved or loaded document held it; null before any.
+  let documentSnapshot: string | null = null;
+
+  function document(): ReturnType<typeof buildSettingsDocument> {
+    return buildSettingsDocument(
       {
         fields: output.fieldValues(),
         defaultThickness: sets.state.defaultThickness,
@@ -71,8 +100,25 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
       },
       services.now?.() ?? new Date(),
     );
+  }
+
+  /** Sets that would be lost: work that no saved or loaded document holds as it is now. */
+  function unsaved(): boolean {
+    const doc = document();
+    return !isEmptyWork(doc) && workSnapshot(doc) !== documentSnapshot;
+  }
+
+  /** Runs `then` at once when nothing would be lost, else when the user says so. */
+  function unlessLost([text, words]: [string, QuestionWords], then: () => void | Promise<void>): void | Promise<void> {
+    if (!unsaved()) return then();
+    return ask(text, words).then((yes) => (yes ? then() : undefined));
+  }
+
+  async function save(): Promise<void> {
+    const doc = document();
     try {
       const path = await services.call<string>("SaveUISettingsJSON", JSON.stringify(doc));
+      if (path) documentSnapshot = workSnapshot(doc);
       if (path) showToast(`설정을 저장했습니다: ${path}`, "success");
     } catch (err) {
       showToast(`설정 저장 실패: ${errorText(err)}`, "error");
@@ -100,6 +146,11 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
     sets.draw();
   }
 
+  function restore(doc: Record<string, unknown>): void {
+    apply(doc);
+    showToast("이전 작업을 불러왔습니다", "success");
+  }
+
   /** Parses and applies a document's text; throws what the load reports. */
   function applyText(text: string): void {
     const doc: unknown = JSON.parse(text);
@@ -109,11 +160,16 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
     }
     const record = typeof doc === "object" && doc !== null && !Array.isArray(doc) ? (doc as Record<string, unknown>) : {};
     apply(record);
+    documentSnapshot = workSnapshot(document());
     const count = Array.isArray(record.sets) ? record.sets.length : 0;
     showToast(`설정을 불러왔습니다${count ? ` · 세트 ${count}개` : ""}`, "success");
   }
 
-  async function load(): Promise<void> {
+  function load(): void | Promise<void> {
+    return unlessLost(LOAD_QUESTION, loadByDialog);
+  }
+
+  async function loadByDialog(): Promise<void> {
     try {
       const text = await services.call<string>("LoadUISettingsJSON");
       if (!text) return;
@@ -131,16 +187,30 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
     }
   }
 
-  /** "전체 초기화": output settings, toolbar defaults, default thickness and configuration stay. */
-  function clearAll(): void {
+  /** Files, pages and sets emptied; output settings, toolbar defaults, default thickness and configuration stay. */
+  function empty(): void {
     pages.clear();
     sets.state.sets = [];
     sets.state.selected = 0;
     sets.draw();
   }
 
+  /** "전체 초기화". */
+  function clearAll(): void | Promise<void> {
+    return unlessLost(CLEAR_QUESTION, empty);
+  }
+
+  /** "새 작업": starts empty, and the empty work is kept at once. */
+  function newWork(): void | Promise<void> {
+    return unlessLost(NEW_WORK_QUESTION, () => {
+      empty();
+      services.keepWork?.();
+    });
+  }
+
   registerAction("saveUISettings", save);
   registerAction("loadUISettings", load);
   registerAction("clearAll", clearAll);
-  return { save, load, loadText, clearAll };
+  registerAction("newWork", newWork);
+  return { save, load, loadText, restore, document, clearAll };
 }

@@ -2,7 +2,8 @@
 // (window.__quarvelAskClose) before it closes, and the page asks the user in
 // its own dialog; closing then cancels the running call in the backend. In a
 // browser tab, leaving the page asks through "beforeunload" (the browser's
-// own question; its text cannot be chosen).
+// own question; its text cannot be chosen). Once closing is decided the work
+// is kept before the window goes.
 import type { QuestionWords } from "./dialogs";
 import type { WorkKind } from "./running_work";
 
@@ -25,17 +26,26 @@ interface CloseQuestionServices {
   running(): WorkKind | null;
   /** Shows the question; resolves true for closing. */
   ask(text: string, words: QuestionWords): Promise<boolean>;
+  /** Runs once closing is decided, before the window closes (the work is kept). */
+  beforeClose?: () => Promise<void>;
 }
 
 export function initCloseQuestion(services: CloseQuestionServices, win: Window = window): void {
   let asking: Promise<boolean> | null = null;
+  const closing = async (may: boolean): Promise<boolean> => {
+    if (may) await services.beforeClose?.().catch(() => undefined);
+    return may;
+  };
   win.__quarvelAskClose = () => {
     const kind = services.running();
-    if (!kind) return Promise.resolve(true);
+    if (!kind) return closing(true);
     // A second close while the question is open waits for the same answer.
-    asking ??= services.ask(CLOSE_QUESTIONS[kind], CLOSE_WORDS).finally(() => {
-      asking = null;
-    });
+    asking ??= services
+      .ask(CLOSE_QUESTIONS[kind], CLOSE_WORDS)
+      .then(closing)
+      .finally(() => {
+        asking = null;
+      });
     return asking;
   };
   win.addEventListener("beforeunload", (e) => {

@@ -3,25 +3,17 @@
 // start and saved on every pointer move of a drag.
 import type { Bus } from "../bus";
 import type { FrameElements } from "../dom";
+import { preferenceStore } from "../settings/preferences";
 import {
   clampColLeft,
   clampRowFile,
   loadLayout,
   saveLayout,
-  type KeyValueStore,
   type LayoutState,
 } from "./layout_state";
 
-function storage(): KeyValueStore | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 export function initLayout(el: FrameElements, bus: Bus): LayoutState {
-  const state = loadLayout(storage());
+  const state = loadLayout(preferenceStore());
   const apply = () => {
     el.body.style.setProperty("--col-left", `${state.colLeft}px`);
     el.body.style.setProperty("--row-file", `${state.rowFile}px`);
@@ -42,7 +34,7 @@ export function initLayout(el: FrameElements, bus: Bus): LayoutState {
         e.preventDefault();
         onMove(e);
         apply();
-        saveLayout(storage(), state);
+        saveLayout(preferenceStore(), state);
         bus.emit("layout:changed");
       };
       const up = () => {

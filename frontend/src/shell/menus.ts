@@ -11,6 +11,7 @@ export function initMenus(el: FrameElements): void {
   const menubar = initMenubar(el.menubarMenus);
   registerAction("openMenubar", () => (menubar.hasFocus() ? menubar.leave() : menubar.openFirst()));
 
+  bind(el.menuNewWork, "newWork");
   bind(el.menuOpenPdf, "openPdf");
   bind(el.menuPrintCover, "printCover");
   bind(el.menuExit, "quit");

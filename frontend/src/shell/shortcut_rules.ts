@@ -33,6 +33,7 @@ function plainShortcut(k: KeyPress): ActionName | null {
   if (!k.ctrl || k.alt) return null;
   if (!k.shift) {
     if (key === "o") return "openPdf";
+    if (key === "n") return "newWork";
     if (key === ",") return "cropMarkSettings";
     return null;
   }

@@ -22,6 +22,9 @@ let pages: PagesArea;
 let sets: SetsArea;
 let output: OutputArea;
 let documents: SettingsDocuments;
+// The questions asked (title, text) and the answer the user gives.
+let asked: [string, string][];
+let answer: boolean;
 
 const calls = (name: string) => backend.calls(name);
 const el = () => outputElements();
@@ -64,7 +67,19 @@ beforeEach(() => {
     redrawSets: vi.fn(),
     readFrontText: async () => null,
   });
-  documents = initSettingsDocuments({ call, sets, pages, output, now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)) });
+  asked = [];
+  answer = true;
+  documents = initSettingsDocuments({
+    call,
+    sets,
+    pages,
+    output,
+    now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)),
+    ask: async (text, words) => {
+      asked.push([words.title, text]);
+      return answer;
+    },
+  });
 });
 
 // The sets area refits its cards 120 and 500 ms after it starts: its timers
@@ -262,6 +277,9 @@ describe("전체 초기화", () => {
     await vi.waitFor(() => expect(pages.state.pages).toHaveLength(2));
     const generation = pages.state.generation;
     runAction("clearAll"); // the toolbar button runs this command through the frame
+    // The sets were never saved: the user is asked first.
+    await settle();
+    expect(asked.map((q) => q[0])).toEqual(["전체 초기화"]);
     expect(pages.state).toMatchObject({ files: [], pages: [], selection: [], current: -1 });
     expect(pages.state.generation).toBeGreaterThan(generation);
     expect(sets.state.sets).toHaveLength(1);
@@ -273,5 +291,49 @@ describe("전체 초기화", () => {
     expect(setsElements().selDefaultPaper.value).toBe("b80");
     expect(output.heldConfig()).toMatchObject({ cropMarkWidth: 0.7 });
     expect(toasts()).toEqual([]);
+  });
+});
+
+describe("sets no document holds are not lost without a question", () => {
+  it.each([
+    ["clearAll", "전체 초기화"],
+    ["newWork", "새 작업"],
+    ["loadUISettings", "설정 불러오기"],
+  ] as const)("%s asks first; no keeps everything", async (action, title) => {
+    const job = await makeJob();
+    answers.LoadUISettingsJSON = () => JSON.stringify({ kind: "quarvel-settings", sets: [] });
+    answer = false;
+    runAction(action);
+    await settle();
+    await settle();
+    expect(asked).toHaveLength(1);
+    expect(asked[0]![0]).toBe(title);
+    expect(asked[0]![1]).toContain("저장하지 않은 세트가 있습니다");
+    expect(sets.state.sets).toEqual(job);
+    expect(pages.state.files).toHaveLength(3);
+    expect(calls("LoadUISettingsJSON")).toEqual([]);
+  });
+
+  it("work just saved or loaded, or a fresh start, is replaced without a question", async () => {
+    // A fresh start: one empty set.
+    runAction("clearAll");
+    expect(asked).toEqual([]);
+
+    await makeJob();
+    const text = await saveDocument();
+    runAction("clearAll");
+    expect(asked).toEqual([]);
+    expect(sets.state.sets).toHaveLength(1);
+
+    documents.loadText(text);
+    runAction("clearAll");
+    expect(asked).toEqual([]);
+
+    // A change after the load makes the sets unsaved again.
+    documents.loadText(text);
+    sets.state.sets[0]!.pageCount = 321;
+    runAction("clearAll");
+    await settle();
+    expect(asked.map((q) => q[0])).toEqual(["전체 초기화"]);
   });
 });

@@ -106,7 +106,7 @@ describe("the menu bar on the page", () => {
     press("ArrowUp");
     expect(active().id).toBe("menuExit");
     press("ArrowDown");
-    expect(active().id).toBe("menuOpenPdf");
+    expect(active().id).toBe("menuNewWork");
     press("ArrowLeft");
     expect(active().id).toBe("menuHelp");
     press(" ");

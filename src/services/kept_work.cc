@@ -1,0 +1,41 @@
+#include "services/kept_work.h"
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/paths.h"
+#include "core/strings.h"
+#include "services/settings_document.h"
+
+namespace quarvel {
+
+std::string KeptWorkFile() { return JoinPath(UserStateDir(), "work.qrvx"); }
+
+Status KeepWork(const std::string& file, std::string_view text, std::time_t now) {
+  auto doc = ParseUISettingsDocument(TrimSpace(text));
+  if (!doc) return Errorf("작업 상태를 저장하지 못했습니다: %w", {doc.error()});
+  if (!doc->Kind.empty() && doc->Kind != kSettingsKind) {
+    return Errorf("작업 상태를 저장하지 못했습니다: 설정 문서가 아닙니다 (kind=%s)", {doc->Kind});
+  }
+  FillSettingsDefaults(doc.value(), now);
+  auto content = FormatUISettingsDocument(doc.value());
+  if (!content) return Errorf("작업 상태를 저장하지 못했습니다: %w", {content.error()});
+  Status folder = MakeDirAll(DirName(file), 0700);
+  if (!folder) return Errorf("작업 상태를 저장하지 못했습니다: %w", {folder.error()});
+  Status written = WriteFileWhole(file, *content, /*syncToDisk=*/true);
+  if (!written) return Errorf("작업 상태를 저장하지 못했습니다: %w", {written.error()});
+  return Status::Ok();
+}
+
+Result<std::string> ReadKeptWork(const std::string& file) {
+  if (!FileExists(file)) return std::string();
+  auto content = ReadFileBounded(file, kMaxSettingsDocumentBytes);
+  if (!content) return Errorf("이전 작업을 불러오지 못했습니다: %w", {content.error()});
+  auto doc = ParseUISettingsDocument(content.value());
+  if (!doc) return Errorf("이전 작업을 불러오지 못했습니다: %w", {doc.error()});
+  if (!doc->Kind.empty() && doc->Kind != kSettingsKind) {
+    return Errorf("이전 작업을 불러오지 못했습니다: 설정 문서가 아닙니다 (kind=%s)", {doc->Kind});
+  }
+  return std::move(content.value());
+}
+
+}  // namespace quarvel
