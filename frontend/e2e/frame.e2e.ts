@@ -63,6 +63,7 @@ describe("menus", () => {
       els.map((e) => [e.querySelector("span")!.textContent, e.querySelector("kbd")!.textContent]),
     );
     expect(items).toEqual([
+      ["새 작업", "Ctrl+N"],
       ["원고 PDF 가져오기", "Ctrl+O"],
       ["표지 인쇄…", "Ctrl+Shift+P"],
       ["종료", "Alt+F4"],
@@ -72,7 +73,7 @@ describe("menus", () => {
   it("open on keyboard focus; help items answer Enter", async () => {
     await page.focus("#menuHelpMenu .menu-title");
     expect(await page.isVisible("#menuUsageTour")).toBe(true);
-    await page.keyboard.press("Tab");
+    await page.keyboard.press("ArrowDown");
     expect(await page.evaluate(() => document.activeElement?.id)).toBe("menuHelp");
     await page.keyboard.press("Enter");
     expect(await page.isVisible("#modalHelp")).toBe(true);
@@ -92,7 +93,8 @@ describe("shortcuts and dialogs", () => {
     expect(await page.getAttribute("#helpFrame", "src")).toBe("help.html");
     await page.keyboard.press("Escape");
     expect(await page.isVisible("#modalHelp")).toBe(false);
-    expect(await page.evaluate(() => document.activeElement?.id)).toBe("menuHelp");
+    // Back in the field it came from.
+    expect(await field.evaluate((f) => f === document.activeElement)).toBe(true);
     await page.click("#advancedHeader");
   });
 

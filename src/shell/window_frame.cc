@@ -21,6 +21,20 @@ WindowSize WorkAreaOf(GtkWindow* window) {
 
 namespace {
 
+// Whether the desktop asks for dark colours, read as WebKitGTK reads it for
+// the page's prefers-color-scheme: the dark variant preferred, a theme named
+// "...-dark", or GTK_THEME "NAME:dark".
+bool DesktopPrefersDark() {
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean preferDark = FALSE;
+  gchar* theme = nullptr;
+  if (settings) g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &theme, nullptr);
+  bool dark = preferDark || (theme && g_str_has_suffix(theme, "-dark"));
+  g_free(theme);
+  const char* forced = g_getenv("GTK_THEME");
+  return dark || (forced && g_str_has_suffix(forced, ":dark"));
+}
+
 // Keeps the size the user leaves the window at (not a maximised or full
 // screen one, which the next start would take for a wish).
 void KeepSizeOnClose(GtkWidget* window, gpointer) {
@@ -63,8 +77,12 @@ GtkWidget* WindowFrame::Build() {
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(titleCss_),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   GtkCssProvider* background = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(background, "window { background-color: rgb(240,240,240); }", -1,
-                                  nullptr);
+  // What shows before the page paints: light grey, or the page's dark
+  // starting colour under a dark desktop (no white flash).
+  gtk_css_provider_load_from_data(background,
+                                  DesktopPrefersDark() ? "window { background-color: rgb(22,27,34); }"
+                                                       : "window { background-color: rgb(240,240,240); }",
+                                  -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window),
                                  GTK_STYLE_PROVIDER(background),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -53,7 +53,7 @@ TEST_F(KeptWork, NothingKeptGivesNull) {
 
 TEST_F(KeptWork, KeptWorkComesBackWithTheFilesThatAreGone) {
   const std::string here = dir.File("표지.pdf");
-  WriteFixturePdf(here, {PageOfMM(210, 297), PageOfMM(20, 297)});
+  testing::WriteFixturePdf(here, {testing::PageOfMM(210, 297), testing::PageOfMM(20, 297)});
   const std::string gone = dir.File("사라진.pdf");
   const std::string text = TwoSets(here, gone);
 

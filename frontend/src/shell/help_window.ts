@@ -1,5 +1,5 @@
 // The help window: an overlay holding the help page. Opening focuses its ×;
-// closing returns the focus to the menu item "사용 도움말".
+// closing returns the focus where it was, as every dialog does.
 import { registerAction } from "../actions";
 import type { FrameElements } from "../dom";
 import { closeDialog, openDialog, setDialogCloser } from "./dialogs";
@@ -10,12 +10,8 @@ export function initHelpWindow(el: FrameElements): void {
     openDialog("modalHelp");
     el.btnHelpClose.focus();
   };
-  const close = () => {
-    closeDialog("modalHelp");
-    // The item sits in a hidden list: focusing its menu's title shows the list.
-    el.menuHelp.closest(".menu")?.querySelector<HTMLElement>(".menu-title")?.focus();
-    el.menuHelp.focus();
-  };
+  // Closing gives the focus back where it was when help opened (dialogs.ts).
+  const close = () => closeDialog("modalHelp");
   registerAction("help", open);
   setDialogCloser("modalHelp", close);
   el.btnHelpClose.addEventListener("click", close);
