@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/strings.h"
 #include "services/settings_document.h"
+#include "services/settings_files.h"
 
 namespace quarvel {
 
@@ -28,14 +29,10 @@ Status KeepWork(const std::string& file, std::string_view text, std::time_t now)
 
 Result<std::string> ReadKeptWork(const std::string& file) {
   if (!FileExists(file)) return std::string();
-  auto content = ReadFileBounded(file, kMaxSettingsDocumentBytes);
-  if (!content) return Errorf("이전 작업을 불러오지 못했습니다: %w", {content.error()});
-  auto doc = ParseUISettingsDocument(content.value());
-  if (!doc) return Errorf("이전 작업을 불러오지 못했습니다: %w", {doc.error()});
-  if (!doc->Kind.empty() && doc->Kind != kSettingsKind) {
-    return Errorf("이전 작업을 불러오지 못했습니다: 설정 문서가 아닙니다 (kind=%s)", {doc->Kind});
-  }
-  return std::move(content.value());
+  // Read and checked as any settings document the user opens.
+  auto text = ReadUISettingsFile(file);
+  if (!text) return Errorf("이전 작업을 불러오지 못했습니다: %w", {text.error()});
+  return text;
 }
 
 }  // namespace quarvel
