@@ -59,26 +59,34 @@ export class StoredPreferences implements KeyValueStore {
     if (this.values.get(key) === value) return;
     this.values.set(key, value);
     write(this.local, key, value);
-    // A splitter's drag writes at every pointer move: the backend gets the last value.
+    // A splitter's drag writes at every pointer move: while one write is on
+    // its way, only the newest value of each key waits for the next.
     this.pending.set(key, value);
-    if (this.timer === undefined) this.timer = setTimeout(() => this.flush(), STORE_DELAY_MS);
+    void this.flush();
   }
 
-  /** Hands the changed preferences to the backend now. */
-  flush(): void {
-    if (this.timer !== undefined) clearTimeout(this.timer);
-    this.timer = undefined;
-    for (const [key, value] of this.pending) {
-      this.call("StorePreference", key, value).catch((err: unknown) => console.warn("[preferences] not stored:", err));
-    }
-    this.pending.clear();
+  /** Hands the changed preferences to the backend; resolves once they have all arrived or failed. */
+  async flush(): Promise<void> {
+    if (this.sending) return this.sending;
+    this.sending = (async () => {
+      while (this.pending.size) {
+        const batch = [...this.pending];
+        this.pending.clear();
+        await Promise.all(
+          batch.map(([key, value]) =>
+            this.call("StorePreference", key, value).catch((err: unknown) => console.warn("[preferences] not stored:", err)),
+          ),
+        );
+      }
+    })().finally(() => {
+      this.sending = null;
+    });
+    return this.sending;
   }
 
   private readonly pending = new Map<string, string>();
-  private timer: ReturnType<typeof setTimeout> | undefined;
+  private sending: Promise<void> | null = null;
 }
-
-const STORE_DELAY_MS = 300;
 
 function localKeys(local: LocalStorage | null): string[] {
   const out: string[] = [];

@@ -2,7 +2,7 @@
 // preferences of the page's own storage are handed over once, writes reach
 // the backend with the last value only, and an unreachable backend leaves the
 // page's own storage in use.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { StoredPreferences } from "../../src/settings/preferences";
 import { fakeBackend } from "../support/fake_backend";
 
@@ -19,9 +19,6 @@ function localStore(entries: Record<string, string> = {}) {
   };
 }
 
-beforeEach(() => vi.useFakeTimers());
-afterEach(() => vi.useRealTimers());
-
 describe("preferences kept by the backend", () => {
   it("takes the backend's values over the page's and hands over what only the page had", async () => {
     const backend = fakeBackend({
@@ -36,24 +33,23 @@ describe("preferences kept by the backend", () => {
     expect(store.getItem("broken")).toBeNull();
     // Keys of other programs on the same origin stay out.
     expect(store.getItem("other")).toBeNull();
-    await vi.advanceTimersByTimeAsync(1000);
+    await store.flush();
     expect(backend.calls("StorePreference")).toEqual([["quarvel_usage_tour_tts", "0"]]);
   });
 
-  it("a drag's many writes reach the backend as its last value, unchanged values not at all", async () => {
+  it("a drag's many writes: the first goes at once, then only the newest; unchanged values not at all", async () => {
     const backend = fakeBackend({ LoadPreferences: () => ({ a: "1" }), StorePreference: () => null });
     const local = localStore();
     const store = new StoredPreferences(backend.call, local);
     await store.load();
     for (let x = 200; x <= 260; x += 10) store.setItem("quarvel_layout_v2", JSON.stringify({ colLeft: x }));
     store.setItem("a", "1");
-    expect(backend.calls("StorePreference")).toEqual([]);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(backend.calls("StorePreference")).toEqual([["quarvel_layout_v2", '{"colLeft":260}']]);
+    await store.flush();
+    expect(backend.calls("StorePreference")).toEqual([
+      ["quarvel_layout_v2", '{"colLeft":200}'],
+      ["quarvel_layout_v2", '{"colLeft":260}'],
+    ]);
     expect(local.data.get("quarvel_layout_v2")).toBe('{"colLeft":260}');
-    store.setItem("b", "2");
-    store.flush();
-    expect(backend.calls("StorePreference")).toHaveLength(2);
   });
 
   it("without the backend the page's own storage is read, and a failing store never throws", async () => {
@@ -63,8 +59,7 @@ describe("preferences kept by the backend", () => {
     await store.load();
     expect(store.getItem("quarvel-last-printer")).toBe("사무실");
     store.setItem("quarvel-last-printer", "집");
-    store.flush();
-    await vi.advanceTimersByTimeAsync(0);
+    await store.flush();
     expect(store.getItem("quarvel-last-printer")).toBe("집");
   });
 });
