@@ -85,7 +85,8 @@ describe("menus", () => {
 describe("shortcuts and dialogs", () => {
   it("F1 opens help from inside a text field; Escape closes it and focus returns", async () => {
     await page.click("#advancedHeader");
-    const field = page.locator("#workArea input[type=text], #workArea input:not([type])").first();
+    // A field of the output settings: set cards are drawn anew, and their fields with them.
+    const field = page.locator("#txtPaperW");
     await field.focus();
     await page.keyboard.press("F1");
     expect(await page.isVisible("#modalHelp")).toBe(true);
