@@ -139,6 +139,12 @@ describe("the keyboard alone", () => {
     expect(await activeId(page)).toBe("txtBleed");
     expect(await page.getAttribute("#menuFileTitle", "aria-expanded")).toBe("false");
     expect(await page.isVisible(".modal-overlay:not(.hidden)")).toBe(false);
+
+    // Alt pressed alone takes the menu bar as F10 does; pressed again it gives the focus back.
+    await page.keyboard.press("Alt");
+    expect(await activeId(page)).toBe("menuFileTitle");
+    await page.keyboard.press("Alt");
+    expect(await activeId(page)).toBe("txtBleed");
   });
 });
 
@@ -174,6 +180,14 @@ describe("colour scheme", () => {
       // Text keeps its contrast on the card; the sheet stays paper white.
       expect(Math.abs(luminance(colours.text) - luminance(colours.card))).toBeGreaterThan(0.45);
       expect(luminance(colours.slot)).toBeGreaterThan(0.95);
+      // The tour's card keeps its text readable.
+      await page.evaluate(() => document.getElementById("menuUsageTour")!.click());
+      await page.waitForSelector(".tour-card");
+      const card = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector(".tour-text")!);
+        return { text: style.color, face: getComputedStyle(document.querySelector(".tour-card")!).backgroundColor };
+      });
+      expect(Math.abs(luminance(card.text) - luminance(card.face)), JSON.stringify(card)).toBeGreaterThan(0.45);
       const [bg] = JSON.parse((await titleBar).postData() ?? "[]") as string[];
       const n = parseInt(bg!.slice(1), 16);
       const brightness = (299 * (n >> 16) + 587 * ((n >> 8) & 255) + 114 * (n & 255)) / 1000;
