@@ -42,7 +42,7 @@ export function withoutFiles(doc: Loose, gone: ReadonlySet<string>): Loose {
 }
 
 /** One file the kept work names that is no longer there, with the backend's reason. */
-export interface MissingFile {
+interface MissingFile {
   path: string;
   error: string;
 }

@@ -13,7 +13,7 @@ export function wrapIndex(index: number, step: number, count: number): number {
 }
 
 /** What a key does inside the menu bar: on a menu's title or on one of its items. */
-export type MenuMove =
+type MenuMove =
   | { kind: "menu"; step: number; into: "title" | "first" }
   | { kind: "item"; to: "next" | "prev" | "first" | "last" }
   | { kind: "activate" }
@@ -45,7 +45,7 @@ export function menuKey(key: string, onTitle: boolean): MenuMove {
   }
 }
 
-export interface Menubar {
+interface Menubar {
   /** Opens the first menu with focus on its title (F10, Alt). */
   openFirst(): void;
   /** Closes every list and gives focus back to where it was. */
