@@ -31,7 +31,13 @@ export function initMenus(el: FrameElements): void {
   bind(el.btnRotateAllFaces, "rotateAllFaces");
   bind(el.btnRotateAllSpines, "rotateAllSpines");
 
-  registerAction("quit", () => quit().catch(() => {}));
+  // "종료" goes the way of the window's ×: it asks while a cover or a print
+  // runs, and the work is kept before the window goes.
+  registerAction("quit", async () => {
+    const ask = window.__quarvelAskClose;
+    if (ask && !(await ask())) return;
+    await quit().catch(() => {});
+  });
 
   el.lnkHome.addEventListener("click", (e) => {
     e.preventDefault();

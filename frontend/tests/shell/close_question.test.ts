@@ -98,3 +98,34 @@ describe("closing the window", () => {
     expect(leave(win).defaultPrevented).toBe(false);
   });
 });
+
+describe("keeping the work on closing", () => {
+  it("keeps it before the window may go, and not when the user stays", async () => {
+    mountPageMarkup();
+    work = new RunningWork();
+    const win = new EventTarget() as EventTarget & { __quarvelAskClose?: () => Promise<boolean> };
+    const order: string[] = [];
+    initCloseQuestion(
+      {
+        running: () => work.running(),
+        ask: askQuestion,
+        beforeClose: async () => {
+          await settle();
+          order.push("kept");
+        },
+      },
+      win as unknown as Window,
+    );
+    // Nothing runs: kept first, then the answer.
+    await win.__quarvelAskClose!().then((may) => order.push(`may close: ${may}`));
+    expect(order).toEqual(["kept", "may close: true"]);
+
+    const done = work.begin("print");
+    const staying = win.__quarvelAskClose!();
+    await settle();
+    click("btnQuestionNo");
+    await expect(staying).resolves.toBe(false);
+    expect(order).toEqual(["kept", "may close: true"]);
+    done();
+  });
+});
