@@ -6,6 +6,7 @@
 export type ActionName =
   | "openPdf" // add files by dialog (pages)
   | "printCover" // print flow
+  | "makeTemplate" // template of the sheets (output)
   | "quit" // quit through the shell (frame)
   | "openMenubar" // F10 or Alt: the first menu, or back out of the menu bar (frame)
   | "bulkSettings" // set bulk settings dialog (bulk)

@@ -42,6 +42,7 @@ export function frameElements() {
     // menus
     menuOpenPdf: byId<HTMLButtonElement>("menuOpenPdf"),
     menuPrintCover: byId<HTMLButtonElement>("menuPrintCover"),
+    menuMakeTemplate: byId<HTMLButtonElement>("menuMakeTemplate"),
     menuExit: byId<HTMLButtonElement>("menuExit"),
     menuSetBulkSettings: byId<HTMLButtonElement>("menuSetBulkSettings"),
     menuCropMarkSettings: byId<HTMLButtonElement>("menuCropMarkSettings"),
@@ -164,6 +165,19 @@ export function preflightElements() {
   };
 }
 export type PreflightElements = ReturnType<typeof preflightElements>;
+
+// ---- template dialog (frontend/src/output/make_template.ts) ----
+export function templateElements() {
+  return {
+    modalTemplate: byId("modalTemplate"),
+    txtTemplateTrimW: byId<HTMLInputElement>("txtTemplateTrimW"),
+    txtTemplateTrimH: byId<HTMLInputElement>("txtTemplateTrimH"),
+    btnTemplateMake: byId<HTMLButtonElement>("btnTemplateMake"),
+    btnTemplateCancel: byId<HTMLButtonElement>("btnTemplateCancel"),
+    btnTemplateClose: byId<HTMLButtonElement>("btnTemplateClose"),
+  };
+}
+export type TemplateElements = ReturnType<typeof templateElements>;
 
 // ---- set bulk settings dialog (frontend/src/bulk) ----
 export function bulkElements() {

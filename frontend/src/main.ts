@@ -19,11 +19,12 @@ import {
   takeOpenedFiles,
   uploadFile,
 } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, tourElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, templateElements, tourElements } from "./dom";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";
 import { initOutput, type OutputArea } from "./output/output_area";
+import { initMakeTemplate } from "./output/make_template";
 import { initPagesArea, type PagesArea } from "./pages/pages_area";
 import { SheetRequests } from "./preview/sheet_requests";
 import { initPrintFlow } from "./print/print_flow";
@@ -110,6 +111,12 @@ function initAreas(): Areas {
     preflight: (request, beforeAsking) => preflight.confirm(request, beforeAsking),
     progress,
     on,
+  });
+  initMakeTemplate(templateElements(), {
+    call,
+    sets: () => areas.sets.state.sets,
+    freshSet: () => areas.sets.freshSet(),
+    buildRequest: () => areas.output.buildRequest(),
   });
   const bulk = initBulkDialog(bulkElements(), {
     sets: () => areas.sets.state.sets,

@@ -18,5 +18,6 @@ void RegisterSpeechOperations(App& app, OperationTable& ops);
 void RegisterPrintOperations(App& app, OperationTable& ops);
 void RegisterPreflightOperations(App& app, OperationTable& ops);
 void RegisterCompanionOperations(App& app, OperationTable& ops);
+void RegisterTemplateOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

@@ -16,6 +16,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterPrintOperations(app, ops);
   RegisterPreflightOperations(app, ops);
   RegisterCompanionOperations(app, ops);
+  RegisterTemplateOperations(app, ops);
 }
 
 }  // namespace quarvel

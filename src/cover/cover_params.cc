@@ -86,6 +86,8 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("cropMarkGap", c.CropMarkGap);
   field("uploadMode", c.UploadMode);
   field("uploadFilePerSet", c.UploadFilePerSet);
+  field("templateTrimWidthMM", c.TemplateTrimWidthMM);
+  field("templateTrimHeightMM", c.TemplateTrimHeightMM);
 };
 
 constexpr auto kPageInfoFields = [](auto& p, auto&& field) {

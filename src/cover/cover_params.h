@@ -91,6 +91,11 @@ struct CoverParams {
   bool UploadMode = false;
   // In upload mode, one file per set instead of one file of all sets.
   bool UploadFilePerSet = false;
+  // The trimmed size of a front or back without a page (0 or less: not
+  // given); such a face is this size plus the bleed on every side
+  // (EmptyFaceSizeMM), so that templates need no artwork.
+  double TemplateTrimWidthMM = 0;
+  double TemplateTrimHeightMM = 0;
   // Not part of the JSON form: above 0, the request is one set of an upload
   // made set by set, and the cover is named after this set number.
   int OutputSetNumber = 0;

@@ -43,7 +43,7 @@ namespace {
 // it); the stem's end for a name of no such form.
 size_t CoverTailStart(const std::string& stem) {
   size_t start = std::string::npos;
-  for (const char* opening : {"_(", "_표지(", "_세트"}) {
+  for (const char* opening : {"_(", "_표지(", "_템플릿(", "_세트"}) {
     const size_t at = stem.rfind(opening);
     if (at != std::string::npos && (start == std::string::npos || at > start)) start = at;
   }
@@ -70,8 +70,12 @@ std::string FitCoverName(const std::string& path) {
   return JoinPath(folder, std::string(CutAtCharacter(title, max - tail.size())) + tail);
 }
 
-std::string coverOutputFile(const CoverParams& params) {
-  const CoverPageItem& first = params.CoverPages.front();
+namespace {
+
+// The output path of `params` for a document of `kind` ("표지", "템플릿").
+std::string OutputFileOf(const CoverParams& params, const char* kind) {
+  static const CoverPageItem kNoPage{"blank", 0, 0, 0, 0, "None"};
+  const CoverPageItem& first = params.CoverPages.empty() ? kNoPage : params.CoverPages.front();
   std::string folder, name;
   if (first.IsEmpty()) {
     folder = getDesktopPath();
@@ -82,14 +86,23 @@ std::string coverOutputFile(const CoverParams& params) {
   }
   std::string file;
   if (params.OutputSetNumber > 0) {
-    file = Format("%s_세트%d_표지.pdf", {name, static_cast<long long>(params.OutputSetNumber)});
+    file = Format("%s_세트%d_%s.pdf",
+                  {name, static_cast<long long>(params.OutputSetNumber), std::string(kind)});
   } else if (params.Thicknesses.size() >= 2) {
-    file = Format("%s_표지(%d세트).pdf",
-                  {name, static_cast<long long>(params.Thicknesses.size())});
+    file = Format("%s_%s(%d세트).pdf",
+                  {name, std::string(kind), static_cast<long long>(params.Thicknesses.size())});
   } else {
-    file = Format("%s_(%.0fmm)_표지.pdf", {name, params.Thickness});
+    file = Format("%s_(%.0fmm)_%s.pdf", {name, params.Thickness, std::string(kind)});
   }
   return FitCoverName(JoinPath(folder, file));
+}
+
+}  // namespace
+
+std::string coverOutputFile(const CoverParams& params) { return OutputFileOf(params, "표지"); }
+
+std::string templateOutputFile(const CoverParams& params) {
+  return OutputFileOf(params, "템플릿");
 }
 
 bool spaceFixFileExists(const std::string& path) {

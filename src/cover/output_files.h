@@ -24,6 +24,9 @@ std::string PathStem(const std::string& path);
 // "<name>_세트<n>_표지.pdf". A name longer than the folder's file system
 // takes is shortened by FitCoverName.
 std::string coverOutputFile(const CoverParams& params);
+// The same names with "템플릿" for "표지" ("<name>_(<thickness>mm)_템플릿.pdf"),
+// for a template of the request's sheets; a request without pages is "blank".
+std::string templateOutputFile(const CoverParams& params);
 
 // The path with a name longer than its folder's file system takes shortened:
 // the title (the part before the cover's own "_(…mm)_표지", "_표지(…세트)" or

@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "cover/cover_set.h"
 #include "cover/sheet_geometry.h"
 #include "pdf/page_importer.h"
 #include "pdf/qpdf_util.h"
@@ -30,6 +31,12 @@ std::optional<PageSizeMM> ReadPageSize(QPDF& doc, int pageNo) {
 }
 
 }  // namespace
+
+PageSizeMM EmptyFaceSizeMM(const CoverParams& params, const CoverPageItem& item) {
+  auto side = [&](double trim, double own) { return trim > 0 ? trim + 2 * params.Bleed : own; };
+  return PageSizeMM{side(params.TemplateTrimWidthMM, EmptyPageWidthMM(item)),
+                    side(params.TemplateTrimHeightMM, EmptyPageHeightMM(item))};
+}
 
 std::optional<PageSizeMM> ItemPageSizes::SizeOf(const CoverPageItem& item) {
   if (item.WidthMM > 0 && item.HeightMM > 0) return PageSizeMM{item.WidthMM, item.HeightMM};

@@ -19,6 +19,12 @@ struct PageSizeMM {
   double width = 0, height = 0;
 };
 
+// The size of an empty front or back on the sheet: each side the request's
+// template trim plus the bleed on both edges when that trim is given (above
+// 0), else the item's own (EmptyPageWidthMM, EmptyPageHeightMM). So a
+// request of sizes alone lays out the sheet a template shows.
+PageSizeMM EmptyFaceSizeMM(const CoverParams& params, const CoverPageItem& item);
+
 class PageSizeLookup {
  public:
   virtual ~PageSizeLookup() = default;

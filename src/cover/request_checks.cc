@@ -73,6 +73,8 @@ Status CheckCoverParams(const CoverParams& p) {
       .Check("rotate1", p.Rotate1, -kMaxTurn, kMaxTurn)
       .Check("rotate2", p.Rotate2, -kMaxTurn, kMaxTurn)
       .Check("rotate3", p.Rotate3, -kMaxTurn, kMaxTurn);
+  c.Check("templateTrimWidthMM", p.TemplateTrimWidthMM, 0, kMaxSize)
+      .Check("templateTrimHeightMM", p.TemplateTrimHeightMM, 0, kMaxSize);
   for (size_t i = 0; i < p.CoverPages.size(); ++i) {
     const CoverPageItem& item = p.CoverPages[i];
     const std::string at = Format("coverPages[%d].", {i});

@@ -27,6 +27,7 @@ std::string PageSizeProblem(double widthPt, double heightPt);
 //   thickness, thicknesses[i]                            0 .. 200
 //   bleed                                                0 .. 50
 //   paperWidth/Height, cropWidth/Height                  0 .. 5000
+//   templateTrimWidthMM/HeightMM                         0 .. 5000
 //   topMargin, rightMargin, spineOffsetX/Y             -5000 .. 5000
 //   cropGap, cropMarkGap, cropMarkLen, cropMarkWidth (points)
 //                                                      -5000 .. 5000 (0 or less: default)

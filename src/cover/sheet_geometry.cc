@@ -39,8 +39,9 @@ SlotPage PageOf(const CoverParams& params, size_t set, Slot slot,
   p.empty = item.IsEmpty();
   if (p.empty) {
     if (slot != Slot::Spine) {
-      p.width = EmptyPageWidthMM(item) * k;
-      p.height = EmptyPageHeightMM(item) * k;
+      const PageSizeMM face = EmptyFaceSizeMM(params, item);
+      p.width = face.width * k;
+      p.height = face.height * k;
     }
   } else if (size) {
     p.width = size->width * k;

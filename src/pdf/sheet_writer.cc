@@ -67,6 +67,7 @@ void SheetWriter::AddPage(double width, double height) {
   p.width = width;
   p.height = height;
   p.xobjects = QPDFObjectHandle::newDictionary();
+  p.properties = QPDFObjectHandle::newDictionary();
   pages_.push_back(std::move(p));
 }
 
@@ -140,6 +141,22 @@ void SheetWriter::RotateAbout(double degrees, double x, double y) {
        Num(e) + " " + Num(f) + " cm");
 }
 
+void SheetWriter::BeginOptionalContent(QPDFObjectHandle group) {
+  Page* p = current();
+  if (!p) return;
+  const std::string id = group.getObjGen().unparse(' ');
+  auto it = p->groups.find(id);
+  if (it == p->groups.end()) {
+    const std::string name = "/OC" + std::to_string(p->groups.size() + 1);
+    p->properties.replaceKey(name, group);
+    it = p->groups.emplace(id, name).first;
+  }
+  version_.Raise(kOptionalContentVersion);
+  Emit("/OC " + it->second + " BDC");
+}
+
+void SheetWriter::EndOptionalContent() { Emit("EMC"); }
+
 void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double w, double h) {
   Page* p = current();
   if (!p) return;
@@ -167,6 +184,7 @@ Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>
     for (Page& p : pages_) {
       QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
       if (!p.names.empty()) resources.replaceKey("/XObject", p.xobjects);
+      if (!p.groups.empty()) resources.replaceKey("/Properties", p.properties);
       QPDFObjectHandle page = doc_->makeIndirectObject(QPDFObjectHandle::newDictionary());
       page.replaceKey("/Type", shared_.Name("/Page"));
       page.replaceKey("/MediaBox", shared_.Rectangle({0, 0, p.width, p.height}));

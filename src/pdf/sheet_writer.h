@@ -74,6 +74,12 @@ class SheetWriter {
   // page) about (x, y). Quarter turns use exact matrices.
   void RotateAbout(double degrees, double x, double y);
 
+  // Marks what is drawn until EndOptionalContent as content of the optional
+  // content group `group` (pdf/optional_content.h), so that a viewer can
+  // hide it: /OC marked content named in the page's /Properties.
+  void BeginOptionalContent(QPDFObjectHandle group);
+  void EndOptionalContent();
+
   // Draws a template so that the upright page fills the box with its top-left
   // corner at (x, y), `w` wide and `h` high, under the current transformation
   // and clipping.
@@ -102,6 +108,8 @@ class SheetWriter {
     std::optional<Box> trimBox, bleedBox;
     QPDFObjectHandle xobjects;  // the page's /XObject resource dictionary
     std::map<std::string, std::string> names;  // form's object id -> resource name
+    QPDFObjectHandle properties;  // the page's /Properties: optional content groups
+    std::map<std::string, std::string> groups;  // group's object id -> resource name
   };
   Page* current();
   void Emit(const std::string& op);

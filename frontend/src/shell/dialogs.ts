@@ -13,6 +13,7 @@ const ESCAPE_ORDER = [
   "modalSettings",
   "modalPreflight",
   "modalCropMark",
+  "modalTemplate",
 ] as const;
 type DialogId = (typeof ESCAPE_ORDER)[number];
 

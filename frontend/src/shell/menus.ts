@@ -14,6 +14,7 @@ export function initMenus(el: FrameElements): void {
   bind(el.menuNewWork, "newWork");
   bind(el.menuOpenPdf, "openPdf");
   bind(el.menuPrintCover, "printCover");
+  bind(el.menuMakeTemplate, "makeTemplate");
   bind(el.menuExit, "quit");
   bind(el.menuSetBulkSettings, "bulkSettings");
   bind(el.menuCropMarkSettings, "cropMarkSettings");
