@@ -46,7 +46,15 @@ describe("making templates from the window", () => {
     const made = (await toastText(page, /템플릿을 만들었습니다/)).replace(/^.*만들었습니다: /, "");
     expect(made.startsWith(join(dir, "two_"))).toBe(true);
     expect(made).toContain("_템플릿");
+    // The cover of the same sets, past the preflight's findings when it has any.
     await page.click("#btnMakeCover");
+    const preflight = page.locator("#modalPreflight");
+    const coverToast = page.locator(".toast").filter({ hasText: /_표지.*\.pdf$/ }).last();
+    const first = await Promise.race([
+      preflight.waitFor({ state: "visible", timeout: 120000 }).then(() => "preflight", () => "none"),
+      coverToast.waitFor({ timeout: 120000 }).then(() => "cover", () => "none"),
+    ]);
+    if (first === "preflight") await page.click("#btnPreflightContinue");
     const cover = await toastText(page, /_표지.*\.pdf$/);
     expect(pageSizes(made)).toEqual(pageSizes(cover));
     expect(text(made)).toMatch(/앞표지 \d+(\.\d)? × \d+(\.\d)? mm/);
