@@ -3,23 +3,14 @@
 namespace quarvel::pdf {
 namespace {
 
-// The array under `key` of `dict`, made when it is not an array.
-QPDFObjectHandle ArrayAt(QPDFObjectHandle dict, const std::string& key) {
-  QPDFObjectHandle a = dict.getKey(key);
-  if (!a.isArray()) {
-    a = QPDFObjectHandle::newArray();
-    dict.replaceKey(key, a);
+// The array (or dictionary) under `key` of `dict`, made when it is not one.
+QPDFObjectHandle MemberAt(QPDFObjectHandle dict, const std::string& key, bool array) {
+  QPDFObjectHandle m = dict.getKey(key);
+  if (array ? !m.isArray() : !m.isDictionary()) {
+    m = array ? QPDFObjectHandle::newArray() : QPDFObjectHandle::newDictionary();
+    dict.replaceKey(key, m);
   }
-  return a;
-}
-
-QPDFObjectHandle DictionaryAt(QPDFObjectHandle dict, const std::string& key) {
-  QPDFObjectHandle d = dict.getKey(key);
-  if (!d.isDictionary()) {
-    d = QPDFObjectHandle::newDictionary();
-    dict.replaceKey(key, d);
-  }
-  return d;
+  return m;
 }
 
 }  // namespace
@@ -29,11 +20,11 @@ QPDFObjectHandle AddOptionalContentGroup(QPDF& doc, const std::string& name) {
   group.replaceKey("/Type", QPDFObjectHandle::newName("/OCG"));
   group.replaceKey("/Name", QPDFObjectHandle::newUnicodeString(name));
 
-  QPDFObjectHandle properties = DictionaryAt(doc.getRoot(), "/OCProperties");
-  ArrayAt(properties, "/OCGs").appendItem(group);
-  QPDFObjectHandle defaults = DictionaryAt(properties, "/D");
-  ArrayAt(defaults, "/Order").appendItem(group);
-  ArrayAt(defaults, "/ON").appendItem(group);
+  QPDFObjectHandle properties = MemberAt(doc.getRoot(), "/OCProperties", false);
+  MemberAt(properties, "/OCGs", true).appendItem(group);
+  QPDFObjectHandle defaults = MemberAt(properties, "/D", false);
+  MemberAt(defaults, "/Order", true).appendItem(group);
+  MemberAt(defaults, "/ON", true).appendItem(group);
   return group;
 }
 
