@@ -48,6 +48,11 @@ cairo_status_t SpineDocument::Collect(void* closure, const unsigned char* data,
   return CAIRO_STATUS_SUCCESS;
 }
 
+void SpineDocument::NextPage(double widthMM, double heightMM) {
+  cairo_show_page(cr_);
+  cairo_pdf_surface_set_size(surface_, widthMM * kPointsPerMM, heightMM * kPointsPerMM);
+}
+
 void SpineDocument::AddFont(const std::string& family, const std::string& style,
                             std::shared_ptr<const FontFace> face) {
   fonts_[FontKey(family, style)] = std::move(face);

@@ -24,11 +24,15 @@ namespace quarvel {
 
 class SpineDocument {
  public:
-  // A document with one page of `widthMM` x `heightMM`.
+  // A document whose first page is `widthMM` x `heightMM`.
   SpineDocument(double widthMM, double heightMM);
   ~SpineDocument();
   SpineDocument(const SpineDocument&) = delete;
   SpineDocument& operator=(const SpineDocument&) = delete;
+
+  // Ends the current page and begins another of `widthMM` x `heightMM`;
+  // fonts, colours and the selected font stay.
+  void NextPage(double widthMM, double heightMM);
 
   // Registers `face` as `family` in `style` ("" regular, "B" bold).
   void AddFont(const std::string& family, const std::string& style,

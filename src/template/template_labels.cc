@@ -41,12 +41,9 @@ void Centred(SpineDocument& doc, const std::u32string& text, double width, doubl
 
 }  // namespace
 
-Result<std::string> TypesetTemplateLabels(double widthMM, double heightMM,
-                                          const TemplateGuides& guides,
-                                          const std::string& spineLine, const KoreanFaces& faces) {
-  SpineDocument doc(widthMM, heightMM);
-  doc.AddFont(kFamily, "", faces.regular);
-  doc.SetTextColor(kLabelColour.r, kLabelColour.g, kLabelColour.b);
+namespace {
+
+void DrawLabels(SpineDocument& doc, const TemplateGuides& guides, const std::string& spineLine) {
   for (const PanelGuide& p : guides.panels) {
     const Rect& a = p.area;
     const double cx = a.x + a.w / 2, cy = a.y + a.h / 2;
@@ -59,16 +56,30 @@ Result<std::string> TypesetTemplateLabels(double widthMM, double heightMM,
       doc.RotateClockwise(90, cx, cy);
       Centred(doc, label, w, cx, cy);
       doc.RestoreState();
-    } else {
-      const double w = FitFont(doc, label, kLabelPt, a.w - 2 * kTemplateSafeMarginMM, a.h);
-      Centred(doc, label, w, cx, cy);
-      if (p.kind == Slot::Back && !spineLine.empty()) {
-        const double labelHeight = doc.FontSizeMM();
-        const std::u32string note = DecodeUtf8(spineLine);
-        const double nw = FitFont(doc, note, kNotePt, a.w - 2 * kTemplateSafeMarginMM, a.h);
-        Centred(doc, note, nw, cx, cy + labelHeight * 1.2 + doc.FontSizeMM());
-      }
+      continue;
     }
+    const double w = FitFont(doc, label, kLabelPt, a.w - 2 * kTemplateSafeMarginMM, a.h);
+    Centred(doc, label, w, cx, cy);
+    if (p.kind == Slot::Back && !spineLine.empty()) {
+      const double labelHeight = doc.FontSizeMM();
+      const std::u32string note = DecodeUtf8(spineLine);
+      const double nw = FitFont(doc, note, kNotePt, a.w - 2 * kTemplateSafeMarginMM, a.h);
+      Centred(doc, note, nw, cx, cy + labelHeight * 1.2 + doc.FontSizeMM());
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::string> TypesetTemplateLabels(const std::vector<LabelPage>& pages,
+                                          const KoreanFaces& faces) {
+  if (pages.empty()) return Error("템플릿에 쪽이 없습니다");
+  SpineDocument doc(pages[0].widthMM, pages[0].heightMM);
+  doc.AddFont(kFamily, "", faces.regular);
+  doc.SetTextColor(kLabelColour.r, kLabelColour.g, kLabelColour.b);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) doc.NextPage(pages[i].widthMM, pages[i].heightMM);
+    if (pages[i].guides) DrawLabels(doc, *pages[i].guides, pages[i].spineLine);
   }
   return doc.Finish();
 }

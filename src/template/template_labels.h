@@ -1,10 +1,11 @@
-// The texts of a template sheet (each panel's name and size, and the spine
-// line) typeset in the Korean UI font as a one-page PDF of the sheet's size,
+// The texts of template sheets (each panel's name and size, and the spine
+// line) typeset in the Korean UI font as a PDF page of each sheet's size,
 // which the template draws over its guides: the fonts go in as subsets with
 // a ToUnicode map, so that text tools read the labels.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "cover/sheet_geometry.h"
@@ -19,11 +20,18 @@ struct GuideColour {
 };
 inline constexpr GuideColour kLabelColour{0, 94, 184};
 
-// The labels of `guides` on a page of widthMM x heightMM: each centred in its
-// panel, a spine's turned a quarter clockwise along it; `spineLine` under
-// the back's label. A label wider than its panel's safe width is set smaller.
-Result<std::string> TypesetTemplateLabels(double widthMM, double heightMM,
-                                          const TemplateGuides& guides,
-                                          const std::string& spineLine, const KoreanFaces& faces);
+// The labels of one sheet of widthMM x heightMM: each panel's centred in
+// it, a spine's turned a quarter clockwise along it; `spineLine` under the
+// back's label. A label wider than its panel's safe width is set smaller.
+struct LabelPage {
+  double widthMM = 0, heightMM = 0;
+  const TemplateGuides* guides = nullptr;
+  std::string spineLine;
+};
+
+// All sheets' labels in one document, a page each in order: one file, and
+// the font's glyphs embedded once for all of them.
+Result<std::string> TypesetTemplateLabels(const std::vector<LabelPage>& pages,
+                                          const KoreanFaces& faces);
 
 }  // namespace quarvel

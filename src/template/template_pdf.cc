@@ -48,60 +48,82 @@ CoverParams WithPages(CoverParams params) {
   return params;
 }
 
-// The labels' page imported into the sheet's document: typeset into a file
-// of this process's temporary folder, which goes as soon as the importer has
-// it open.
-Result<pdf::PageTemplate> ImportLabels(pdf::PageImporter& importer, const std::string& bytes) {
-  auto dir = ProcessTempDir();
-  if (!dir) return dir.error();
-  auto path = CreateUniqueFile(*dir, "template-labels-", ".pdf");
-  if (!path) return path.error();
-  Status written = WriteFileWhole(*path, bytes);
-  Result<pdf::PageTemplate> tpl = Error("");
-  if (written) {
+// The labels' document, written into this process's temporary folder for
+// the importer (which opens it once for all its pages); removed when the
+// object ends.
+class LabelsFile {
+ public:
+  static Result<LabelsFile> Write(const std::string& bytes) {
+    auto dir = ProcessTempDir();
+    if (!dir) return dir.error();
+    auto path = CreateUniqueFile(*dir, "template-labels-", ".pdf");
+    if (!path) return path.error();
+    LabelsFile file(*path);
+    if (Status st = WriteFileWhole(*path, bytes); !st) return st.error();
+    return file;
+  }
+  LabelsFile(LabelsFile&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+  LabelsFile(const LabelsFile&) = delete;
+  ~LabelsFile() {
+    if (!path_.empty()) RemoveQuietly(path_);
+  }
+  Result<pdf::PageTemplate> Import(pdf::PageImporter& importer, int pageNo) const {
     try {
-      tpl = importer.Import(*path, 1);
+      return importer.Import(path_, pageNo);
     } catch (const std::exception& e) {
-      tpl = Error(e.what());
+      return Error(e.what());
     }
   }
-  RemoveQuietly(*path);
-  if (!written) return written.error();
-  return tpl;
-}
 
-// One set's template page.
-Status DrawTemplatePage(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
-                        QPDFObjectHandle guideLayer, const SheetLayout& l,
-                        const TemplateRequest& request, const KoreanFaces& faces) {
-  auto guides = GuidesOf(l);
+ private:
+  explicit LabelsFile(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+// One set's sheet and what its template shows.
+struct SetTemplate {
+  SheetLayout layout;
+  TemplateGuides guides;
+  std::string spineLine;
+};
+
+Result<SetTemplate> PlanSet(const CoverParams& params, size_t set, PageSizeLookup& sizes,
+                            const TemplateRequest& request) {
+  SetTemplate t;
+  t.layout = LayOutSheet(params, set, ReadSetPageSizes(params, set, sizes));
+  if (Status st = CheckFitsPaper(t.layout); !st) return st.error();
+  auto guides = GuidesOf(t.layout);
   if (!guides) return guides.error();
+  t.guides = std::move(*guides);
   double spineWidth = 0;
-  for (const PanelGuide& p : guides->panels) {
+  for (const PanelGuide& p : t.guides.panels) {
     if (p.kind == Slot::Spine) spineWidth = p.area.w;
   }
   const TemplateSpineRule rule =
-      l.set < request.SpineRules.size() ? request.SpineRules[l.set] : TemplateSpineRule{};
-  auto labels = TypesetTemplateLabels(l.widthMM, l.heightMM, *guides,
-                                      SpineRuleWords(spineWidth, rule), faces);
-  if (!labels) return Errorf("템플릿 글자를 만들지 못했습니다: %w", {labels.error()});
-  auto form = ImportLabels(importer, *labels);
-  if (!form) return Errorf("템플릿 글자를 넣지 못했습니다: %w", {form.error()});
+      set < request.SpineRules.size() ? request.SpineRules[set] : TemplateSpineRule{};
+  t.spineLine = SpineRuleWords(spineWidth, rule);
+  return t;
+}
 
+// One set's template page, its labels drawn from `labels`.
+void DrawTemplatePage(pdf::SheetWriter& sheet, QPDFObjectHandle guideLayer, const SetTemplate& t,
+                      const pdf::PageTemplate& labels) {
+  const SheetLayout& l = t.layout;
+  const TemplateGuides& g = t.guides;
   sheet.AddPage(l.widthMM * k, l.heightMM * k);
   sheet.BeginOptionalContent(guideLayer);
   sheet.SetLineWidth(kGuideWidthPt);
   Stroke(sheet, kBleedColour);
-  Outline(sheet, guides->bleed);
+  Outline(sheet, g.bleed);
   Stroke(sheet, kSafeColour);
-  for (const PanelGuide& p : guides->panels) {
+  for (const PanelGuide& p : g.panels) {
     if (p.safe) Outline(sheet, *p.safe);
   }
   Stroke(sheet, kFoldColour);
-  for (const LineSegment& f : guides->folds) sheet.Line(f.x1 * k, f.y1 * k, f.x2 * k, f.y2 * k);
+  for (const LineSegment& f : g.folds) sheet.Line(f.x1 * k, f.y1 * k, f.x2 * k, f.y2 * k);
   Stroke(sheet, kTrimColour);
-  Outline(sheet, guides->trim);
-  sheet.DrawTemplate(*form, 0, 0, l.widthMM * k, l.heightMM * k);
+  Outline(sheet, g.trim);
+  sheet.DrawTemplate(labels, 0, 0, l.widthMM * k, l.heightMM * k);
   sheet.EndOptionalContent();
 
   if (!l.marks.empty()) {
@@ -109,8 +131,7 @@ Status DrawTemplatePage(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
     for (const LineSegment& m : l.marks) marks.push_back({m.x1 * k, m.y1 * k, m.x2 * k, m.y2 * k});
     drawMarkLines(sheet, marks, l.markWidthPt);
   }
-  sheet.SetPageBoxes(Points(guides->trim), Points(guides->bleed));
-  return Status::Ok();
+  sheet.SetPageBoxes(Points(g.trim), Points(g.bleed));
 }
 
 }  // namespace
@@ -122,16 +143,30 @@ Result<std::string> CreateTemplate(const TemplateRequest& request, PageSizeLooku
   if (Status st = CheckWholeSets(params); !st) return st.error();
   if (auto checked = fixCoverParamsPaths(params); !checked) return checked.error();
 
+  std::vector<SetTemplate> plans;
+  std::vector<LabelPage> labelPages;
+  const size_t sets = CompleteSets(params);
+  plans.reserve(sets);
+  for (size_t set = 0; set < sets; ++set) {
+    auto plan = PlanSet(params, set, sizes, request);
+    if (!plan) return plan.error();
+    plans.push_back(std::move(*plan));
+  }
+  for (const SetTemplate& t : plans) {
+    labelPages.push_back({t.layout.widthMM, t.layout.heightMM, &t.guides, t.spineLine});
+  }
+  auto labels = TypesetTemplateLabels(labelPages, faces);
+  if (!labels) return Errorf("템플릿 글자를 만들지 못했습니다: %w", {labels.error()});
+  auto labelsFile = LabelsFile::Write(*labels);
+  if (!labelsFile) return Errorf("템플릿 글자를 넣지 못했습니다: %w", {labelsFile.error()});
+
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
   QPDFObjectHandle guideLayer = pdf::AddOptionalContentGroup(sheet.document(), kGuideLayerName);
-  const size_t sets = CompleteSets(params);
   for (size_t set = 0; set < sets; ++set) {
-    const SheetLayout l = LayOutSheet(params, set, ReadSetPageSizes(params, set, sizes));
-    if (Status st = CheckFitsPaper(l); !st) return st.error();
-    if (Status st = DrawTemplatePage(sheet, importer, guideLayer, l, request, faces); !st) {
-      return st.error();
-    }
+    auto form = labelsFile->Import(importer, static_cast<int>(set + 1));
+    if (!form) return Errorf("템플릿 글자를 넣지 못했습니다: %w", {form.error()});
+    DrawTemplatePage(sheet, guideLayer, plans[set], *form);
   }
 
   const std::string target = path.empty() ? templateOutputFile(params) : path;
