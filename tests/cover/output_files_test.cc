@@ -254,6 +254,7 @@ TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
     size_t sets;
     std::string tail;  // the name form with its title left out
     int setNumber = 0;  // one set of an upload made set by set
+    bool asTemplate = false;  // the request's template, not its cover
   };
   const Case cases[] = {
       {"77 syllables: fits whole", KoreanTitle(77), 1, "_(10mm)_표지.pdf"},
@@ -265,6 +266,8 @@ TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
        "_(10mm)_표지.pdf"},
       {"Latin letters", std::string(251, 'x'), 12, "_표지(12세트).pdf"},
       {"one set of an upload made set by set", KoreanTitle(83), 4, "_세트3_표지.pdf", 3},
+      {"a template", KoreanTitle(83), 1, "_(10mm)_템플릿.pdf", 0, true},
+      {"a template of many sets", KoreanTitle(83), 3, "_템플릿(3세트).pdf", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +275,7 @@ TEST(CoverOutputFile, NamesTooLongAreShortenedInTheirTitleOnly) {
     CoverParams p = Request(dir.File(c.title + ".pdf"), 10, c.sets);
     p.OutputSetNumber = c.setNumber;
     const std::string title = PathStem(BaseName(p.CoverPages[0].FilePath));
-    const std::string path = coverOutputFile(p);
+    const std::string path = c.asTemplate ? templateOutputFile(p) : coverOutputFile(p);
     const std::string name = BaseName(path);
     EXPECT_EQ(DirName(path), dir.path());
     ASSERT_LE(name.size(), max);
