@@ -104,6 +104,9 @@ class PageImporter {
     return pinned_ ? pinned_->OpenFileOf(path) : -1;
   }
 
+  // The cover's layers: its pages' groups, and groups of its own drawing.
+  CoverLayers& layers() { return layers_; }
+
   // A temporary copy of the source file `original`, kept for later imports
   // of the same source and removed when the importer ends.
   void HoldCopy(const FileKey& original, const std::string& copy);

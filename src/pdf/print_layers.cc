@@ -89,6 +89,14 @@ void CoverLayers::Add(QPDFObjectHandle group, bool printed) {
   (printed ? on_ : off_).appendItem(group);
 }
 
+QPDFObjectHandle CoverLayers::NewGroup(const std::string& name) {
+  QPDFObjectHandle group = out_.makeIndirectObject(QPDFObjectHandle::newDictionary());
+  group.replaceKey("/Type", QPDFObjectHandle::newName("/OCG"));
+  group.replaceKey("/Name", QPDFObjectHandle::newUnicodeString(name));
+  Add(group, true);
+  return group;
+}
+
 bool CoverLayers::GroupPrints(QPDFObjectHandle group) const {
   if (!group.isIndirect()) return true;
   auto it = known_.find(group.getObjGen());

@@ -45,6 +45,9 @@ class CoverLayers {
   // Lists `group` (a group of the output document) in the cover, on or off
   // as it prints; a group listed before keeps its first state.
   void Add(QPDFObjectHandle group, bool printed);
+  // A new group of the output named `name` (UTF-8), listed on: a layer of
+  // the program's own drawing that a viewer can hide.
+  QPDFObjectHandle NewGroup(const std::string& name);
   size_t size() const { return known_.size(); }
 
   // Whether content under `oc` (a listed group, a membership dictionary, or

@@ -75,7 +75,7 @@ class SheetWriter {
   void RotateAbout(double degrees, double x, double y);
 
   // Marks what is drawn until EndOptionalContent as content of the optional
-  // content group `group` (pdf/optional_content.h), so that a viewer can
+  // content group `group` (pdf/print_layers.h), so that a viewer can
   // hide it: /OC marked content named in the page's /Properties.
   void BeginOptionalContent(QPDFObjectHandle group);
   void EndOptionalContent();

@@ -11,7 +11,6 @@
 #include "cover/sheet_geometry.h"
 #include "cover/source_paths.h"
 #include "pdf/fd_sink.h"
-#include "pdf/optional_content.h"
 #include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 #include "template/template_guides.h"
@@ -162,7 +161,7 @@ Result<std::string> CreateTemplate(const TemplateRequest& request, PageSizeLooku
 
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
-  QPDFObjectHandle guideLayer = pdf::AddOptionalContentGroup(sheet.document(), kGuideLayerName);
+  QPDFObjectHandle guideLayer = importer.layers().NewGroup(kGuideLayerName);
   for (size_t set = 0; set < sets; ++set) {
     auto form = labelsFile->Import(importer, static_cast<int>(set + 1));
     if (!form) return Errorf("템플릿 글자를 넣지 못했습니다: %w", {form.error()});

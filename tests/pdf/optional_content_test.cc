@@ -1,11 +1,11 @@
-// Optional content groups join the catalog's /OCProperties, beside groups it
-// already lists, and content marked with them is named in the page's
-// /Properties.
+// A layer of the program's own drawing joins the cover's layers beside the
+// groups of its pages, on; content marked with it is named in the page's
+// /Properties, and the file declares the version layers came with.
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
-#include "pdf/optional_content.h"
+#include "pdf/page_importer.h"
 #include "pdf/sheet_writer.h"
 
 namespace quarvel::pdf {
@@ -19,21 +19,20 @@ std::vector<std::string> Names(QPDFObjectHandle list) {
   return out;
 }
 
-TEST(OptionalContent, GroupsJoinTheCatalogVisible) {
+TEST(OptionalContent, OwnLayersJoinThePagesLayersOn) {
   SheetWriter sheet;
+  PageImporter importer(sheet.document());
   QPDF& doc = sheet.document();
-  // A document whose catalog lists a group already, with its own default order.
-  QPDFObjectHandle old = doc.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (art) >>"));
-  QPDFObjectHandle ocp = QPDFObjectHandle::parse("<< /D << /Order [] >> >>");
-  ocp.replaceKey("/OCGs", QPDFObjectHandle::newArray({old}));
-  ocp.getKey("/D").getKey("/Order").appendItem(old);
-  doc.getRoot().replaceKey("/OCProperties", ocp);
+  // A placed page's group, off as it prints.
+  QPDFObjectHandle art = doc.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (art) >>"));
+  importer.layers().Add(art, false);
 
-  QPDFObjectHandle guides = AddOptionalContentGroup(doc, "안내선");
+  QPDFObjectHandle guides = importer.layers().NewGroup("안내선");
   QPDFObjectHandle p = doc.getRoot().getKey("/OCProperties");
   EXPECT_EQ(Names(p.getKey("/OCGs")), (std::vector<std::string>{"art", "안내선"}));
   EXPECT_EQ(Names(p.getKey("/D").getKey("/Order")), (std::vector<std::string>{"art", "안내선"}));
   EXPECT_EQ(Names(p.getKey("/D").getKey("/ON")), (std::vector<std::string>{"안내선"}));
+  EXPECT_EQ(Names(p.getKey("/D").getKey("/OFF")), (std::vector<std::string>{"art"}));
 
   // Marked twice on one page: one name in its /Properties.
   sheet.AddPage(100, 100);
