@@ -170,9 +170,11 @@ export type PreflightElements = ReturnType<typeof preflightElements>;
 export function templateElements() {
   return {
     modalTemplate: byId("modalTemplate"),
+    templateTrimFields: byId("templateTrimFields"),
     txtTemplateTrimW: byId<HTMLInputElement>("txtTemplateTrimW"),
     txtTemplateTrimH: byId<HTMLInputElement>("txtTemplateTrimH"),
     btnTemplateMake: byId<HTMLButtonElement>("btnTemplateMake"),
+    btnTemplateSaveAs: byId<HTMLButtonElement>("btnTemplateSaveAs"),
     btnTemplateCancel: byId<HTMLButtonElement>("btnTemplateCancel"),
     btnTemplateClose: byId<HTMLButtonElement>("btnTemplateClose"),
   };

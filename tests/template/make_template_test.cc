@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "core/files.h"
 #include "support/cover_fixtures.h"
+#include "support/fake_shell.h"
 #include "support/page_boxes.h"
 #include "support/pdf_fixtures.h"
 #include "support/scoped_env.h"
@@ -237,6 +238,34 @@ TEST_F(MakeTemplateTest, GuidesAreInTheirOwnGroupAndHide) {
     w.write();
   }
   EXPECT_EQ(coloured(hidden), 0);
+}
+
+TEST_F(MakeTemplateTest, SavesWhereTheUserSays) {
+  const std::string src = testing::WriteWorkedExampleSource(dir.File("book.pdf"));
+  const Json request = EncodeJson(testing::WorkedExampleRequest(src));
+  testing::FakeShell shell;
+  app.ctx.store(&shell);
+  struct Case {
+    const char* name;
+    std::string answer;  // of the save dialog
+    std::string want;    // the path written; "" nothing
+  };
+  const Case cases[] = {
+      {"a name without extension gets one", dir.File("for designer"), dir.File("for designer.pdf")},
+      {"a PDF name is kept", dir.File("b.PDF"), dir.File("b.PDF")},
+      {"cancelled", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.saveAnswer = c.answer;
+    EXPECT_EQ(Call("MakeTemplateAs", Json::array({request})), c.want);
+    // The dialog offers the name the template gets beside its source.
+    EXPECT_EQ(shell.lastDialog.defaultDirectory, dir.path());
+    EXPECT_EQ(shell.lastDialog.defaultFilename, "book_(10mm)_템플릿.pdf");
+    if (!c.want.empty()) EXPECT_EQ(ReadPageBoxes(c.want).size(), 1u);
+  }
+  EXPECT_FALSE(FileExists(dir.File("book_(10mm)_템플릿.pdf")));
+  app.ctx.store(nullptr);
 }
 
 TEST_F(MakeTemplateTest, BadRequestsAreRefusedInKorean) {

@@ -1,7 +1,8 @@
 // "템플릿 만들기": a PDF of each set's exact sheet without artwork, with its
-// guides and labels, for designers. The request is the cover's; faces that
-// hold no page take the trim size asked here (plus the bleed), and each set's
-// spine width goes with how it came about (pages, paper, print side).
+// guides and labels, for designers, beside the first source or where the
+// user saves it. The request is the cover's; faces that hold no page take the
+// trim size the dialog asks for (plus the bleed), and each set's spine width
+// goes with how it came about (pages, paper, print side).
 
 import { registerAction } from "../actions";
 import { errorText } from "../backend";
@@ -87,54 +88,63 @@ export interface TemplateServices {
   buildRequest(): Promise<CoverParams>;
 }
 
+/** What the dialog answers: the trim (when it was asked) and where the file goes. */
+interface TemplateChoice {
+  trim: TrimSize | null;
+  /** Through the save dialog; otherwise beside the first source. */
+  saveAs: boolean;
+}
+
 export function initMakeTemplate(el: TemplateElements, services: TemplateServices): void {
   // The last trim asked, for the next time (a trade paperback's to begin with).
   let lastTrim: TrimSize = { widthMM: 148, heightMM: 210 };
-  let answer: ((trim: TrimSize | null) => void) | null = null;
-  const finish = (trim: TrimSize | null) => {
+  let asking: { needsTrim: boolean; answer: (choice: TemplateChoice | null) => void } | null = null;
+  const finish = (choice: TemplateChoice | null) => {
     closeDialog("modalTemplate");
-    const a = answer;
-    answer = null;
-    a?.(trim);
+    const a = asking;
+    asking = null;
+    a?.answer(choice);
   };
-  const askTrim = () =>
-    new Promise<TrimSize | null>((resolve) => {
-      answer = resolve;
+  const ask = (needsTrim: boolean) =>
+    new Promise<TemplateChoice | null>((answer) => {
+      asking = { needsTrim, answer };
+      el.templateTrimFields.classList.toggle("hidden", !needsTrim);
       el.txtTemplateTrimW.value = String(lastTrim.widthMM);
       el.txtTemplateTrimH.value = String(lastTrim.heightMM);
       openDialog("modalTemplate");
-      el.txtTemplateTrimW.focus();
+      (needsTrim ? el.txtTemplateTrimW : el.btnTemplateMake).focus();
     });
-  const make = () => {
+  const go = (saveAs: boolean) => {
+    if (!asking) return;
+    if (!asking.needsTrim) return finish({ trim: null, saveAs });
     const trim = readTrim(el.txtTemplateTrimW.value, el.txtTemplateTrimH.value);
     if (!trim) {
       showToast("재단 크기는 0보다 큰 mm 값으로 입력해 주세요.", "error");
       return;
     }
     lastTrim = trim;
-    finish(trim);
+    finish({ trim, saveAs });
   };
   setDialogCloser("modalTemplate", () => finish(null));
   el.btnTemplateClose.addEventListener("click", () => finish(null));
   el.btnTemplateCancel.addEventListener("click", () => finish(null));
-  el.btnTemplateMake.addEventListener("click", make);
+  el.btnTemplateMake.addEventListener("click", () => go(false));
+  el.btnTemplateSaveAs.addEventListener("click", () => go(true));
   for (const input of [el.txtTemplateTrimW, el.txtTemplateTrimH]) {
     input.addEventListener("keydown", (e) => {
-      if (e.key === "Enter") make();
+      if (e.key === "Enter") go(false);
     });
   }
 
   registerAction("makeTemplate", async () => {
-    let trim: TrimSize | null = null;
-    if (needsTrim(services.sets(), services.freshSet)) {
-      trim = await askTrim();
-      if (!trim) return;
-    }
+    const choice = await ask(needsTrim(services.sets(), services.freshSet));
+    if (!choice) return;
     try {
       const cover = await services.buildRequest();
-      const request = templateRequest(cover, services.sets(), services.freshSet, trim);
-      const path = await services.call<string>("MakeTemplate", request);
-      showToast(`템플릿을 만들었습니다: ${path}`, "success");
+      const request = templateRequest(cover, services.sets(), services.freshSet, choice.trim);
+      const path = await services.call<string>(choice.saveAs ? "MakeTemplateAs" : "MakeTemplate", request);
+      // An empty answer: the save dialog was cancelled.
+      if (path) showToast(`템플릿을 만들었습니다: ${path}`, "success");
     } catch (err) {
       showToast(`템플릿 만들기 실패: ${errorText(err)}`, "error");
     }

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
-// "템플릿 만들기" on the real page markup with the backend faked: the trim is
-// asked only when a set has no face page, and the request carries it and
-// every set's spine rule in the cover request's order.
+// "템플릿 만들기" on the real page markup with the backend faked: the dialog
+// asks the trim only when a set has no face page, the request carries it and
+// every set's spine rule in the cover request's order, and "다른 이름으로
+// 저장…" goes through the backend's save dialog.
 import { describe, expect, it } from "vitest";
 
 import { runAction } from "../../src/actions";
@@ -17,7 +18,7 @@ const cover = { coverPages: [], bleed: 3 } as unknown as CoverParams;
 
 function start(sets: SetRecord[]) {
   mountPageMarkup();
-  const backend = fakeBackend({ MakeTemplate: () => "/book_(10mm)_템플릿.pdf" });
+  const backend = fakeBackend({ MakeTemplate: () => "/book_(10mm)_템플릿.pdf", MakeTemplateAs: () => "" });
   const el = templateElements();
   initMakeTemplate(el, {
     call: backend.call,
@@ -26,11 +27,12 @@ function start(sets: SetRecord[]) {
     buildRequest: async () => cover,
   });
   const sent = () => backend.calls("MakeTemplate").map((c) => c[0] as TemplateRequest);
-  return { el, sent };
+  const sentAs = () => backend.calls("MakeTemplateAs").map((c) => c[0] as TemplateRequest);
+  return { el, sent, sentAs };
 }
 
 describe("make template", () => {
-  it("sends the spine rules of the sets that have pages, without asking", async () => {
+  it("sends the spine rules of the sets that have pages, without asking the trim", async () => {
     const sets = [
       setRecord({ front: pageRef(1), pageCount: 320, paperKey: "j70", printSide: "single" }),
       setRecord({ front: null, back: null }), // left out of the cover, so of the rules too
@@ -38,6 +40,11 @@ describe("make template", () => {
     ];
     const { el, sent } = start(sets);
     runAction("makeTemplate");
+    await settle();
+    expect(el.modalTemplate.classList.contains("hidden")).toBe(false);
+    expect(el.templateTrimFields.classList.contains("hidden")).toBe(true);
+    expect(sent()).toHaveLength(0);
+    el.btnTemplateMake.click();
     await settle();
     expect(el.modalTemplate.classList.contains("hidden")).toBe(true);
     expect(sent()).toHaveLength(1);
@@ -56,6 +63,7 @@ describe("make template", () => {
     runAction("makeTemplate");
     await settle();
     expect(el.modalTemplate.classList.contains("hidden")).toBe(false);
+    expect(el.templateTrimFields.classList.contains("hidden")).toBe(false);
     el.txtTemplateTrimW.value = "152";
     el.txtTemplateTrimH.value = "225";
     el.txtTemplateTrimH.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
@@ -78,6 +86,19 @@ describe("make template", () => {
     await settle();
     expect(el.modalTemplate.classList.contains("hidden")).toBe(true);
     expect(sent()).toHaveLength(1);
+  });
+
+  it("saves where the user says, and a cancelled save dialog tells nothing", async () => {
+    const { el, sent, sentAs } = start([setRecord({ front: pageRef(1) })]);
+    const before = toasts().length;
+    runAction("makeTemplate");
+    await settle();
+    el.btnTemplateSaveAs.click();
+    await settle();
+    expect(sent()).toHaveLength(0);
+    expect(sentAs()).toHaveLength(1);
+    expect(sentAs()[0].templateSpineRules).toHaveLength(1);
+    expect(toasts().length).toBe(before);
   });
 
   it("reads the rule and the trim as given", () => {
