@@ -1,6 +1,6 @@
 // "템플릿 만들기" in the browser host: the sets' sheets as a template beside
-// the first source, of the cover's very page sizes, with the panel labels as
-// text; a job without pages asks the trim size first.
+// the first source or where the user saves it, of the cover's very page
+// sizes, with the panel labels as text; a job without pages asks the trim.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -35,7 +35,7 @@ describe("making templates from the window", () => {
     const dir = session.tempDir("quarvel-e2e-template-");
     const source = join(dir, "two.pdf");
     await makeFrontsPdf(session.browser, source, ["가", "나"], "한국출판연구소");
-    const host = await session.host({ dialogs: [[source]] });
+    const host = await session.host({ dialogs: [[source], join(dir, "for designer")] });
     const page = await session.openInterface(host);
     await page.click("#btnAddFile");
     await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 2, null, { timeout: 20000 });
@@ -43,6 +43,9 @@ describe("making templates from the window", () => {
     await expect.poll(() => page.locator(".set-card").count()).toBeGreaterThan(0);
 
     await chooseMenu(page, "menuMakeTemplate");
+    await page.locator("#modalTemplate").waitFor({ state: "visible" });
+    expect(await page.isVisible("#txtTemplateTrimW")).toBe(false);
+    await page.click("#btnTemplateMake");
     const made = (await toastText(page, /템플릿을 만들었습니다/)).replace(/^.*만들었습니다: /, "");
     expect(made.startsWith(join(dir, "two_"))).toBe(true);
     expect(made).toContain("_템플릿");
@@ -59,6 +62,13 @@ describe("making templates from the window", () => {
     expect(pageSizes(made)).toEqual(pageSizes(cover));
     expect(text(made)).toMatch(/앞표지 \d+(\.\d)? × \d+(\.\d)? mm/);
     expect(text(made)).toMatch(/책등 \d+(\.\d)? mm/);
+
+    // Saved where the save dialog says.
+    await chooseMenu(page, "menuMakeTemplate");
+    await page.click("#btnTemplateSaveAs");
+    const chosen = join(dir, "for designer.pdf");
+    expect(await toastText(page, /for designer/)).toBe(`템플릿을 만들었습니다: ${chosen}`);
+    expect(pageSizes(chosen)).toEqual(pageSizes(cover));
   }, 180000);
 
   it("asks the trim of a job without pages", async () => {
