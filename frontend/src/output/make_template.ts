@@ -15,7 +15,7 @@ import { showToast } from "../toast";
 import type { CoverParams } from "./cover_request";
 
 /** How one set's spine width came about, as the backend words it. */
-export interface TemplateSpineRule {
+interface TemplateSpineRule {
   pageCount: number;
   paper: string;
   paperMicrometres: number;
@@ -23,7 +23,7 @@ export interface TemplateSpineRule {
   manual: boolean;
 }
 
-export interface TrimSize {
+interface TrimSize {
   widthMM: number;
   heightMM: number;
 }
@@ -52,12 +52,12 @@ function requestSets(sets: readonly SetRecord[], freshSet: () => SetRecord): Set
 }
 
 /** Whether a set of the request has neither a front nor a back page: its faces need a trim size. */
-export function needsTrim(sets: readonly SetRecord[], freshSet: () => SetRecord): boolean {
+function needsTrim(sets: readonly SetRecord[], freshSet: () => SetRecord): boolean {
   return requestSets(sets, freshSet).some((s) => !s.front && !s.back);
 }
 
 /** The template request: the cover's, the trim when asked, the spine rules by set. */
-export function templateRequest(
+function templateRequest(
   cover: CoverParams,
   sets: readonly SetRecord[],
   freshSet: () => SetRecord,
@@ -81,7 +81,7 @@ export function readTrim(width: string, height: string): TrimSize | null {
   return { widthMM: w, heightMM: h };
 }
 
-export interface TemplateServices {
+interface TemplateServices {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
   sets(): SetRecord[];
   freshSet(): SetRecord;
