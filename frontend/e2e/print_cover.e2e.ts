@@ -92,7 +92,7 @@ describe("printing the cover", () => {
     await expect.poll(() => page.locator("#printPreviewPageLabel").textContent()).toBe("세트 1 / 3");
     expect(await page.locator("#btnPrintPreviewPrev").isDisabled()).toBe(true);
     const options = await page.locator("#selPrintPrinter option").allTextContents();
-    expect(options).toEqual(["quarvel-held", "quarvel-hold", "quarvel-pdf (기본)"]);
+    expect(options).toEqual(["quarvel-held — 일시 정지됨", "quarvel-hold", "quarvel-pdf (기본)"]);
     expect(await page.locator("#selPrintPrinter").inputValue()).toBe("quarvel-pdf");
     const canvas = await page.locator("#printPreviewCanvas").evaluate((c: HTMLCanvasElement) => ({ w: c.width, h: c.height }));
     const [sheet] = pageSizes(cover);
@@ -105,11 +105,12 @@ describe("printing the cover", () => {
     await page.waitForSelector('#printPreviewCanvas[data-sheet="3"]');
     expect(await page.locator("#btnPrintPreviewNext").isDisabled()).toBe(true);
 
+    await page.fill("#numPrintCopies", "2");
     await page.click("#btnPrintPreviewConfirm");
     // The answer to the print, whichever it is.
     const toast = page.locator(".toast", { hasText: /표지 인쇄 요청|인쇄 실패|인쇄를 취소/ }).last();
     await toast.waitFor({ timeout: 60000 });
-    expect(await toast.textContent()).toBe("표지 인쇄 요청을 보냈습니다. 프린터: quarvel-pdf 페이지(세트): 3");
+    expect(await toast.textContent()).toBe("표지 인쇄 요청을 보냈습니다. 프린터: quarvel-pdf 페이지(세트): 3 매수: 2부");
     expect(await toast.getAttribute("class")).toContain("success");
     await page.waitForSelector("#modalPrintProgress.hidden", { state: "attached" });
 

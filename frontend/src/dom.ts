@@ -147,6 +147,7 @@ export function printElements() {
     btnPrintPreviewNext: byId<HTMLButtonElement>("btnPrintPreviewNext"),
     selPrintPrinter: byId<HTMLSelectElement>("selPrintPrinter"),
     btnPrintPrinterSettings: byId<HTMLButtonElement>("btnPrintPrinterSettings"),
+    numPrintCopies: byId<HTMLInputElement>("numPrintCopies"),
     btnPrintPreviewCancel: byId<HTMLButtonElement>("btnPrintPreviewCancel"),
     btnPrintPreviewConfirm: byId<HTMLButtonElement>("btnPrintPreviewConfirm"),
   };

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "core/encoding.h"
 #include "core/files.h"
@@ -156,7 +157,24 @@ std::string cupsCustomPageSize(const SheetSize& sheet) {
   return buf;
 }
 
-Result<std::vector<std::string>> CupsSpooler::destinationNames() {
+DestinationState cupsDestinationState(const char* state, const char* reasons, const char* accepting) {
+  const bool refusing = accepting && std::string_view(accepting) == "false";
+  if (!state || std::string_view(state) != "5") {
+    return refusing ? DestinationState::Stopped : DestinationState::Ready;
+  }
+  std::string_view why = reasons ? reasons : "";
+  // Reasons are a comma-separated list of keywords, each maybe with a
+  // severity suffix ("paused", "media-empty-error").
+  for (size_t start = 0; start <= why.size();) {
+    size_t end = why.find(',', start);
+    if (end == std::string_view::npos) end = why.size();
+    if (why.substr(start, end - start) == "paused" && !refusing) return DestinationState::Paused;
+    start = end + 1;
+  }
+  return DestinationState::Stopped;
+}
+
+Result<std::vector<Destination>> CupsSpooler::destinations() {
   auto http = connectService();
   if (!http) return http.error();
   cups_dest_t* dests = nullptr;
@@ -166,13 +184,18 @@ Result<std::vector<std::string>> CupsSpooler::destinationNames() {
     cupsFreeDests(n, dests);
     return e;
   }
-  std::vector<std::string> names;
+  std::vector<Destination> found;
   for (int i = 0; i < n; ++i) {
     // Instances (saved option sets of a printer) are not printers of their own.
-    if (dests[i].instance == nullptr && dests[i].name) names.emplace_back(dests[i].name);
+    const cups_dest_t& d = dests[i];
+    if (d.instance != nullptr || !d.name) continue;
+    auto option = [&d](const char* key) { return cupsGetOption(key, d.num_options, d.options); };
+    found.push_back(Destination{d.name, cupsDestinationState(option("printer-state"),
+                                                              option("printer-state-reasons"),
+                                                              option("printer-is-accepting-jobs"))});
   }
   cupsFreeDests(n, dests);
-  return names;
+  return found;
 }
 
 Result<std::string> CupsSpooler::defaultDestination() {
@@ -198,7 +221,7 @@ Status CupsSpooler::openSettings(const std::string& printer) {
 
 Result<QueuedJob> CupsSpooler::queueJob(const CancelContext& ctx, const std::string& absPath,
                                         const std::string& title, const std::string& printer,
-                                        const std::optional<SheetSize>& sheet) {
+                                        const std::optional<SheetSize>& sheet, int copies) {
   auto conn = connectService();
   if (!conn) return conn.error();
   http_t* http = conn->get();
@@ -224,6 +247,9 @@ Result<QueuedJob> CupsSpooler::queueJob(const CancelContext& ctx, const std::str
   int numOptions = 0;
   if (sheet) {
     numOptions = cupsAddOption("PageSize", cupsCustomPageSize(*sheet).c_str(), numOptions, &options);
+  }
+  if (copies > 1) {
+    numOptions = cupsAddOption("copies", std::to_string(copies).c_str(), numOptions, &options);
   }
   int job = cupsCreateJob(http, name.c_str(), title.c_str(), numOptions, options);
   cupsFreeOptions(numOptions, options);

@@ -51,11 +51,11 @@ PrintBackend::PrintBackend(std::shared_ptr<Spooler> spooler, std::chrono::millis
     : spooler_(std::move(spooler)), poll_(poll) {}
 
 Result<std::vector<Printer>> PrintBackend::listPrinters() {
-  auto names = spooler_->destinationNames();
-  if (!names) return Errorf("프린터 목록을 가져오지 못했습니다: %w", {names.error()});
+  auto found = spooler_->destinations();
+  if (!found) return Errorf("프린터 목록을 가져오지 못했습니다: %w", {found.error()});
   // A failing default lookup counts as no default.
   auto def = defaultPrinterName();
-  return printerList(*names, def ? *def : std::string());
+  return printerList(*found, def ? *def : std::string());
 }
 
 Result<std::string> PrintBackend::defaultPrinterName() {
@@ -77,6 +77,13 @@ Status PrintBackend::openPreferences(const std::string& printer) {
   return Status::Ok();
 }
 
+Status CheckPrintCopies(int copies) {
+  if (copies < 1 || copies > kMaxPrintCopies) {
+    return Errorf("인쇄 매수는 1~%d장이어야 합니다 (%d)", {kMaxPrintCopies, copies});
+  }
+  return Status::Ok();
+}
+
 Result<std::string> AbsolutePrintPath(const std::string& path) {
   std::string trimmed = TrimSpace(path);
   if (trimmed.empty()) return Error("인쇄할 파일 경로가 없습니다");
@@ -87,7 +94,8 @@ Result<std::string> AbsolutePrintPath(const std::string& path) {
 
 Status PrintBackend::printFileContext(const CancelContext& ctx, const std::string& path,
                                       const std::string& printer,
-                                      const JobProgressFn& progress) {
+                                      const JobProgressFn& progress, int copies) {
+  if (Status st = CheckPrintCopies(copies); !st) return st;
   Result<std::string> absolute = AbsolutePrintPath(path);
   if (!absolute) return absolute.error();
   const std::string& abs = *absolute;
@@ -128,12 +136,14 @@ Status PrintBackend::printFileContext(const CancelContext& ctx, const std::strin
   for (size_t i = 0; i < runs.size(); ++i) {
     const bool whole = runs.size() == 1;
     const std::string& file = whole ? abs : files.paths[i];
-    auto queued = spooler_->queueJob(ctx, file, runTitle(abs, runs[i], whole), name, runs[i].sheet);
+    auto queued =
+        spooler_->queueJob(ctx, file, runTitle(abs, runs[i], whole), name, runs[i].sheet, copies);
     if (!queued) {
       cancelJobs(*spooler_, jobs);
       return stopped(queued.error());
     }
-    jobs.push_back(GroupJob{*queued, runs[i].pages() > 0 ? runs[i].pages() : 0});
+    // The service counts the sheets of every copy.
+    jobs.push_back(GroupJob{*queued, runs[i].pages() > 0 ? runs[i].pages() * copies : 0});
   }
   Status followed = followJobs(*spooler_, ctx, jobs, progress, poll_);
   if (!followed) return stopped(followed.error());

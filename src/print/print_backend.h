@@ -21,6 +21,11 @@ namespace quarvel {
 // be made absolute.
 Result<std::string> AbsolutePrintPath(const std::string& path);
 
+// The most copies one print asks for, and the refusal of any other count
+// than 1 to that.
+inline constexpr int kMaxPrintCopies = 999;
+Status CheckPrintCopies(int copies);
+
 class PrintBackend {
  public:
   // `poll`: how often the jobs of a print are asked where they stand.
@@ -38,9 +43,11 @@ class PrintBackend {
   // order, then followed as one (progress counts the pages over all jobs).
   // Bound to `ctx`: ending it removes every job not finished and gives
   // "인쇄가 취소되었습니다". Temporary files are removed on every way out;
-  // the file itself is never changed or deleted.
+  // the file itself is never changed or deleted. Each job prints `copies`
+  // times (1 to kMaxPrintCopies; others are refused before anything is sent).
   Status printFileContext(const CancelContext& ctx, const std::string& path,
-                          const std::string& printer, const JobProgressFn& progress = {});
+                          const std::string& printer, const JobProgressFn& progress = {},
+                          int copies = 1);
 
  private:
   std::shared_ptr<Spooler> spooler_;

@@ -122,16 +122,18 @@ bool PrintJobs::isPrintCancelled() const {
 }
 
 Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
-                           const PrintEventSink& emit) {
+                           const PrintEventSink& emit, int copies) {
   Result<std::string> absolute = AbsolutePrintPath(path);
   if (!absolute) return absolute.error();
   const std::string& abs = *absolute;
   if (!isFile(abs)) return Error(ErrorKind::kNotFound, "인쇄할 파일을 찾을 수 없습니다");
   if (!hasPdfExtension(abs)) return Error(ErrorKind::kNotPdf, "PDF 파일만 인쇄할 수 있습니다");
+  if (Status st = CheckPrintCopies(copies); !st) return st;
   if (isPrintCancelled()) return PrintCancelled();
 
   auto counted = countPages(abs);
   int total = (counted && *counted >= 1) ? *counted : 1;
+  total *= copies;
 
   auto send = [&emit](const std::string& phase, int current, int total,
                       const std::string& message) {
@@ -150,7 +152,7 @@ Status PrintJobs::PrintPDF(const std::string& path, const std::string& printer,
     send("spool", current, total, message);
   };
 
-  Status printed = backend_->printFileContext(printContext(), abs, printer, onProgress);
+  Status printed = backend_->printFileContext(printContext(), abs, printer, onProgress, copies);
   if (!printed) {
     if (isPrintCancelled() || printed.error().Is(ErrorKind::kCancelled)) return PrintCancelled();
     return printed.error();

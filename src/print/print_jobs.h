@@ -41,8 +41,10 @@ class PrintJobs {
   // Prints the PDF at `path` on `printer` ("" = the default printer), every
   // sheet at its own size (one service job per run of one size); blocks until
   // the service is done with all jobs or one failed or the print was
-  // cancelled. The events count the sheets over all jobs.
-  Status PrintPDF(const std::string& path, const std::string& printer, const PrintEventSink& emit);
+  // cancelled. Every job prints `copies` times; the events count the sheets
+  // over all jobs and copies.
+  Status PrintPDF(const std::string& path, const std::string& printer, const PrintEventSink& emit,
+                  int copies = 1);
 
   // The open job's context, or one that never ends when no job is open.
   CancelContext printContext() const;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/json_fields.h"
+#include "print/spooler.h"
 
 namespace quarvel {
 
 struct Printer {
   std::string Name;        // "name": trimmed at both ends
   bool IsDefault = false;  // "isDefault"
+  DestinationState State = DestinationState::Ready;  // "state": "ready", "paused", "stopped"
 
   bool operator==(const Printer&) const = default;
 };
@@ -23,6 +25,9 @@ using PrinterInfo = Printer;
 // skipped, duplicates kept; a name is the default when it equals the default
 // name ignoring letter case. When no name survives but a default is known,
 // the list is that default printer alone.
+std::vector<Printer> printerList(const std::vector<Destination>& destinations,
+                                 const std::string& defaultName);
+// The same for printers known by name only (each ready).
 std::vector<Printer> printerList(const std::vector<std::string>& names,
                                  const std::string& defaultName);
 

@@ -29,6 +29,17 @@ struct SheetSize {
   double heightPt = 0;
 };
 
+// A printer as the service lists it, and whether it takes jobs now: ready
+// (idle or printing), paused by its owner (jobs wait in its queue), or
+// stopped by a fault or refusing jobs.
+enum class DestinationState { Ready, Paused, Stopped };
+struct Destination {
+  std::string name;
+  DestinationState state = DestinationState::Ready;
+
+  bool operator==(const Destination&) const = default;
+};
+
 // A job the service has accepted.
 struct QueuedJob {
   int id = 0;
@@ -56,20 +67,20 @@ class Spooler {
  public:
   virtual ~Spooler() = default;
 
-  // Printer names in the service's order.
-  virtual Result<std::vector<std::string>> destinationNames() = 0;
+  // Printers in the service's order, with their states.
+  virtual Result<std::vector<Destination>> destinations() = 0;
   // The default printer's name, "" when none is set.
   virtual Result<std::string> defaultDestination() = 0;
   // Opens the printer's settings and returns at once.
   virtual Status openSettings(const std::string& printer) = 0;
   // Hands the PDF at `absPath` to `printer` ("" = the service's default) as
-  // one job named `title` on sheets of `sheet` (unscaled; none: the service decides) and
-  // returns once the service holds the whole document. When `ctx` ends
+  // one job named `title` on sheets of `sheet` (unscaled; none: the service decides),
+  // `copies` times (1 or more), and returns once the service holds the whole document. When `ctx` ends
   // during the upload the job is removed and the error is
   // kPrintCancelledMessage; no failure leaves a job behind.
   virtual Result<QueuedJob> queueJob(const CancelContext& ctx, const std::string& absPath,
                                      const std::string& title, const std::string& printer,
-                                     const std::optional<SheetSize>& sheet) = 0;
+                                     const std::optional<SheetSize>& sheet, int copies) = 0;
   // The job's state now; a job the service no longer knows has completed.
   virtual Result<JobStatus> jobStatus(const QueuedJob& job) = 0;
   // Removes the job from the queue; failures are ignored.

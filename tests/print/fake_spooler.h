@@ -20,6 +20,7 @@ class FakeSpooler : public Spooler {
  public:
   // Answers.
   Result<std::vector<std::string>> names = std::vector<std::string>{};
+  std::map<std::string, DestinationState> states;  // by name; others are ready
   Result<std::string> defaultName = std::string();
   Status settingsResult;
   // The answer of queueJob for the jobs from number submitFailsFrom (0-based) on.
@@ -38,13 +39,22 @@ class FakeSpooler : public Spooler {
     std::string title;
     std::string printer;
     std::optional<SheetSize> sheet;
+    int copies = 1;
     std::vector<std::optional<SheetSize>> pageSizes;  // of the file when it was queued
   };
   std::vector<Submission> submissions;
   std::vector<int> cancelledJobs;  // job ids, in the order cancelled
   CancelContext lastContext;
 
-  Result<std::vector<std::string>> destinationNames() override { return names; }
+  Result<std::vector<Destination>> destinations() override {
+    if (!names) return names.error();
+    std::vector<Destination> out;
+    for (const std::string& name : *names) {
+      auto state = states.find(name);
+      out.push_back(Destination{name, state != states.end() ? state->second : DestinationState::Ready});
+    }
+    return out;
+  }
   Result<std::string> defaultDestination() override { return defaultName; }
   Status openSettings(const std::string& printer) override {
     settingsOpened.push_back(printer);
@@ -52,12 +62,12 @@ class FakeSpooler : public Spooler {
   }
   Result<QueuedJob> queueJob(const CancelContext& ctx, const std::string& absPath,
                              const std::string& title, const std::string& printer,
-                             const std::optional<SheetSize>& sheet) override {
+                             const std::optional<SheetSize>& sheet, int copies) override {
     auto sizes = pdfSheetSizes(absPath);
     std::lock_guard<std::mutex> lock(mu_);
     lastContext = ctx;
     if (!submitResult && submissions.size() >= submitFailsFrom) return submitResult.error();
-    submissions.push_back({absPath, title, printer, sheet,
+    submissions.push_back({absPath, title, printer, sheet, copies,
                            sizes ? *sizes : std::vector<std::optional<SheetSize>>{}});
     const int id = static_cast<int>(submissions.size());
     jobs_[id] = Job{};

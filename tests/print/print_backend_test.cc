@@ -197,6 +197,32 @@ TEST(PrintBackendPrint, CancellationIsReportedWithOneText) {
   EXPECT_EQ(elsewhere.error().kind(), ErrorKind::kCancelled);
 }
 
+TEST(CupsSpoolerText, PrinterStateFromItsOptions) {
+  using D = DestinationState;
+  struct Case {
+    const char* state;
+    const char* reasons;
+    const char* accepting;
+    D expected;
+  };
+  const Case cases[] = {
+      {"3", "none", "true", D::Ready},
+      {"4", "none", "true", D::Ready},           // printing
+      {nullptr, nullptr, nullptr, D::Ready},     // nothing said
+      {"5", "paused", "true", D::Paused},        // cupsdisable
+      {"5", "media-empty-error,paused", "true", D::Paused},
+      {"5", "paused-by-owner", "true", D::Stopped},  // a keyword, not "paused"
+      {"5", "none", "true", D::Stopped},
+      {"5", "paused", "false", D::Stopped},      // paused and refusing jobs
+      {"3", "none", "false", D::Stopped},        // idle but refusing jobs (cupsreject)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cupsDestinationState(c.state, c.reasons, c.accepting), c.expected)
+        << (c.state ? c.state : "-") << " " << (c.reasons ? c.reasons : "-") << " "
+        << (c.accepting ? c.accepting : "-");
+  }
+}
+
 TEST(CupsSpoolerText, WebPageAndPageSize) {
   EXPECT_EQ(cupsPrinterWebPage("/run/cups/cups.sock", 631, "Office Laser"),
             "http://localhost:631/printers/Office%20Laser");

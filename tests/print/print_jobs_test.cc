@@ -123,6 +123,36 @@ TEST(PrintPDF, ThreePageCoverSendsSpoolThenDone) {
   EXPECT_EQ(j.spooler->submissions[0].printer, "Laser");
 }
 
+TEST(PrintPDF, CopiesGoWithEveryJobAndCountInTheProgress) {
+  Jobs j;
+  ScratchDir dir;
+  std::string path = threePageCover(dir);
+  // The service reports the sheets of both copies before it completes.
+  j.spooler->progressSteps = {JobStatus{JobStatus::State::Processing, 4, ""},
+                              JobStatus{JobStatus::State::Processing, 6, ""}};
+  EventLog log;
+  j.jobs.BeginPrintJob();
+  ASSERT_TRUE(j.jobs.PrintPDF(path, "Laser", log.sink(), 2));
+  ASSERT_EQ(j.spooler->submissionCount(), 1u);
+  EXPECT_EQ(j.spooler->submissions[0].copies, 2);
+  auto events = log.events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), printProgressPayload("spool", 0, 6, "프린터로 전송 중… (0/6)"));
+  EXPECT_EQ(events[1]["current"], 4);
+  EXPECT_EQ(events.back(), printProgressPayload("done", 6, 6, "인쇄 요청 완료 (6페이지)"));
+
+  // Counts outside 1 to 999 are refused before anything is sent.
+  for (int copies : {0, -1, 1000}) {
+    EventLog refused;
+    Status st = j.jobs.PrintPDF(path, "Laser", refused.sink(), copies);
+    ASSERT_FALSE(st) << copies;
+    EXPECT_EQ(st.error().message(), "인쇄 매수는 1~999장이어야 합니다 (" + std::to_string(copies) + ")");
+    EXPECT_TRUE(refused.events().empty());
+  }
+  j.jobs.EndPrintJob();
+  EXPECT_EQ(j.spooler->submissionCount(), 1u);
+}
+
 TEST(PrintPDF, ServiceProgressBecomesSpoolEventsWithTheRealCount) {
   Jobs j;
   ScratchDir dir;

@@ -32,9 +32,21 @@ TEST(PrinterList, TrimsSkipsBlanksAndMarksTheDefault) {
   }
 }
 
-TEST(PrinterList, EncodesNameAndDefaultFlag) {
-  Json j = EncodeJson(std::vector<Printer>{{"A", true}, {"B", false}});
-  EXPECT_EQ(j.dump(), R"([{"isDefault":true,"name":"A"},{"isDefault":false,"name":"B"}])");
+TEST(PrinterList, KeepsEachPrintersState) {
+  using D = DestinationState;
+  const auto list = printerList(
+      std::vector<Destination>{{" Laser ", D::Paused}, {"", D::Stopped}, {"Ink", D::Stopped}, {"Plain"}},
+      "ink");
+  EXPECT_EQ(list, (std::vector<Printer>{{"Laser", false, D::Paused}, {"Ink", true, D::Stopped},
+                                        {"Plain", false, D::Ready}}));
+}
+
+TEST(PrinterList, EncodesNameDefaultFlagAndState) {
+  Json j = EncodeJson(std::vector<Printer>{
+      {"A", true}, {"B", false, DestinationState::Paused}, {"C", false, DestinationState::Stopped}});
+  EXPECT_EQ(j, Json::parse(R"([{"isDefault":true,"name":"A","state":"ready"},
+                              {"isDefault":false,"name":"B","state":"paused"},
+                              {"isDefault":false,"name":"C","state":"stopped"}])"));
   EXPECT_EQ(EncodeJson(std::vector<Printer>{}).dump(), "[]");
 }
 

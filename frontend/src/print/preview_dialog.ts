@@ -6,7 +6,7 @@ import { fetchPicture } from "../pages/page_pictures";
 import { readLastPrinter, type KeyValueStore } from "../settings/preferences";
 import { closeDialog, isShown, openDialog } from "../shell/dialogs";
 import { showToast } from "../toast";
-import { POINTS_PER_MM, previewScale, printerChoice } from "./print_rules";
+import { POINTS_PER_MM, previewScale, printCopies, printerChoice } from "./print_rules";
 
 type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
 
@@ -103,6 +103,11 @@ export class PreviewDialog {
 
   selectedPrinter(): string {
     return this.el.selPrintPrinter.value.trim();
+  }
+
+  /** The copies typed, or null when they are not 1 to 999. */
+  copies(): number | null {
+    return printCopies(this.el.numPrintCopies.value);
   }
 
   private fillPrinters(printers: unknown): void {

@@ -14,7 +14,7 @@ import { runningWork, type RunningWork } from "../shell/running_work";
 import { isStarting } from "../shell/starting";
 import { showToast } from "../toast";
 import { PreviewDialog } from "./preview_dialog";
-import { isCancel, printedNotice, progressEventView, sendingSubtitle } from "./print_rules";
+import { isCancel, MAX_PRINT_COPIES, printedNotice, progressEventView, sendingSubtitle } from "./print_rules";
 import { ProgressDialog } from "./progress_dialog";
 
 export interface PrintServices {
@@ -142,18 +142,24 @@ export function initPrintFlow(el: PrintElements, services: PrintServices): Print
       return;
     }
     const printer = preview.selectedPrinter();
+    const copies = preview.copies();
+    if (copies === null) {
+      showToast(`인쇄 매수는 1~${MAX_PRINT_COPIES}장이어야 합니다.`, "error");
+      return;
+    }
     if (printer) storeLastPrinter(printer, services.store);
-    const pages = preview.sheetCount() || 1;
+    // The printer counts the sheets of every copy.
+    const pages = (preview.sheetCount() || 1) * copies;
     preview.close();
     busy = true;
     progress.open("표지 인쇄 중", sendingSubtitle(printer), cancel);
     progress.update(40, `프린터로 전송 중… (0/${pages})`, path);
     try {
       await services.call("BeginPrintJob");
-      await services.call("PrintPDF", path, printer);
+      await services.call("PrintPDF", path, printer, copies);
       if (!busy) throw new Error("인쇄가 취소되었습니다");
       progress.update(100, `인쇄 요청 완료 (${pages}페이지)`, "프린터 스풀러로 전달했습니다.");
-      showToast(printedNotice(printer, pages), "success");
+      showToast(printedNotice(printer, pages / copies, copies), "success");
     } catch (err) {
       if (!busy || isCancel(err)) showToast("인쇄를 취소했습니다.", "success");
       else showToast(`인쇄 실패: ${errorText(err)}`, "error");

@@ -14,6 +14,20 @@ export function clampPercent(percent: number): number {
   return Math.min(100, Math.max(0, percent));
 }
 
+/** How a printer's state reads beside its name ("" for a printer that takes jobs). */
+const STATE_LABELS: Record<string, string> = { paused: "일시 정지됨", stopped: "멈춤" };
+
+/** The most copies one print asks for (the backend refuses more). */
+export const MAX_PRINT_COPIES = 999;
+
+/** The copies typed in the print dialog: a whole number from 1 to 999, else null. */
+export function printCopies(text: string): number | null {
+  const t = text.trim();
+  if (!/^\d+$/.test(t)) return null;
+  const n = Number(t);
+  return n >= 1 && n <= MAX_PRINT_COPIES ? n : null;
+}
+
 /**
  * The printer select's options and the one selected: the stored last printer
  * when it is still installed, else the default printer, else the first. With
@@ -27,7 +41,9 @@ export function printerChoice(printers: unknown, lastPrinter: string): { options
     if (!name) continue;
     const isDefault = p.isDefault === true;
     if (isDefault && !defaultName) defaultName = name;
-    options.push({ value: name, label: isDefault ? `${name} (기본)` : name });
+    const state = typeof p.state === "string" ? (STATE_LABELS[p.state] ?? "") : "";
+    const label = isDefault ? `${name} (기본)` : name;
+    options.push({ value: name, label: state ? `${label} — ${state}` : label });
   }
   if (options.length === 0) return { options: [{ value: "", label: "기본 프린터" }], selected: "" };
   const last = lastPrinter.trim();
@@ -81,10 +97,11 @@ export function sendingSubtitle(printer: string): string {
 }
 
 /** The notice after the print request was handed over. */
-export function printedNotice(printer: string, pages: number): string {
+export function printedNotice(printer: string, pages: number, copies = 1): string {
   const lines = ["표지 인쇄 요청을 보냈습니다."];
   if (printer) lines.push(`프린터: ${printer}`);
   lines.push(`페이지(세트): ${pages}`);
+  if (copies > 1) lines.push(`매수: ${copies}부`);
   return lines.join("\n");
 }
 

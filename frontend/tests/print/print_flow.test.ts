@@ -263,7 +263,7 @@ describe("printing", () => {
     await vi.waitFor(() => expect(toasts()).toHaveLength(1));
     expect(toasts()).toEqual([["success", "표지 인쇄 요청을 보냈습니다. 프린터: Laser 페이지(세트): 3"]]);
     expect(t.names().slice(-3)).toEqual(["BeginPrintJob", "PrintPDF", "EndPrintJob"]);
-    expect(t.args("PrintPDF")).toEqual([[COVER, "Laser"]]);
+    expect(t.args("PrintPDF")).toEqual([[COVER, "Laser", 1]]);
     expect(t.store.data.get(LAST_PRINTER_KEY)).toBe("Laser");
     expect(shown("modalPrintProgress")).toBe(false);
     expect(t.flow.busy()).toBe(false);
@@ -276,8 +276,25 @@ describe("printing", () => {
     t.el.btnPrintPreviewConfirm.click();
     await vi.waitFor(() => expect(toasts()).toHaveLength(1));
     expect(toasts()).toEqual([["success", "표지 인쇄 요청을 보냈습니다. 페이지(세트): 3"]]);
-    expect(t.args("PrintPDF")).toEqual([[COVER, ""]]);
+    expect(t.args("PrintPDF")).toEqual([[COVER, "", 1]]);
     expect(t.store.data.has(LAST_PRINTER_KEY)).toBe(false);
+  });
+
+  it("prints the copies typed, counting every copy's sheets, and refuses a count it cannot send", async () => {
+    const t = start();
+    await openPreview(t);
+    t.el.numPrintCopies.value = "0";
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(toasts()).toEqual([["error", "인쇄 매수는 1~999장이어야 합니다."]]);
+    expect(t.names()).not.toContain("PrintPDF");
+    expect(shown("modalPrintPreview")).toBe(true);
+
+    t.el.numPrintCopies.value = "2";
+    t.el.btnPrintPreviewConfirm.click();
+    await vi.waitFor(() => expect(toasts()).toHaveLength(2));
+    expect(t.args("PrintPDF")).toEqual([[COVER, "Office", 2]]);
+    expect(toasts()[1]).toEqual(["success", "표지 인쇄 요청을 보냈습니다. 프린터: Office 페이지(세트): 3 매수: 2부"]);
   });
 
   it.each([

@@ -6,6 +6,7 @@ import {
   POINTS_PER_MM,
   previewScale,
   printedNotice,
+  printCopies,
   printerChoice,
   progressEventView,
   sendingSubtitle,
@@ -31,6 +32,21 @@ describe("printer choice", () => {
       { value: "Photo", label: "Photo" },
     ]);
   });
+  it("says beside each name whether the printer is paused or stopped", () => {
+    const c = printerChoice(
+      [
+        { name: "Office", isDefault: true, state: "paused" },
+        { name: "Laser", isDefault: false, state: "stopped" },
+        { name: "Photo", isDefault: false, state: "ready" },
+        { name: "Old", isDefault: false, state: "unheard-of" },
+      ],
+      "",
+    );
+    expect(c.options.map((o) => o.label)).toEqual(["Office (기본) — 일시 정지됨", "Laser — 멈춤", "Photo", "Old"]);
+    // The names stay the values: a paused printer can still queue the job.
+    expect(c.options.map((o) => o.value)).toEqual(["Office", "Laser", "Photo", "Old"]);
+    expect(c.selected).toBe("Office");
+  });
   it("takes the first printer without a default", () => {
     expect(printerChoice([{ name: "A", isDefault: false }, { name: "B", isDefault: false }], "").selected).toBe("A");
   });
@@ -38,6 +54,23 @@ describe("printer choice", () => {
     for (const none of [[], null, "x", [{ name: " " }]]) {
       expect(printerChoice(none, "Laser")).toEqual({ options: [{ value: "", label: "기본 프린터" }], selected: "" });
     }
+  });
+});
+
+describe("print copies", () => {
+  it.each([
+    ["1", 1],
+    [" 12 ", 12],
+    ["999", 999],
+    ["0", null],
+    ["1000", null],
+    ["-2", null],
+    ["2.5", null],
+    ["", null],
+    ["1e2", null],
+    ["두", null],
+  ])("reads %j as %j", (text, copies) => {
+    expect(printCopies(text)).toBe(copies);
   });
 });
 
@@ -87,6 +120,7 @@ describe("texts", () => {
     expect(sendingSubtitle("")).toBe("기본 프린터로 전송 중…");
     expect(printedNotice("Office", 3)).toBe("표지 인쇄 요청을 보냈습니다.\n프린터: Office\n페이지(세트): 3");
     expect(printedNotice("", 1)).toBe("표지 인쇄 요청을 보냈습니다.\n페이지(세트): 1");
+    expect(printedNotice("Office", 3, 2)).toBe("표지 인쇄 요청을 보냈습니다.\n프린터: Office\n페이지(세트): 3\n매수: 2부");
   });
   it.each([
     ["a backend cancel", new BackendError("인쇄가 취소되었습니다", "cancelled"), true],

@@ -55,9 +55,10 @@ TEST(CupsPrinters, ListedInTheServicesOrderWithTheDefault) {
   PrintingApp p;
   auto list = p.call("ListPrinters");
   ASSERT_TRUE(list) << list.error().message();
-  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-held","isDefault":false},
-                                  {"name":"quarvel-hold","isDefault":false},
-                                  {"name":"quarvel-pdf","isDefault":true}])"));
+  // quarvel-held is paused (cupsdisable); the others take jobs.
+  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-held","isDefault":false,"state":"paused"},
+                                  {"name":"quarvel-hold","isDefault":false,"state":"ready"},
+                                  {"name":"quarvel-pdf","isDefault":true,"state":"ready"}])"));
   PrintBackend backend(std::make_shared<CupsSpooler>());
   auto def = backend.defaultPrinterName();
   ASSERT_TRUE(def);
@@ -69,7 +70,7 @@ TEST(CupsPrinters, WithoutADefault) {
   PrintingApp p;
   auto list = p.call("ListPrinters");
   ASSERT_TRUE(list) << list.error().message();
-  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-pdf","isDefault":false}])"));
+  EXPECT_EQ(*list, Json::parse(R"([{"name":"quarvel-pdf","isDefault":false,"state":"ready"}])"));
   PrintBackend backend(std::make_shared<CupsSpooler>());
   auto def = backend.defaultPrinterName();
   ASSERT_TRUE(def) << def.error().message();
@@ -116,9 +117,9 @@ TEST(CupsPrinting, NonexistentPrinter) {
 
 // Prints through the operations and gives the printed file.
 std::string printAndCollect(PrintingApp& p, const std::string& cover, const std::string& printer,
-                            const std::string& stem) {
+                            const std::string& stem, int copies = 1) {
   EXPECT_TRUE(p.call("BeginPrintJob"));
-  auto r = p.call("PrintPDF", Json::array({cover, printer}));
+  auto r = p.call("PrintPDF", Json::array({cover, printer, copies}));
   EXPECT_TRUE(p.call("EndPrintJob"));
   EXPECT_TRUE(r) << r.error().message();
   auto files = testing::PrintedFiles(testing::ServiceDir("main") + "/out", stem);
@@ -220,8 +221,9 @@ TEST(CupsPrinting, BlankPrinterMeansTheDefault) {
   EXPECT_EQ(testing::PdfPageSizes(printed).size(), 3u);
 }
 
-// A job that waits on a stopped queue or is held by the queue: the dialog
-// says so, and cancelling removes it.
+// A job of three copies that waits on a stopped queue or is held by the
+// queue: the dialog says so, counting every copy's sheets, and cancelling
+// removes it.
 struct WaitingCase {
   const char* name;
   const char* queue;
@@ -238,7 +240,7 @@ TEST_P(CupsWaitingJob, CancelEmptiesTheQueue) {
   ASSERT_EQ(testing::ActiveJobs(queue), 0);
   ASSERT_TRUE(p.call("BeginPrintJob"));
   auto printing = std::async(std::launch::async, [&] {
-    return p.call("PrintPDF", Json::array({cover, queue}));
+    return p.call("PrintPDF", Json::array({cover, queue, 3}));
   });
   // Whatever fails below, the job is cancelled and the print call ends.
   struct CancelOnExit {
@@ -255,6 +257,8 @@ TEST_P(CupsWaitingJob, CancelEmptiesTheQueue) {
   }
   ASSERT_TRUE(waiting) << "the job never reported: " << GetParam().waitingMessage;
   EXPECT_EQ(testing::ActiveJobs(queue), 1);
+  // The job asks the printer for the copies the dialog chose.
+  EXPECT_EQ(testing::ActiveJobCopies(queue), std::vector<int>{3});
 
   ASSERT_TRUE(p.call("CancelPrintJob"));
   ASSERT_EQ(printing.wait_for(30s), std::future_status::ready);
@@ -270,8 +274,8 @@ TEST_P(CupsWaitingJob, CancelEmptiesTheQueue) {
 INSTANTIATE_TEST_SUITE_P(
     Queues, CupsWaitingJob,
     ::testing::Values(
-        WaitingCase{"StoppedQueue", "quarvel-held", "프린터가 멈춰 있어 대기 중입니다… (0/3)"},
-        WaitingCase{"HeldJob", "quarvel-hold", "인쇄 작업이 대기열에 보류되어 있습니다… (0/3)"}),
+        WaitingCase{"StoppedQueue", "quarvel-held", "프린터가 멈춰 있어 대기 중입니다… (0/9)"},
+        WaitingCase{"HeldJob", "quarvel-hold", "인쇄 작업이 대기열에 보류되어 있습니다… (0/9)"}),
     [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

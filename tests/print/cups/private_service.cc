@@ -82,4 +82,19 @@ int ActiveJobs(const std::string& queue, const std::string& titlePrefix) {
   return matching;
 }
 
+std::vector<int> ActiveJobCopies(const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "copies");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::vector<int> copies;
+  for (ipp_attribute_t* a = ippFindAttribute(response, "copies", IPP_TAG_INTEGER); a;
+       a = ippFindNextAttribute(response, "copies", IPP_TAG_INTEGER)) {
+    copies.push_back(ippGetInteger(a, 0));
+  }
+  ippDelete(response);
+  return copies;
+}
+
 }  // namespace quarvel::testing

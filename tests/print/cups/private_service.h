@@ -28,5 +28,7 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf);
 // Jobs still waiting or printing on a queue of the current service; with a
 // prefix, only those whose title begins with it (tests share the queues).
 int ActiveJobs(const std::string& queue, const std::string& titlePrefix = "");
+// The "copies" of each job still waiting or printing on a queue.
+std::vector<int> ActiveJobCopies(const std::string& queue);
 
 }  // namespace quarvel::testing
