@@ -11,9 +11,24 @@ import { renderCache, thumbnailKey, type CachedPicture } from "./render_cache";
 import { loadImage, pictureAddress, type ServedPicture } from "./page_pictures";
 import type { PageRef } from "../model/types";
 
-// The backend draws a file's first thumbnails ahead at this width
-// (kThumbnailWidth in src/render/page_drawing.h).
+// Thumbnails are this wide in CSS pixels; the backend draws a file's first
+// thumbnails ahead at this width (kThumbnailWidth in src/render/page_drawing.h).
 const THUMB_WIDTH = 120;
+
+/**
+ * Device pixels per CSS pixel of a thumbnail: the screen's ratio, so that a
+ * HiDPI screen shows sharp pages, at least 1 and at most 3 (the pictures grow
+ * with its square).
+ */
+export function thumbnailScale(devicePixelRatio: number): number {
+  const r = Number.isFinite(devicePixelRatio) ? devicePixelRatio : 1;
+  return Math.min(3, Math.max(1, r));
+}
+
+/** The width a thumbnail is drawn at on this screen, in device pixels. */
+function thumbnailPixels(): number {
+  return Math.round(THUMB_WIDTH * thumbnailScale(window.devicePixelRatio));
+}
 /** Pictures asked for at once: enough to keep the backend's workers busy. */
 const PARALLEL_FETCHES = 6;
 
@@ -25,21 +40,22 @@ interface Job {
 }
 
 /**
- * The address of a page's thumbnail: 120 px wide with its own rotation. Besides
+ * The address of a page's thumbnail: 120 CSS px wide at the screen's pixel
+ * ratio, with its own rotation. Besides
  * the file's version it carries the render cache's, so that pictures dropped
  * from the render cache (file removed, everything cleared) are asked for anew
  * rather than shown again from the browser's images.
  */
 function thumbnailAddress(page: PageRef): string {
   const dropped = renderCache.version(page.filePath);
-  return `${pictureAddress(page.filePath, page.pageNo, THUMB_WIDTH, 0)}&c=${dropped}`;
+  return `${pictureAddress(page.filePath, page.pageNo, thumbnailPixels(), 0)}&c=${dropped}`;
 }
 
-/** Shows a picture in a card's image at the picture's own size. */
-async function showPicture(img: HTMLImageElement, url: string): Promise<ServedPicture> {
+/** Shows a picture drawn at `scale` device pixels per CSS pixel in a card's image. */
+async function showPicture(img: HTMLImageElement, url: string, scale: number): Promise<ServedPicture> {
   const size = await loadImage(img, url);
-  img.width = size.width;
-  img.height = size.height;
+  img.width = Math.round(size.width / scale);
+  img.height = Math.round(size.height / scale);
   img.dataset.thumb = "drawn";
   return { kind: "served", url, bytes: 0, width: size.width, height: size.height };
 }
@@ -100,7 +116,7 @@ export class ThumbnailPainter {
    */
   add(img: HTMLImageElement, page: PageRef, watched: Element = img, inView = false): void {
     const job: Job = { img, watched, page, generation: this.generation };
-    if (asServed(renderCache.get(thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH)))) {
+    if (asServed(renderCache.get(thumbnailKey(page.filePath, page.pageNo, thumbnailPixels())))) {
       void this.draw(job);
       return;
     }
@@ -143,11 +159,12 @@ export class ThumbnailPainter {
   /** Shows the picture the render cache names, else asks for it and keeps its address there. */
   private async draw(job: Job): Promise<void> {
     const { img, page } = job;
-    const key = thumbnailKey(page.filePath, page.pageNo, THUMB_WIDTH);
+    const pixels = thumbnailPixels();
+    const key = thumbnailKey(page.filePath, page.pageNo, pixels);
     const current = () => job.generation === this.generation && img.isConnected;
     const url = asServed(renderCache.get(key))?.url ?? thumbnailAddress(page);
     try {
-      const pic = await showPicture(img, url);
+      const pic = await showPicture(img, url, pixels / THUMB_WIDTH);
       renderCache.set(key, pic);
     } catch {
       if (current()) showPlaceholder(img, page.pageNo);

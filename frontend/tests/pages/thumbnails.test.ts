@@ -2,13 +2,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 // The backend's pictures, scripted per test: each image's load waits until
-// the test answers it.
+// the test answers it with a page 120 x 170 drawn at the width asked for.
 const loads: { url: string; answer: (ok: boolean) => void }[] = [];
+const widthOf = (url: string) => Number(new URLSearchParams(url.split("?")[1]).get("w"));
 vi.mock("../../src/pages/page_pictures", () => ({
   pictureAddress: (path: string, pageNo: number, width: number) => `page-image?path=${path}&page=${pageNo}&w=${width}`,
   loadImage: (_img: HTMLImageElement, url: string) =>
     new Promise<{ width: number; height: number }>((resolve, reject) =>
-      loads.push({ url, answer: (ok) => (ok ? resolve({ width: 120, height: 170 }) : reject(new Error("422"))) }),
+      loads.push({
+        url,
+        answer: (ok) =>
+          ok ? resolve({ width: widthOf(url), height: Math.round((widthOf(url) * 170) / 120) }) : reject(new Error("422")),
+      }),
     ),
 }));
 
@@ -54,6 +59,30 @@ describe("thumbnail requests", () => {
     expect(loads.map((l) => pageOf(l.url))).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
     expect(imgs[0].dataset.thumb).toBe("drawn");
     expect([imgs[0].width, imgs[0].height]).toEqual([120, 170]);
+  });
+
+  it.each([
+    [1, 120],
+    [2, 240],
+    [1.5, 180],
+    [4, 360],
+  ])("asks for pictures at the screen's pixel ratio %d (%d px) and shows them 120 CSS px wide", async (ratio, pixels) => {
+    vi.stubGlobal("devicePixelRatio", ratio);
+    try {
+      const painter = new ThumbnailPainter(grid);
+      const imgs = addCards(painter, 1, `/d/ratio-${ratio}.pdf`);
+      await settle();
+      expect(widthOf(loads[0].url)).toBe(pixels);
+      loads[0].answer(true);
+      await settle();
+      expect([imgs[0].width, imgs[0].height]).toEqual([120, 170]);
+      // The same card again shows the picture from its first address.
+      addCards(painter, 1, `/d/ratio-${ratio}.pdf`);
+      await settle();
+      expect(loads.map((l) => l.url)).toEqual([loads[0].url, loads[0].url]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("shows the grey placeholder for a picture the backend could not draw, and goes on with the rest", async () => {
