@@ -62,7 +62,8 @@ describe("preflight before 표지 만들기", () => {
     expect(await item.getAttribute("data-set")).toBe("1");
     expect(await item.getAttribute("data-slot")).toBe("spine");
     // Chromium's A4 page is a little over 210 mm wide.
-    expect(await item.textContent()).toMatch(/^경고세트 1 책등: 책등 그림의 폭\(21\d\.\dmm\)이 계산된 책등 폭\(10\.0mm\)/);
+    // Wider than the spine: cut to it, a notice.
+    expect(await item.textContent()).toMatch(/^참고세트 1 책등: 책등 그림의 폭\(21\d\.\dmm\)이 계산된 책등 폭\(10\.0mm\)보다 /);
 
     await page.click("#btnPreflightCancel");
     await dialog.waitFor({ state: "hidden" });

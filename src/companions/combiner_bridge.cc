@@ -223,6 +223,9 @@ Status CombinerBridge::Start() {
   if (!m.listen()) {
     return Errorf("127.0.0.1:%d을(를) 열 수 없습니다", {m.options.port});
   }
+  // A port the system chose is found nowhere else: whoever runs the program
+  // (a test, a combiner started by hand) reads it here.
+  if (m.options.port == 0) LogLine(Format("PDF 결합 자동 적용 수신: 127.0.0.1:%d", {m.port.load()}));
   m.serving = std::thread([&m] {
     if (m.front.Run() || m.stopping.load()) return;
     std::string text = "PDF 결합 자동 적용 수신 오류: 연결을 더 받을 수 없습니다";

@@ -192,10 +192,18 @@ void CheckSpine(Findings& f, int set, const Placed& spine, const Placed& front,
     double trimWidth = (spine.turns % 2 ? t.height() : t.width()) * kMMPerPoint;
     fits = std::fabs(trimWidth - slotWidth) <= kPreflightSizeTolerance;
   }
-  if (!fits) {
+  // A wider spine page is cut to the spine about its middle, as the sheet
+  // shows it: worth a notice. A narrower one leaves paper showing.
+  if (!fits && width > slotWidth) {
+    f.Add(set, Slot::Spine, "spineWidth", "notice",
+          Where(set, Slot::Spine) + ": 책등 그림의 폭(" + OneDecimal(width) + "mm)이 계산된 책등 폭(" +
+              OneDecimal(slotWidth) + "mm)보다 " + OneDecimal(width - slotWidth) +
+              "mm 넓습니다. 가운데를 기준으로 책등 폭만큼 잘라 씁니다.");
+  } else if (!fits) {
     f.Add(set, Slot::Spine, "spineWidth", "warning",
           Where(set, Slot::Spine) + ": 책등 그림의 폭(" + OneDecimal(width) + "mm)이 계산된 책등 폭(" +
-              OneDecimal(slotWidth) + "mm)과 " + OneDecimal(std::fabs(width - slotWidth)) + "mm 다릅니다.");
+              OneDecimal(slotWidth) + "mm)보다 " + OneDecimal(slotWidth - width) +
+              "mm 좁습니다. 책등 양옆에 종이 색이 남습니다.");
   }
   if (front.facts && std::fabs(spine.height - front.height) > kPreflightSizeTolerance) {
     f.Add(set, Slot::Spine, "spineHeight", "warning",

@@ -299,6 +299,16 @@ std::optional<PdfCombinerApplyRequest> TakeWhenHeld(CombinerWaiters& waiters) {
   return std::nullopt;
 }
 
+TEST_F(CombinerBridgeTest, SaysWhichPortTheSystemChose) {
+  bridge->Stop();
+  ::testing::internal::CaptureStderr();
+  Start();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("PDF 결합 자동 적용 수신: 127.0.0.1:" + std::to_string(bridge->port()) + "\n"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(CombinerBridgeTest, AHandOverSentBeforeAnyPageListensWaitsForThePageToTakeIt) {
   bridge->Stop();
   // No page yet: the program has just started, its page still loads.

@@ -55,7 +55,8 @@ export class PreviewDialog {
     try {
       printers = await this.call("ListPrinters");
     } catch (err) {
-      showToast(`프린터 목록을 가져오지 못했습니다: ${errorText(err)}`, "error");
+      // The backend's message already says what failed ("프린터 목록을 가져오지 못했습니다: …").
+      showToast(errorText(err), "error");
     }
     if (gen !== this.generation) return;
     this.fillPrinters(printers);

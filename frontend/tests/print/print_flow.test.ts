@@ -269,6 +269,16 @@ describe("printing", () => {
     expect(t.flow.busy()).toBe(false);
   });
 
+  it("says once that the printer list failed, and still offers the default printer", async () => {
+    const t = start({
+      ListPrinters: () =>
+        Promise.reject(new BackendError("프린터 목록을 가져오지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다")),
+    });
+    await openPreview(t);
+    expect(toasts()).toEqual([["error", "프린터 목록을 가져오지 못했습니다: 인쇄 서비스(CUPS)에 연결할 수 없습니다"]]);
+    expect([...t.el.selPrintPrinter.options].map((o) => [o.value, o.textContent])).toEqual([["", "기본 프린터"]]);
+  });
+
   it("sends an empty printer name when no printer is installed", async () => {
     const t = start({ ListPrinters: () => [] });
     await openPreview(t);
