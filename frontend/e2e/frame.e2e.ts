@@ -153,6 +153,13 @@ describe("shortcuts and dialogs", () => {
     expect(style.maxWidth).toBe("320px");
     expect(Math.round(style.right)).toBe(12);
     expect(await toast.textContent()).toContain("없는 원고.pdf");
+    // A click on the toast reaches whatever lies beneath it.
+    const beneath = await toast.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return hit === null || !el.contains(hit);
+    });
+    expect(beneath).toBe(true);
     await toast.waitFor({ state: "detached", timeout: 6_000 });
   });
 });
