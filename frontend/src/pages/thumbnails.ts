@@ -20,7 +20,7 @@ const THUMB_WIDTH = 120;
  * HiDPI screen shows sharp pages, at least 1 and at most 3 (the pictures grow
  * with its square).
  */
-export function thumbnailScale(devicePixelRatio: number): number {
+function thumbnailScale(devicePixelRatio: number): number {
   const r = Number.isFinite(devicePixelRatio) ? devicePixelRatio : 1;
   return Math.min(3, Math.max(1, r));
 }
