@@ -2,7 +2,8 @@
 # rules. Depends comes from dpkg-shlibdeps (the shared libraries the
 # executable links) plus what the program needs at run time without linking
 # it: the Korean fonts of typeset spines and the interface's symbols, and the
-# MIME and icon databases the desktop entry relies on.
+# MIME and icon databases the desktop entry relies on, and Ghostscript's ICC
+# profiles of PDF/X covers (libgs-common).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,7 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://ostrel.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-ocr-b, fonts-noto-color-emoji, shared-mime-info, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-ocr-b, fonts-noto-color-emoji, shared-mime-info, hicolor-icon-theme, libgs-common")
 # Narration of the tour plays through GStreamer; printer preferences open in
 # system-config-printer when it is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, gstreamer1.0-plugins-good, xdg-utils")

@@ -105,6 +105,7 @@ export function outputElements() {
     chkCropMark: byId<HTMLInputElement>("chkCropMark"),
     chkUpload: byId<HTMLInputElement>("chkUpload"),
     selUploadFiles: byId<HTMLSelectElement>("selUploadFiles"),
+    chkPdfx: byId<HTMLInputElement>("chkPdfx"),
     txtCropGap: byId<HTMLInputElement>("txtCropGap"),
     btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
     chkPaperSize: byId<HTMLInputElement>("chkPaperSize"),

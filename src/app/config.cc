@@ -97,6 +97,8 @@ constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
   field("cropMarkGap", c.CropMarkGap);
   field("uploadMode", c.UploadMode);
   field("uploadFilePerSet", c.UploadFilePerSet);
+  field("pdfx", c.Pdfx);
+  field("pdfxProfile", c.PdfxProfile);
 };
 
 namespace {
@@ -169,9 +171,14 @@ std::string marshalConfig(const AppConfig& c) {
   }
   // The upload switches only when one is on: a file with both off stays the
   // 13 fields that every reader of this format knows.
-  if (c.UploadMode || c.UploadFilePerSet) {
+  const bool pdfx = c.Pdfx || !c.PdfxProfile.empty();
+  if (c.UploadMode || c.UploadFilePerSet || pdfx) {
     out += static_cast<char>(c.UploadMode ? 1 : 0);
     out += static_cast<char>(c.UploadFilePerSet ? 1 : 0);
+  }
+  if (pdfx) {
+    out += static_cast<char>(c.Pdfx ? 1 : 0);
+    PutString(out, c.PdfxProfile);
   }
   return out;
 }
@@ -204,6 +211,10 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
   if (auto upload = d.Bool()) {
     c.UploadMode = *upload;
     if (auto perSet = d.Bool()) c.UploadFilePerSet = *perSet;
+  }
+  if (auto pdfx = d.Bool()) {
+    c.Pdfx = *pdfx;
+    if (auto profile = d.String()) c.PdfxProfile = *profile;
   }
   return c;
 }

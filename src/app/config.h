@@ -29,6 +29,10 @@ struct AppConfig {
   // (files without them read as off).
   bool UploadMode = false;
   bool UploadFilePerSet = false;
+  // PDF/X-4 output and the press's CMYK profile ("" the default), stored
+  // after the upload switches (files without them read as off).
+  bool Pdfx = false;
+  std::string PdfxProfile;
   // Travel with the record, never stored in the file.
   double CropMarkWidth = 0.5;
   double CropMarkLen = 3;
@@ -44,7 +48,8 @@ Json EncodeJson(const AppConfig& c);
 // and UTF-8 bytes, integers as 32-bit little-endian, switches as one byte;
 // then, only when one of them is on, the two upload switches, one byte each
 // (readers of the 13 fields ignore them; a file that ends before them leaves
-// them off).
+// them off); then, only when PDF/X is on or a profile is chosen, the PDF/X
+// switch (one byte) and the profile's path (a string).
 std::string marshalConfig(const AppConfig& c);
 // Fails on the first field that cannot be decoded; bytes after the last field
 // are ignored.

@@ -67,6 +67,10 @@ Result<std::string> App::makeCoverInternal(bool open, const CoverParams& params)
                                    Json{{"stage", p.stage}, {"done", p.done}, {"total", p.total}});
                      }
                    });
+  // ... and what the cover could not be as "cover:notice" events.
+  watch = watch.withNotices([this](const std::string& text) {
+    if (Shell* shell = ctx.load()) shell->Emit("cover:notice", Json{{"text", text}});
+  });
   return quarvel::makeCoverInternal(steps, LogToCrashLog, open, params, watch);
 }
 

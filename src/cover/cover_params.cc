@@ -88,6 +88,8 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("uploadFilePerSet", c.UploadFilePerSet);
   field("templateTrimWidthMM", c.TemplateTrimWidthMM);
   field("templateTrimHeightMM", c.TemplateTrimHeightMM);
+  field("pdfx", c.Pdfx);
+  field("pdfxProfile", c.PdfxProfile);
 };
 
 constexpr auto kPageInfoFields = [](auto& p, auto&& field) {

@@ -96,6 +96,11 @@ struct CoverParams {
   // (EmptyFaceSizeMM), so that templates need no artwork.
   double TemplateTrimWidthMM = 0;
   double TemplateTrimHeightMM = 0;
+  // "x4": the cover is a PDF/X-4 file; "" (absent) an ordinary PDF.
+  std::string Pdfx;
+  // The press's CMYK output profile (an ICC file) of a PDF/X cover; "" the
+  // default profile (pdf/icc_profile.h).
+  std::string PdfxProfile;
   // Not part of the JSON form: above 0, the request is one set of an upload
   // made set by set, and the cover is named after this set number.
   int OutputSetNumber = 0;

@@ -30,6 +30,10 @@ struct CoverProgress {
 };
 using CoverProgressSink = std::function<void(const CoverProgress&)>;
 
+// Told a Korean sentence for the user about the cover being made (why it is
+// not what was asked, in part), once per matter.
+using CoverNoticeSink = std::function<void(const std::string&)>;
+
 // Asked between the steps of a cover; true stops it.
 using CancelCheck = std::function<bool()>;
 
@@ -50,7 +54,21 @@ class CoverWatch {
 
   bool cancelled() const { return cancelled_ && cancelled_(); }
   // The same cancel signal, reporting nowhere.
-  CoverWatch withoutProgress() const { return CoverWatch(cancelled_); }
+  // The same cancel signal and notices, reporting no progress.
+  CoverWatch withoutProgress() const {
+    CoverWatch w(cancelled_);
+    w.notices_ = notices_;
+    return w;
+  }
+  // The same watch, telling its notices to `notices`.
+  CoverWatch withNotices(CoverNoticeSink notices) const {
+    CoverWatch w = *this;
+    w.notices_ = std::move(notices);
+    return w;
+  }
+  void notice(const std::string& text) const {
+    if (notices_) notices_(text);
+  }
   // Reports `done` of `total` in `stage`; safe from any thread (reports are
   // passed on one at a time, in the order they are made).
   void report(std::string_view stage, size_t done, size_t total) const;
@@ -59,6 +77,7 @@ class CoverWatch {
   struct Throttle;
   CancelCheck cancelled_;
   CoverProgressSink progress_;
+  CoverNoticeSink notices_;
   Clock clock_;
   std::shared_ptr<Throttle> throttle_;
 };

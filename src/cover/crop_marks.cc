@@ -29,7 +29,7 @@ std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in) {
 }
 
 void drawMarkLines(pdf::SheetWriter& sheet, const std::vector<LineSegment>& lines, double width) {
-  sheet.SetStrokeColor(0, 0, 0);
+  sheet.SetStrokeRegistration();
   sheet.SetLineWidth(width);
   for (const LineSegment& l : lines) sheet.Line(l.x1, l.y1, l.x2, l.y2);
 }

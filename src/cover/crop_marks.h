@@ -1,4 +1,5 @@
-// Crop and fold marks: short black lines outside the cover at the trim lines
+// Crop and fold marks: short lines in the registration colour (on every
+// plate, black to the eye) outside the cover at the trim lines
 // of the back and front covers and at the two folds of the spine.
 #pragma once
 
@@ -43,7 +44,7 @@ struct LineSegment {
 // cover, and at the top and bottom trim lines one left and one right of it.
 std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in);
 
-// Draws `lines` in black, `width` points wide, on the current sheet.
+// Draws `lines` in the registration colour, `width` points wide, on the current sheet.
 void drawMarkLines(pdf::SheetWriter& sheet, const std::vector<LineSegment>& lines, double width);
 
 // The twelve marks of `in`, drawn.

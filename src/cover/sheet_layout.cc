@@ -7,6 +7,8 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "core/paths.h"
+#include "cover/cover_pdfx.h"
 #include "cover/crop_marks.h"
 #include "cover/output_files.h"
 #include "cover/request_checks.h"
@@ -117,8 +119,9 @@ Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLay
                  const SetPage* const pages[3]) {
   const double k = kPointsPerMM;
   sheet.AddPage(l.widthMM * k, l.heightMM * k);
-  sheet.SetFillColor(255, 255, 255);
-  sheet.SetStrokeColor(255, 255, 255);
+  // Paper white in process colour: no ink on any plate.
+  sheet.SetFillCmyk(0, 0, 0, 0);
+  sheet.SetStrokeCmyk(0, 0, 0, 0);
   for (const Panel& p : l.panels) {
     if (!p.empty) continue;
     const pdf::Box r = Points(p.rect);
@@ -184,6 +187,8 @@ Status ComposeCover(pdf::SheetWriter& sheet, pdf::PageImporter& importer,
 Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& watch,
                                 const std::function<void()>& composed) {
   if (Status st = CheckWholeSets(params); !st) return st.error();
+  auto pdfx = PlanPdfx(params);
+  if (!pdfx) return pdfx.error();
   pdf::SheetWriter sheet;
   pdf::PageImporter importer(sheet.document());
   importer.ReadSourcesThrough(params.Sources);
@@ -203,6 +208,12 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
 
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
+  if (*pdfx) {
+    if (std::string why = ApplyPdfx(sheet, **pdfx, BaseName(target)); !why.empty()) {
+      LogLine(Format("[CreateCover] %s", {why}));
+      watch.notice(why);
+    }
+  }
   // The document goes straight into its file; a failure of the document
   // itself (not of the disk) is told apart from a failed write.
   // A cancel during the write ends it within a few hundred kilobytes; the

@@ -27,6 +27,8 @@ struct PdfVersion {
 inline constexpr PdfVersion kTransparencyVersion{1, 4};
 // Optional content (layers).
 inline constexpr PdfVersion kOptionalContentVersion{1, 5};
+// PDF/X-4.
+inline constexpr PdfVersion kPdfx4HeaderVersion{1, 6};
 
 // A version written as "M.m"; none for anything else.
 bool ParsePdfVersion(const std::string& text, PdfVersion& out);

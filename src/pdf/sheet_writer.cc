@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -18,6 +19,19 @@ namespace {
 std::string Color(int r, int g, int b, const char* op) {
   auto c = [](int v) { return PdfNumber(std::clamp(v, 0, 255) / 255.0); };
   return c(r) + " " + c(g) + " " + c(b) + " " + op;
+}
+
+// [/Separation /All /DeviceCMYK f]: f gives every process ink the tint, so
+// that a full tint is 100 % on each plate.
+QPDFObjectHandle RegistrationColourSpace(QPDF& doc) {
+  QPDFObjectHandle tint = QPDFObjectHandle::parse(
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>");
+  QPDFObjectHandle space = QPDFObjectHandle::newArray();
+  space.appendItem(QPDFObjectHandle::newName("/Separation"));
+  space.appendItem(QPDFObjectHandle::newName("/All"));
+  space.appendItem(QPDFObjectHandle::newName("/DeviceCMYK"));
+  space.appendItem(tint);
+  return doc.makeIndirectObject(space);
 }
 
 }  // namespace
@@ -91,6 +105,22 @@ void SheetWriter::SetPageBoxes(const Box& trim, const Box& bleed) {
 void SheetWriter::SetFillColor(int r, int g, int b) { Emit(Color(r, g, b, "rg")); }
 
 void SheetWriter::SetStrokeColor(int r, int g, int b) { Emit(Color(r, g, b, "RG")); }
+
+void SheetWriter::SetFillCmyk(double c, double m, double y, double k) {
+  Emit(Num(c) + " " + Num(m) + " " + Num(y) + " " + Num(k) + " k");
+}
+
+void SheetWriter::SetStrokeCmyk(double c, double m, double y, double k) {
+  Emit(Num(c) + " " + Num(m) + " " + Num(y) + " " + Num(k) + " K");
+}
+
+void SheetWriter::SetStrokeRegistration() {
+  Page* p = current();
+  if (!p) return;
+  if (!registration_.isInitialized()) registration_ = RegistrationColourSpace(*doc_);
+  p->usesRegistration = true;
+  Emit("/All CS 1 SCN");
+}
 
 void SheetWriter::SetLineWidth(double width) { Emit(Num(width) + " w"); }
 
@@ -177,6 +207,17 @@ void SheetWriter::DrawTemplate(const PageTemplate& t, double x, double y, double
        " " + Num(Y(y + h)) + " cm " + it->second + " Do Q");
 }
 
+std::vector<QPDFObjectHandle> SheetWriter::placedForms() const {
+  std::vector<QPDFObjectHandle> forms;
+  std::set<QPDFObjGen> seen;
+  for (const Page& p : pages_) {
+    for (auto [name, form] : QPDFObjectHandle(p.xobjects).ditems()) {
+      if (seen.insert(form.getObjGen()).second) forms.push_back(form);
+    }
+  }
+  return forms;
+}
+
 Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>& progress) {
   if (firstFailure_) return *firstFailure_;
   try {
@@ -185,6 +226,11 @@ Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>
       QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
       if (!p.names.empty()) resources.replaceKey("/XObject", p.xobjects);
       if (!p.groups.empty()) resources.replaceKey("/Properties", p.properties);
+      if (p.usesRegistration) {
+        QPDFObjectHandle spaces = QPDFObjectHandle::newDictionary();
+        spaces.replaceKey("/All", registration_);
+        resources.replaceKey("/ColorSpace", spaces);
+      }
       QPDFObjectHandle page = doc_->makeIndirectObject(QPDFObjectHandle::newDictionary());
       page.replaceKey("/Type", shared_.Name("/Page"));
       page.replaceKey("/MediaBox", shared_.Rectangle({0, 0, p.width, p.height}));

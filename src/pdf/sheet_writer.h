@@ -56,6 +56,12 @@ class SheetWriter {
   // Colours as red, green, blue from 0 to 255.
   void SetFillColor(int r, int g, int b);
   void SetStrokeColor(int r, int g, int b);
+  // Process colours in DeviceCMYK, each ink from 0 to 1.
+  void SetFillCmyk(double c, double m, double y, double k);
+  void SetStrokeCmyk(double c, double m, double y, double k);
+  // Strokes in the registration colour: the Separation "All" at full tint,
+  // which prints on every plate (cut and fold marks) and looks black.
+  void SetStrokeRegistration();
   void SetLineWidth(double width);
 
   // A filled rectangle with its top-left corner at (x, y).
@@ -91,6 +97,9 @@ class SheetWriter {
   void RequireVersion(const PdfVersion& v) { version_.Raise(v); }
   const PdfVersion& version() const { return version_; }
 
+  // The forms drawn on the sheets so far (templates and barcodes), each once.
+  std::vector<QPDFObjectHandle> placedForms() const;
+
   // Writes the whole document into `sink` (every stream as it is: imported
   // streams keep their encoding, content streams are not compressed); the
   // document is written as it is produced, nothing of it is collected. The
@@ -110,6 +119,7 @@ class SheetWriter {
     std::map<std::string, std::string> names;  // form's object id -> resource name
     QPDFObjectHandle properties;  // the page's /Properties: optional content groups
     std::map<std::string, std::string> groups;  // group's object id -> resource name
+    bool usesRegistration = false;  // the page names /All in its /ColorSpace
   };
   Page* current();
   void Emit(const std::string& op);
@@ -120,6 +130,7 @@ class SheetWriter {
   std::unique_ptr<QPDF> doc_;
   SharedValues shared_;
   std::vector<Page> pages_;
+  QPDFObjectHandle registration_;  // the /All colour space, made on first use
   std::optional<Error> firstFailure_;
   PdfVersion version_;
 };

@@ -12,6 +12,8 @@
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "pdf/font_embedding.h"
+
 namespace quarvel::preflight {
 
 // A rectangle in the page's own coordinates (points, lower-left origin).
@@ -69,9 +71,6 @@ class FormMemo {
 // `memo` (of the page's document) may be shared by the reads of its pages.
 PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo = nullptr);
 
-// True when a font dictionary carries its font program (/FontFile, /FontFile2
-// or /FontFile3 in its descriptor, through the descendant of a Type0 font);
-// Type3 fonts are drawn by the file itself.
-bool FontIsEmbedded(QPDFObjectHandle font);
+using pdf::FontIsEmbedded;
 
 }  // namespace quarvel::preflight

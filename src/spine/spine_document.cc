@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "pdf/process_colours.h"
 #include "spine/spine_text.h"
 
 namespace quarvel {
@@ -127,7 +128,8 @@ Result<std::string> SpineDocument::Finish() {
   surface_ = nullptr;
   if (drawn != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(drawn));
   if (written != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(written));
-  return std::move(bytes_);
+  // cairo paints in DeviceRGB; the press gets the text in K alone.
+  return pdf::InProcessColours(bytes_);
 }
 
 }  // namespace quarvel

@@ -3,7 +3,8 @@
 // (x to the right, y downwards). Fonts are shared TrueType faces
 // (spine/font_face.h); cairo embeds the glyphs used as a subset with a
 // ToUnicode map, so every printer shows the same shapes and the text stays
-// extractable.
+// extractable. Colours are given as RGB and written as DeviceCMYK
+// (pdf/process_colours.h): black text is 100 % K.
 //
 // Drawing failures put the document into an error state (cairo's); Finish
 // reports it. One document belongs to one thread; documents are independent
@@ -65,7 +66,8 @@ class SpineDocument {
   // False once a drawing call has failed.
   bool Ok() const;
 
-  // Ends the document and gives the PDF file's bytes. Call once.
+  // Ends the document and gives the PDF file's bytes, its colours in
+  // DeviceCMYK. Call once.
   Result<std::string> Finish();
 
  private:

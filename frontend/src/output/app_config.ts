@@ -22,6 +22,9 @@ export interface AppConfig {
   cropMarkGap?: number;
   uploadMode?: boolean;
   uploadFilePerSet?: boolean;
+  pdfx?: boolean;
+  /** The press's CMYK output profile (an ICC file); "" or absent: the default. */
+  pdfxProfile?: string;
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -37,6 +40,7 @@ export interface ConfigControls {
   cropGap: string;
   upload: boolean;
   uploadPerSet: boolean;
+  pdfx: boolean;
 }
 
 /** The controls after a loaded configuration was put into them. */
@@ -54,6 +58,7 @@ export function controlsFromConfig(config: AppConfig, current: ConfigControls): 
     cropGap: config.cropMarkGap ? String(config.cropMarkGap) : current.cropGap,
     upload: typeof config.uploadMode === "boolean" ? config.uploadMode : current.upload,
     uploadPerSet: typeof config.uploadFilePerSet === "boolean" ? config.uploadFilePerSet : current.uploadPerSet,
+    pdfx: typeof config.pdfx === "boolean" ? config.pdfx : current.pdfx,
   };
 }
 
@@ -73,6 +78,7 @@ export function configFromControls(held: AppConfig | null, c: ConfigControls): A
     cropMarkGap: readNumberOr(c.cropGap, CROP_MARK_DEFAULTS.gap),
     uploadMode: c.upload,
     uploadFilePerSet: c.uploadPerSet,
+    pdfx: c.pdfx,
   };
 }
 

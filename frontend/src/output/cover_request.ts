@@ -54,6 +54,10 @@ export interface CoverParams {
   uploadMode: boolean;
   /** In upload mode, one file per set instead of one file of all sets. */
   uploadFilePerSet: boolean;
+  /** "x4": a PDF/X-4 file; "": an ordinary PDF. */
+  pdfx: "x4" | "";
+  /** The press's CMYK output profile of a PDF/X file; "": the default. */
+  pdfxProfile: string;
   /** Number of sets; read by the print flow only (the backend ignores it). */
   setCount: number;
 }
@@ -77,12 +81,16 @@ export interface OutputFieldValues {
   upload?: boolean;
   /** Upload mode's one file per set (absent: one file of all sets). */
   uploadPerSet?: boolean;
+  /** PDF/X-4 output (absent: off). */
+  pdfx?: boolean;
 }
 
 /** The crop mark look kept in the held configuration. */
 export interface CropMarkConfig {
   cropMarkWidth?: number;
   cropMarkLen?: number;
+  /** The press's CMYK output profile of PDF/X covers ("" or absent: the default). */
+  pdfxProfile?: string;
 }
 
 interface CoverRequestInput {
@@ -197,6 +205,8 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     cropMarkGap: cropGap,
     uploadMode: f.upload === true,
     uploadFilePerSet: f.upload === true && f.uploadPerSet === true,
+    pdfx: f.pdfx === true ? "x4" : "",
+    pdfxProfile: f.pdfx === true ? (input.config?.pdfxProfile ?? "") : "",
     setCount: sets.length,
   };
 }

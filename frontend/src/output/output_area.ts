@@ -128,12 +128,18 @@ async function makeCover(
       const view = coverProgressView(payload);
       if (view && !cancel.requested) dialog?.update(view.percent, view.message);
     });
+    // What the cover could not be (a PDF/X-4 cover made without its mark).
+    const offNotice = services.on?.("cover:notice", (payload) => {
+      const text = (payload as { text?: unknown } | null)?.text;
+      if (typeof text === "string" && text) showToast(text, "info");
+    });
     let path: string;
     try {
       cancel.sending();
       path = await services.call<string>("MakeCover", request);
     } finally {
       off?.();
+      offNotice?.();
     }
     showToast(path ? String(path) : "표지 생성 완료", "success");
     done();

@@ -20,6 +20,7 @@ export const OUTPUT_DEFAULTS = {
   cropH: 297,
   upload: false,
   uploadPerSet: false,
+  pdfx: false,
 } as const;
 
 /** The crop mark look: line width in pt, length and gap to the page in mm. */
@@ -44,5 +45,6 @@ export function defaultFieldValues(): OutputFieldValues {
     cropH: String(d.cropH),
     upload: d.upload,
     uploadPerSet: d.uploadPerSet,
+    pdfx: d.pdfx,
   };
 }

@@ -23,6 +23,7 @@ export function readOutputFields(el: OutputElements): OutputFieldValues {
     cropH: el.txtCropH.value,
     upload: el.chkUpload.checked,
     uploadPerSet: el.selUploadFiles.value === "perSet",
+    pdfx: el.chkPdfx.checked,
   };
 }
 
@@ -49,6 +50,7 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
   for (const [box, checked] of checks) if (checked !== undefined) box.checked = checked;
   if (v.upload !== undefined) el.chkUpload.checked = v.upload;
   if (v.uploadPerSet !== undefined) el.selUploadFiles.value = v.uploadPerSet ? "perSet" : "single";
+  if (v.pdfx !== undefined) el.chkPdfx.checked = v.pdfx;
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -66,6 +68,7 @@ export function readConfigControls(el: OutputElements): ConfigControls {
     cropGap: f.cropGap,
     upload: f.upload === true,
     uploadPerSet: f.uploadPerSet === true,
+    pdfx: f.pdfx === true,
   };
 }
 
@@ -81,4 +84,5 @@ export function showConfigControls(el: OutputElements, c: ConfigControls): void 
   el.txtCropGap.value = c.cropGap;
   el.chkUpload.checked = c.upload;
   el.selUploadFiles.value = c.uploadPerSet ? "perSet" : "single";
+  el.chkPdfx.checked = c.pdfx;
 }

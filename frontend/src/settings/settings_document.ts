@@ -51,6 +51,8 @@ interface UiObject {
   selectedSetIdx: number;
   uploadMode: boolean;
   uploadFilePerSet: boolean;
+  /** "x4": PDF/X-4 output, as the cover request names it; "": off. */
+  pdfx: "x4" | "";
 }
 
 interface PageEntry {
@@ -117,6 +119,7 @@ export function buildUiObject(w: WindowState): UiObject {
     selectedSetIdx: w.selected,
     uploadMode: f.upload === true,
     uploadFilePerSet: f.uploadPerSet === true,
+    pdfx: f.pdfx === true ? "x4" : "",
   };
 }
 
@@ -226,6 +229,8 @@ export function readUiObject(raw: unknown): UiApplied {
   // Documents from before upload mode leave it as it is.
   if (present(ui.uploadMode)) fields.upload = !!ui.uploadMode;
   if (present(ui.uploadFilePerSet)) fields.uploadPerSet = !!ui.uploadFilePerSet;
+  // Documents from before PDF/X output leave it as it is.
+  if (present(ui.pdfx)) fields.pdfx = ui.pdfx === "x4";
 
   const cropMarks: UiApplied["cropMarks"] = {};
   if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, CROP_MARK_DEFAULTS.width);
