@@ -106,6 +106,7 @@ export function outputElements() {
     chkUpload: byId<HTMLInputElement>("chkUpload"),
     selUploadFiles: byId<HTMLSelectElement>("selUploadFiles"),
     chkPdfx: byId<HTMLInputElement>("chkPdfx"),
+    btnPdfxProfile: byId<HTMLButtonElement>("btnPdfxProfile"),
     txtCropGap: byId<HTMLInputElement>("txtCropGap"),
     btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
     chkPaperSize: byId<HTMLInputElement>("chkPaperSize"),

@@ -212,5 +212,39 @@ TEST(ConfigFile, UploadSwitchesFollowTheThirteenFields) {
   EXPECT_EQ(EncodeJson(fromJson)["uploadFilePerSet"], true);
 }
 
+// PDF/X follows the upload switches (written, off, when only PDF/X is
+// set) only when it is on or a profile is chosen; older files read as off.
+TEST(ConfigFile, PdfxFollowsTheUploadSwitches) {
+  const std::string base = marshalConfig(AppConfig{});
+  struct Case {
+    bool upload, pdfx;
+    std::string profile, tail;
+  };
+  const std::string profile = "/press/coated.icc";
+  const Case cases[] = {
+      {false, true, "", std::string("\x00\x00\x01\x00", 4)},
+      {true, true, profile, std::string("\x01\x00\x01\x11", 4) + profile},
+      {false, false, profile, std::string("\x00\x00\x00\x11", 4) + profile},
+      {true, false, "", std::string("\x01\x00", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdfx);
+    AppConfig cfg;
+    cfg.UploadMode = c.upload;
+    cfg.Pdfx = c.pdfx;
+    cfg.PdfxProfile = c.profile;
+    const std::string data = marshalConfig(cfg);
+    EXPECT_EQ(data, base + c.tail);
+    auto back = unmarshalConfig(data);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), cfg);
+  }
+  AppConfig fromJson;
+  ASSERT_TRUE(DecodeJson(Json::parse(R"({"pdfx": true, "pdfxProfile": "/p.icc"})"), fromJson).ok());
+  EXPECT_TRUE(fromJson.Pdfx);
+  EXPECT_EQ(fromJson.PdfxProfile, "/p.icc");
+  EXPECT_EQ(EncodeJson(fromJson)["pdfx"], true);
+}
+
 }  // namespace
 }  // namespace quarvel

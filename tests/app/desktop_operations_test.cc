@@ -55,6 +55,39 @@ TEST_F(DesktopOperations, SelectPdfFilesCancelAndFailure) {
   EXPECT_FALSE(app.Call("SelectPdfFiles", Json::array({1})).ok()) << "no arguments allowed";
 }
 
+// The press profile: one ICC file, checked to be a CMYK output profile
+// before it is taken.
+TEST_F(DesktopOperations, SelectPressProfileTakesCmykOutputProfilesOnly) {
+  app.startup(&shell);
+  EXPECT_EQ(app.Call("SelectPressProfile", Json::array()).value(), Json(nullptr)) << "cancelled";
+  EXPECT_EQ(shell.lastDialogMultiple, false);
+  EXPECT_EQ(shell.lastDialog.title, "PDF/X-4 출력 프로파일 선택");
+  ASSERT_TRUE(WriteFileWhole(dir.File("notes.icc"), std::string(300, 'n')).ok());
+  struct Case {
+    std::string path;
+    std::string name;   // the answer's name, when taken
+    const char* error;  // part of the error, when refused
+  };
+  const Case cases[] = {
+      {"/usr/share/color/icc/ghostscript/default_cmyk.icc", "", nullptr},
+      {"/usr/share/color/icc/ghostscript/srgb.icc", "", "CMYK 출력 프로파일이 아닙니다"},
+      {dir.File("notes.icc"), "", "ICC 프로파일이 아닙니다"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shell.openAnswer = {c.path};
+    auto r = app.Call("SelectPressProfile", Json::array());
+    if (c.error) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().message().find(c.error), std::string::npos) << r.error().message();
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r.value()["path"], c.path);
+    EXPECT_FALSE(r.value()["name"].get<std::string>().empty());
+  }
+}
+
 TEST_F(DesktopOperations, SelectPdfFilesWithoutShellIsAnError) {
   auto r = app.Call("SelectPdfFiles", Json::array());
   ASSERT_FALSE(r.ok());

@@ -132,6 +132,14 @@ TEST(PdfxCover, RequestsOfEveryKindMadeAsPdfx4KeepTheRules) {
          return p;
        },
        {"art_(10mm)_표지.pdf"}},
+      {"a typeset spine",
+       [](const std::string&, const std::string& layered) {
+         CoverParams p = testing::FrontAndBackRequest(testing::PageItem(layered, "1"));
+         p.CoverPages[0].AutoTitle = "책등 제목";
+         p.CoverPages[0].AutoOrganization = "출판사";
+         return p;
+       },
+       {"art_(10mm)_표지.pdf"}},
       {"upload mode, one file per set",
        [](const std::string& ex, const std::string& layered) {
          CoverParams p = testing::WorkedExampleRequest(ex);

@@ -5,6 +5,7 @@
 import "../styles/output.css";
 import { registerAction } from "../actions";
 import { errorText } from "../backend";
+import { initPressProfile } from "./press_profile";
 import type { ProgressDialog } from "../print/progress_dialog";
 import { isCancel } from "../print/print_rules";
 import type { Bus } from "../bus";
@@ -182,16 +183,21 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
     el.txtPaperH, el.txtTopMargin, el.txtRightMargin, el.txtSpineX, el.txtSpineY, el.chkPageCrop, el.txtCropW, el.txtCropH];
   for (const field of sheetFields) field.addEventListener("change", () => bus.emit("output:sheet-changed"));
   initCropMarkDialog(el, config, services.call);
+  const profile = initPressProfile(el, config, services.call);
 
   return {
     fieldValues,
     buildRequest,
     buildPrintRequest: async () => ({ ...(await buildRequest()), uploadFilePerSet: false }),
     saveConfig: () => config.save(),
-    loadConfig: () => config.load(),
+    loadConfig: async () => {
+      await config.load();
+      profile.refresh();
+    },
     heldConfig: () => config.held,
     setHeldConfig: (held) => {
       config.held = held;
+      profile.refresh();
     },
     setFieldValues: (values) => {
       const bleedBefore = el.txtBleed.value;

@@ -102,6 +102,7 @@ describe("표지 만들기", () => {
       cropMarkGap: 2.5,
       uploadMode: false,
       uploadFilePerSet: false,
+      pdfx: false,
     });
   });
 
@@ -235,6 +236,78 @@ describe("upload mode", () => {
     await api.loadConfig();
     expect([el.chkUpload.checked, el.selUploadFiles.value]).toEqual([false, "single"]);
     expect(await api.buildRequest()).toMatchObject({ uploadMode: false, uploadFilePerSet: false });
+  });
+});
+
+describe("PDF/X-4", () => {
+  it("comes from the configuration, sends x4 with the chosen profile, and goes back into the configuration", async () => {
+    const { el, api } = start({
+      LoadAppConfig: () => ({ pdfx: true, pdfxProfile: "/press/coated.icc" }),
+      MakeCover: () => "/a/b_표지.pdf",
+      SaveAppConfig: () => null,
+    });
+    expect(el.chkPdfx.checked).toBe(false);
+    await api.loadConfig();
+    expect(el.chkPdfx.checked).toBe(true);
+    expect(await api.buildRequest()).toMatchObject({ pdfx: "x4", pdfxProfile: "/press/coated.icc" });
+    el.chkPdfx.checked = false;
+    // No profile travels with an ordinary cover.
+    expect(await api.buildRequest()).toMatchObject({ pdfx: "", pdfxProfile: "" });
+    el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("SaveAppConfig")).toHaveLength(1));
+    expect(calls("SaveAppConfig")[0][0]).toMatchObject({ pdfx: false, pdfxProfile: "/press/coated.icc" });
+  });
+
+  it("takes the press profile the backend accepts, saves it and sends it; a cancel or a refusal changes nothing", async () => {
+    let answer: () => unknown = () => null;
+    const { el, api } = start({
+      LoadAppConfig: () => ({ winX: 3, paperWidth: "480" }),
+      SelectPressProfile: () => answer(),
+      SaveAppConfig: () => null,
+    });
+    await api.loadConfig();
+    expect(el.btnPdfxProfile.title).toBe("출력 프로파일: 기본 CMYK (Ghostscript)");
+    el.btnPdfxProfile.click();
+    await vi.waitFor(() => expect(calls("SelectPressProfile")).toHaveLength(1));
+    await settle();
+    answer = () => Promise.reject(new BackendError("/p/rgb.icc: CMYK 출력 프로파일이 아닙니다", "failed"));
+    el.btnPdfxProfile.click();
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["error", "출력 프로파일을 쓸 수 없습니다: /p/rgb.icc: CMYK 출력 프로파일이 아닙니다"]));
+    expect(calls("SaveAppConfig")).toHaveLength(0);
+
+    answer = () => ({ path: "/press/coated.icc", name: "Coated FOGRA39" });
+    el.txtPaperW.value = "500";
+    el.btnPdfxProfile.click();
+    await vi.waitFor(() => expect(calls("SaveAppConfig")).toHaveLength(1));
+    // Saved with the fields as they are and what was loaded.
+    expect(calls("SaveAppConfig")[0][0]).toMatchObject({ winX: 3, paperWidth: "500", pdfxProfile: "/press/coated.icc" });
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "출력 프로파일: Coated FOGRA39"]));
+    expect(el.btnPdfxProfile.title).toBe("출력 프로파일: /press/coated.icc");
+    el.chkPdfx.checked = true;
+    expect(await api.buildRequest()).toMatchObject({ pdfx: "x4", pdfxProfile: "/press/coated.icc" });
+  });
+
+  it("shows what the cover could not be while it is made, and nothing after", async () => {
+    const made = deferred<string>();
+    const handlers = new Map<string, (payload: unknown) => void>();
+    const on = (event: string, handler: (payload: unknown) => void) => {
+      handlers.set(event, handler);
+      return () => handlers.delete(event);
+    };
+    const emit = (event: string, payload: unknown) => handlers.get(event)?.(payload);
+    const { el } = start({ MakeCover: () => made.promise, SaveAppConfig: () => null }, [placedSet()], 0, { on });
+    el.chkPdfx.checked = true;
+    el.btnMakeCover.click();
+    await vi.waitFor(() => expect(calls("MakeCover")).toHaveLength(1));
+    emit("cover:notice", { text: "원본에 포함되지 않은 글꼴(Helvetica)이 있어 PDF/X-4 표시 없이 표지를 만들었습니다" });
+    emit("cover:notice", { text: 5 });
+    made.resolve("/a/b_표지.pdf");
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["success", "/a/b_표지.pdf"]));
+    expect(handlers.has("cover:notice")).toBe(false);
+    emit("cover:notice", { text: "늦은 알림" });
+    expect(toasts().filter(([kind]) => kind === "info").map(([, text]) => text)).toEqual([
+      "원본에 포함되지 않은 글꼴(Helvetica)이 있어 PDF/X-4 표시 없이 표지를 만들었습니다",
+    ]);
   });
 });
 

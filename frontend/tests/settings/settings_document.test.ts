@@ -30,6 +30,7 @@ const FIELDS: OutputFieldValues = {
   cropH: "225",
   upload: true,
   uploadPerSet: true,
+  pdfx: true,
 };
 
 /** A job of three sets: pages, turns, page counts, a typed thickness, a 2p blank back, a typeset spine. */
@@ -100,6 +101,7 @@ describe("building a document", () => {
       ["selectedSetIdx", 2],
       ["uploadMode", true],
       ["uploadFilePerSet", true],
+      ["pdfx", "x4"],
     ]);
   });
 
