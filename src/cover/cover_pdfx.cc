@@ -22,7 +22,11 @@ Result<std::optional<PdfxPlan>> PlanPdfx(const CoverParams& params) {
   return std::optional<PdfxPlan>(PdfxPlan{std::move(press.value()), std::move(rgb.value())});
 }
 
-std::string ApplyPdfx(pdf::SheetWriter& sheet, const PdfxPlan& plan, const std::string& title) {
+std::string ApplyPdfx(pdf::SheetWriter& sheet, const PdfxPlan& plan, const std::string& title,
+                      bool restrictedSource) {
+  if (restrictedSource) {
+    return "변경이 제한된 암호화 원본이 있어 PDF/X-4 표시 없이 표지를 만들었습니다";
+  }
   const std::vector<QPDFObjectHandle> forms = sheet.placedForms();
   const std::vector<std::string> missing = pdf::FontsNotEmbedded(forms);
   if (!missing.empty()) {

@@ -29,7 +29,9 @@ Result<std::optional<PdfxPlan>> PlanPdfx(const CoverParams& params);
 
 // Makes the composed `sheet` a PDF/X-4 document titled `title` (the cover's
 // file name). Gives "" when it did, or the Korean notice of why the cover
-// goes without the identification.
-std::string ApplyPdfx(pdf::SheetWriter& sheet, const PdfxPlan& plan, const std::string& title);
+// goes without the identification: a font of the placed pages is not
+// embedded, or (`restrictedSource`) a source's permissions forbid changes.
+std::string ApplyPdfx(pdf::SheetWriter& sheet, const PdfxPlan& plan, const std::string& title,
+                      bool restrictedSource);
 
 }  // namespace quarvel

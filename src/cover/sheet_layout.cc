@@ -209,7 +209,8 @@ Result<std::string> CreateCover(const CoverParams& params, const CoverWatch& wat
   const std::string target = coverOutputFile(params);
   LogLine(Format("[CreateCover] 출력 경로: %s", {target}));
   if (*pdfx) {
-    if (std::string why = ApplyPdfx(sheet, **pdfx, BaseName(target)); !why.empty()) {
+    const bool restricted = importer.AnySourceRestricted();
+    if (std::string why = ApplyPdfx(sheet, **pdfx, BaseName(target), restricted); !why.empty()) {
       LogLine(Format("[CreateCover] %s", {why}));
       watch.notice(why);
     }

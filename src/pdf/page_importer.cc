@@ -89,6 +89,20 @@ const std::string* PageImporter::HeldCopy(const FileKey& original) const {
   return it == heldCopies_.end() ? nullptr : &it->second;
 }
 
+bool PageImporter::AnySourceRestricted() const {
+  auto restricted = [](const QPDF& q) {
+    QPDF& source = const_cast<QPDF&>(q);  // qpdf's permission calls are not const
+    return source.isEncrypted() && !source.allowModifyAll();
+  };
+  for (const auto& [key, q] : byFile_) {
+    if (restricted(*q)) return true;
+  }
+  for (const auto& q : sources_) {
+    if (restricted(*q)) return true;
+  }
+  return false;
+}
+
 QPDF& PageImporter::source(const std::string& path) {
   auto facts = StatFile(path);
   bool known = facts.ok();

@@ -107,6 +107,10 @@ class PageImporter {
   // The cover's layers: its pages' groups, and groups of its own drawing.
   CoverLayers& layers() { return layers_; }
 
+  // True when a source opened so far is encrypted and its permissions do
+  // not allow changing it (a PDF/X file is not to be made from it).
+  bool AnySourceRestricted() const;
+
   // A temporary copy of the source file `original`, kept for later imports
   // of the same source and removed when the importer ends.
   void HoldCopy(const FileKey& original, const std::string& copy);

@@ -242,27 +242,55 @@ TEST(PdfxCover, CheckerFindsEachBrokenRule) {
   }
 }
 
-TEST(PdfxCover, SourceFontNotEmbeddedGivesACoverWithoutIdentificationAndANotice) {
-  ScratchDir dir;
-  const std::string src = dir.File("art.pdf");
-  WriteLayeredSource(src, true);
-  std::vector<std::string> notices;
-  const CoverWatch watch = CoverWatch().withNotices([&](const std::string& t) { notices.push_back(t); });
-  auto made = CreateCover(Pdfx(testing::FrontAndBackRequest(testing::PageItem(src, "1"))), watch);
-  ASSERT_TRUE(made.ok()) << made.error().message();
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find("Helvetica"), std::string::npos) << notices[0];
-  EXPECT_NE(notices[0].find("PDF/X-4 표시 없이"), std::string::npos) << notices[0];
-  auto q = Open(*made);
-  EXPECT_FALSE(q->getRoot().hasKey("/OutputIntents"));
-  EXPECT_EQ(InfoString(*made, "/GTS_PDFXVersion"), "");
-  // The same source without the text is a PDF/X-4 cover, told nothing.
-  WriteLayeredSource(src, false);
-  notices.clear();
-  made = CreateCover(Pdfx(testing::FrontAndBackRequest(testing::PageItem(src, "1"))), watch);
-  ASSERT_TRUE(made.ok()) << made.error().message();
-  EXPECT_TRUE(notices.empty());
-  EXPECT_EQ(InfoString(*made, "/GTS_PDFXVersion"), "PDF/X-4");
+// A source that a PDF/X file cannot be made from still gives its cover,
+// without the identification and with a notice naming why; the same
+// artwork without the fault is a PDF/X-4 cover, told nothing.
+TEST(PdfxCover, SourcesThatCannotBePdfxGiveACoverWithoutIdentificationAndANotice) {
+  struct Case {
+    const char* name;
+    bool font;
+    bool restricted;   // encrypted, changes not allowed
+    const char* told;  // part of the notice; nullptr: PDF/X-4, no notice
+  };
+  const Case cases[] = {
+      {"a font not embedded", true, false, "글꼴(Helvetica)"},
+      {"encrypted, changes not allowed", false, true, "변경이 제한된 암호화 원본"},
+      {"encrypted, changes allowed", false, false, nullptr},
+      {"clean", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string plain = dir.File("plain.pdf"), src = dir.File("art.pdf");
+    WriteLayeredSource(plain, c.font);
+    {
+      auto q = Open(plain);
+      QPDFWriter w(*q, src.c_str());
+      if (std::string(c.name).rfind("encrypted", 0) == 0) {
+        // allow_modify_other false: the owner forbids changes.
+        w.setR6EncryptionParameters("", "owner", true, true, true, true, true, !c.restricted,
+                                    qpdf_r3p_full, true);
+      }
+      w.write();
+    }
+    std::vector<std::string> notices;
+    const CoverWatch watch = CoverWatch().withNotices([&](const std::string& t) { notices.push_back(t); });
+    auto made = CreateCover(Pdfx(testing::FrontAndBackRequest(testing::PageItem(src, "1"))), watch);
+    ASSERT_TRUE(made.ok()) << made.error().message();
+    if (!c.told) {
+      EXPECT_TRUE(notices.empty());
+      EXPECT_EQ(InfoString(*made, "/GTS_PDFXVersion"), "PDF/X-4");
+      const auto problems = Pdfx4Problems(*made);
+      EXPECT_TRUE(problems.empty()) << ProblemText(problems);
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.told), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("PDF/X-4 표시 없이"), std::string::npos) << notices[0];
+    auto q = Open(*made);
+    EXPECT_FALSE(q->getRoot().hasKey("/OutputIntents"));
+    EXPECT_EQ(InfoString(*made, "/GTS_PDFXVersion"), "");
+  }
 }
 
 TEST(PdfxCover, PressProfileIsTheUsersChoiceOrTheDefault) {
