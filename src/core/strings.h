@@ -17,4 +17,9 @@ std::string_view CutAtCharacter(std::string_view s, size_t maxBytes);
 // bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view s);
 
+// Text for XML character data and attribute values: the five markup
+// characters as entities (replacement text is not scanned again), control
+// characters that XML 1.0 does not allow left out.
+std::string EscapeXml(std::string_view text);
+
 }  // namespace quarvel

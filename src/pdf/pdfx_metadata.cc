@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/strings.h"
+
 namespace quarvel::pdf {
 namespace {
 
@@ -46,23 +48,6 @@ std::string PdfDate(std::time_t t) { return TimeText(t, "D:%Y%m%d%H%M%S+00'00'")
 
 std::string XmpDate(std::time_t t) { return TimeText(t, "%Y-%m-%dT%H:%M:%SZ"); }
 
-std::string XmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        // Control characters are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-    }
-  }
-  return out;
-}
-
 std::string PdfxXmp(const PdfxIdentity& id) {
   const std::string date = XmpDate(id.made);
   const std::string uuid = Uuid(id);
@@ -76,13 +61,13 @@ std::string PdfxXmp(const PdfxIdentity& id) {
          "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
          "    xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\">\n"
          "   <dc:format>application/pdf</dc:format>\n"
-         "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscaped(id.title) +
+         "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + EscapeXml(id.title) +
          "</rdf:li></rdf:Alt></dc:title>\n"
          "   <xmp:CreateDate>" + date + "</xmp:CreateDate>\n"
          "   <xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n"
          "   <xmp:MetadataDate>" + date + "</xmp:MetadataDate>\n"
-         "   <xmp:CreatorTool>" + XmlEscaped(id.producer) + "</xmp:CreatorTool>\n"
-         "   <pdf:Producer>" + XmlEscaped(id.producer) + "</pdf:Producer>\n"
+         "   <xmp:CreatorTool>" + EscapeXml(id.producer) + "</xmp:CreatorTool>\n"
+         "   <pdf:Producer>" + EscapeXml(id.producer) + "</pdf:Producer>\n"
          "   <pdf:Trapped>False</pdf:Trapped>\n"
          "   <xmpMM:DocumentID>uuid:" + uuid + "</xmpMM:DocumentID>\n"
          "   <xmpMM:InstanceID>uuid:" + uuid + "</xmpMM:InstanceID>\n"

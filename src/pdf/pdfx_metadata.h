@@ -26,9 +26,6 @@ std::string PdfDate(std::time_t t);
 // "2027-01-02T15:45:00Z": the same instant in XMP's form.
 std::string XmpDate(std::time_t t);
 
-// Text escaped for XML character data and attribute values.
-std::string XmlEscaped(const std::string& text);
-
 // The XMP packet of `id`, carrying the PDF/X-4 version.
 std::string PdfxXmp(const PdfxIdentity& id);
 

@@ -1,22 +1,10 @@
 #include "speech/ssml.h"
 
+#include "core/strings.h"
+
 namespace quarvel {
 
-std::string escapeSSML(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string escapeSSML(std::string_view text) { return EscapeXml(text); }
 
 std::string BuildSsmlDocument(const std::string& escapedText, const std::string& voiceName,
                               const SpeechSettings& settings) {
