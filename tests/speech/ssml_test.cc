@@ -21,7 +21,7 @@ TEST(EscapeSsml, ReplacesTheFiveMarkupCharactersOnce) {
       {"&amp;", "&amp;amp;"},     // replacement text is not scanned again
       {"&&<<", "&amp;&amp;&lt;&lt;"},
       {"뒷면 | 책등 | 앞면 ＋ －", "뒷면 | 책등 | 앞면 ＋ －"},  // other characters pass untouched
-      {"a\x01b\x1f\tc\nd", "ab\tc\nd"},  // controls XML does not allow are left out
+      {"a\x01" "b\x1f\tc\nd", "ab\tc\nd"},  // controls XML does not allow are left out
   };
   for (const auto& c : cases) EXPECT_EQ(escapeSSML(c.in), c.want) << c.in;
 }
