@@ -21,6 +21,7 @@
 #include "support/cover_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdfx_checker.h"
+#include "support/print_sources.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
@@ -140,6 +141,21 @@ TEST(PdfxCover, RequestsOfEveryKindMadeAsPdfx4KeepTheRules) {
          return p;
        },
        {"art_(10mm)_표지.pdf"}},
+      {"a print tool's source: a hidden layer, a printed stamp, transparency",
+       [](const std::string&, const std::string& layered) {
+         const std::string dir = layered.substr(0, layered.rfind('/'));
+         testing::PrintSource src;
+         src.width = 612.283;
+         src.height = 858.898;
+         src.layers.push_back({});
+         src.layers[0].viewOn = false;
+         src.annotations.push_back({});
+         src.transparency = testing::PrintSource::Transparency::kGroup;
+         src.header = "1.7";
+         testing::WritePrintSource(dir + "/tool.pdf", src);
+         return testing::FrontAndBackRequest(testing::PageItem(dir + "/tool.pdf", "1"));
+       },
+       {"tool_(10mm)_표지.pdf"}},
       {"upload mode, one file per set",
        [](const std::string& ex, const std::string& layered) {
          CoverParams p = testing::WorkedExampleRequest(ex);
@@ -223,6 +239,11 @@ TEST(PdfxCover, CheckerFindsEachBrokenRule) {
              "/Font", QPDFObjectHandle::parse("<< /F9 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >>"));
        },
        "font not embedded"},
+      {"a layer configuration without a name",
+       [](QPDF& q) {
+         q.getRoot().replaceKey("/OCProperties", QPDFObjectHandle::parse("<< /OCGs [] /D << /Order [] >> >>"));
+       },
+       "without a Name"},
       {"encrypted",
        [](QPDF&) {},  // written with a password below
        "encrypted"},

@@ -91,6 +91,23 @@ void CheckIdentity(QPDF& q, Problems& out) {
   }
 }
 
+// Layers: every configuration is named, none switches groups by usage.
+void CheckLayers(QPDF& q, Problems& out) {
+  QPDFObjectHandle oc = q.getRoot().getKey("/OCProperties");
+  if (oc.isNull()) return;
+  std::vector<QPDFObjectHandle> configs{oc.getKey("/D")};
+  if (oc.getKey("/Configs").isArray()) {
+    for (QPDFObjectHandle c : oc.getKey("/Configs").aitems()) configs.push_back(c);
+  }
+  for (QPDFObjectHandle c : configs) {
+    if (!c.isDictionary() || StringOf(c.getKey("/Name")).empty()) {
+      out.push_back("an optional content configuration without a Name");
+    } else if (c.hasKey("/AS")) {
+      out.push_back("an optional content configuration with AS");
+    }
+  }
+}
+
 void CheckOutputIntent(QPDF& q, Problems& out) {
   QPDFObjectHandle intents = q.getRoot().getKey("/OutputIntents");
   int pdfx = 0;
@@ -297,6 +314,7 @@ std::vector<std::string> Pdfx4Problems(const std::string& path) {
     if (q.isEncrypted()) out.push_back("the file is encrypted");
     CheckIdentity(q, out);
     CheckOutputIntent(q, out);
+    CheckLayers(q, out);
     CheckPages(q, out);
   } catch (const std::exception& e) {
     out.push_back(std::string("cannot be read: ") + e.what());

@@ -1,8 +1,8 @@
 // A PDF/X-4 checker for tests, reading a finished file with qpdf on its own
 // (not with the writer's code): the header version, no encryption, the
 // identification in Info and XMP, the output intent with a CMYK profile,
-// trim and bleed boxes, embedded fonts and device RGB only where a
-// /DefaultRGB tags it.
+// named layer configurations, trim and bleed boxes, embedded fonts and
+// device RGB only where a /DefaultRGB tags it.
 #pragma once
 
 #include <string>
