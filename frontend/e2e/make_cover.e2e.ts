@@ -170,6 +170,28 @@ describe("making covers from the window", () => {
     expect(request.coverPages[1]).toMatchObject({ filePath: source, pageNo: 2 });
   }, 180000);
 
+  it("makes a PDF/X-4 cover when its box is checked, and keeps the box for the next start", async () => {
+    const dir = session.tempDir("quarvel-e2e-pdfx-");
+    const source = join(dir, "press.pdf");
+    await makeFrontsPdf(session.browser, source, ["인쇄소 책"], "한국출판연구소");
+    const host = await session.host({ dialogs: [[source]] });
+    const page = await session.openInterface(host);
+    await addFiles(page, 1);
+    await page.dragAndDrop('#pageList .page-card[data-index="0"]', '.set-card[data-set="0"] .slot-front');
+    await page.check("#chkPdfx");
+    const sent = page.waitForRequest((r) => r.url().includes("/rpc/MakeCover"));
+    const toast = await makeCover(page);
+    expect(toast.kind).toBe("success");
+    const [request] = (await sent).postDataJSON() as [{ pdfx: string; pdfxProfile: string }];
+    expect([request.pdfx, request.pdfxProfile]).toEqual(["x4", ""]);
+    const info = execFileSync("pdfinfo", [toast.text], { encoding: "utf8" });
+    expect(info).toMatch(/PDF subtype:\s+PDF\/X-4/);
+    expect(info).toMatch(/PDF version:\s+1\.[6-9]/);
+
+    const again = await session.openInterface(host);
+    await expect.poll(() => again.isChecked("#chkPdfx")).toBe(true);
+  }, 180000);
+
   it("prints the ISBN and 부가기호 typed on the set card as a barcode that a scanner reads off the back", async () => {
     const dir = session.tempDir("quarvel-e2e-cover-");
     const source = join(dir, "isbn.pdf");
