@@ -5,7 +5,6 @@
 // without reading past its bytes; a cover with such a profile is refused
 // before anything is written.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -16,16 +15,11 @@
 #include "cover/sheet_layout.h"
 #include "pdf/icc_profile.h"
 #include "support/cover_fixtures.h"
+#include "support/loose_bound.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
-
-uint64_t PeakMemory() {
-  struct rusage use {};
-  getrusage(RUSAGE_SELF, &use);
-  return static_cast<uint64_t>(use.ru_maxrss) * 1024;
-}
 
 void Put32(std::string& b, size_t at, uint32_t v) {
   if (b.size() < at + 4) b.resize(at + 4, '\0');
@@ -79,12 +73,9 @@ TEST(ReliabilityPressProfiles, HostileProfilesAreReadOrRefusedWithinBounds) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("press.icc");
     ASSERT_TRUE(WriteFileWhole(path, c.bytes).ok());
-    const auto start = std::chrono::steady_clock::now();
-    const uint64_t before = PeakMemory();
+    const testing::LooseBound bound;
     auto p = pdf::ReadCmykOutputProfile(path);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(took, 10);
-    EXPECT_LT(PeakMemory() - before, uint64_t{256} << 20);
+    bound.Check(c.name, 10, uint64_t{256} << 20);
     if (c.error) {
       ASSERT_FALSE(p.ok());
       EXPECT_NE(p.error().message().find(c.error), std::string::npos) << p.error().message();
@@ -105,9 +96,9 @@ TEST(ReliabilityPressProfiles, AFifoAsTheProfileRefusesTheCoverAtOnce) {
   CoverParams p = testing::WorkedExampleRequest(src);
   p.Pdfx = "x4";
   p.PdfxProfile = fifo;
-  const auto start = std::chrono::steady_clock::now();
+  const testing::LooseBound bound;
   auto made = CreateCover(p);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10);
+  bound.Check("a FIFO", 10);
   ASSERT_FALSE(made.ok());
   EXPECT_NE(made.error().message().find("PDF/X-4 출력 프로파일"), std::string::npos) << made.error().message();
   EXPECT_FALSE(IsRegularFile(dir.File("book_(10mm)_표지.pdf")));

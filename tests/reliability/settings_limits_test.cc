@@ -3,7 +3,6 @@
 // names that are symbolic links. Each case has a loose bound on time and
 // memory: the point is "no blow-up", not speed.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,33 +18,13 @@
 #include "services/settings_document.h"
 #include "support/build_paths.h"
 #include "support/fake_shell.h"
+#include "support/loose_bound.h"
 #include "support/temp_dir.h"
 
 namespace quarvel {
 namespace {
 
-// The process's peak resident memory so far, in bytes.
-uint64_t PeakMemory() {
-  struct rusage use {};
-  getrusage(RUSAGE_SELF, &use);
-  return static_cast<uint64_t>(use.ru_maxrss) * 1024;
-}
-
-// Bounds one step loosely: far beyond what a linear step takes on a loaded
-// machine, far below what the quadratic or unbounded growth took.
-class LooseBound {
- public:
-  LooseBound() : start_(std::chrono::steady_clock::now()), peak_(PeakMemory()) {}
-  void Check(const std::string& what, double seconds = 20, uint64_t bytes = uint64_t{768} << 20) const {
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    EXPECT_LT(took, seconds) << what;
-    EXPECT_LT(PeakMemory() - peak_, bytes) << what << ": memory grew by " << ((PeakMemory() - peak_) >> 20) << " MB";
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_;
-  uint64_t peak_;
-};
+using testing::LooseBound;
 
 // `depth` arrays, one inside the other, around `inner`.
 std::string Nested(size_t depth, const std::string& inner = "") {
