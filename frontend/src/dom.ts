@@ -119,6 +119,7 @@ export function outputElements() {
     chkPageCrop: byId<HTMLInputElement>("chkPageCrop"),
     txtCropW: byId<HTMLInputElement>("txtCropW"),
     txtCropH: byId<HTMLInputElement>("txtCropH"),
+    txtInkLimit: byId<HTMLInputElement>("txtInkLimit"),
     // crop mark dialog
     modalCropMark: byId("modalCropMark"),
     btnCropMarkClose: byId<HTMLButtonElement>("btnCropMarkClose"),

@@ -99,6 +99,7 @@ constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
   field("uploadFilePerSet", c.UploadFilePerSet);
   field("pdfx", c.Pdfx);
   field("pdfxProfile", c.PdfxProfile);
+  field("inkLimitPercent", c.InkLimitPercent);
 };
 
 namespace {
@@ -172,14 +173,17 @@ std::string marshalConfig(const AppConfig& c) {
   // The upload switches only when one is on: a file with both off stays the
   // 13 fields that every reader of this format knows.
   const bool pdfx = c.Pdfx || !c.PdfxProfile.empty();
-  if (c.UploadMode || c.UploadFilePerSet || pdfx) {
+  const bool ownInkLimit = c.InkLimitPercent != kDefaultInkLimitPercent;
+  // Each later field needs the ones before it: the fields are read in order.
+  if (c.UploadMode || c.UploadFilePerSet || pdfx || ownInkLimit) {
     out += static_cast<char>(c.UploadMode ? 1 : 0);
     out += static_cast<char>(c.UploadFilePerSet ? 1 : 0);
   }
-  if (pdfx) {
+  if (pdfx || ownInkLimit) {
     out += static_cast<char>(c.Pdfx ? 1 : 0);
     PutString(out, c.PdfxProfile);
   }
+  if (ownInkLimit) PutInt32(out, static_cast<int32_t>(std::lround(c.InkLimitPercent)));
   return out;
 }
 
@@ -216,6 +220,8 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
     c.Pdfx = *pdfx;
     if (auto profile = d.String()) c.PdfxProfile = *profile;
   }
+  // A limit preflight would refuse reads as the default.
+  if (auto ink = d.Int32(); ink && *ink >= 100 && *ink <= 400) c.InkLimitPercent = *ink;
   return c;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "core/json_fields.h"
+#include "cover/cover_params.h"
 
 namespace quarvel {
 
@@ -33,6 +34,9 @@ struct AppConfig {
   // after the upload switches (files without them read as off).
   bool Pdfx = false;
   std::string PdfxProfile;
+  // Preflight's limit of total ink in percent, stored after the PDF/X fields
+  // when it is not the default (files without it read as the default).
+  double InkLimitPercent = kDefaultInkLimitPercent;
   // Travel with the record, never stored in the file.
   double CropMarkWidth = 0.5;
   double CropMarkLen = 3;
@@ -48,8 +52,10 @@ Json EncodeJson(const AppConfig& c);
 // and UTF-8 bytes, integers as 32-bit little-endian, switches as one byte;
 // then, only when one of them is on, the two upload switches, one byte each
 // (readers of the 13 fields ignore them; a file that ends before them leaves
-// them off); then, only when PDF/X is on or a profile is chosen, the PDF/X
-// switch (one byte) and the profile's path (a string).
+// them off); then, when PDF/X is on, a profile is chosen or the ink limit is
+// not the default, the PDF/X switch (one byte) and the profile's path (a
+// string); then, only when it is not the default, the ink limit as a 32-bit
+// whole percent (the fields before it are written, off or on).
 std::string marshalConfig(const AppConfig& c);
 // Fails on the first field that cannot be decoded; bytes after the last field
 // are ignored.

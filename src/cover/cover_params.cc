@@ -90,6 +90,7 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("templateTrimHeightMM", c.TemplateTrimHeightMM);
   field("pdfx", c.Pdfx);
   field("pdfxProfile", c.PdfxProfile);
+  field("inkLimitPercent", c.InkLimitPercent);
 };
 
 constexpr auto kPageInfoFields = [](auto& p, auto&& field) {

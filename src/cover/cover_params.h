@@ -62,6 +62,9 @@ struct SetBarcode {
   bool Wanted() const { return !Isbn.empty() || !Addon.empty(); }
 };
 
+// The most ink a shop takes by default, in percent of one colour's full tint.
+inline constexpr double kDefaultInkLimitPercent = 300;
+
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back
   double PaperWidth = 0;
@@ -101,6 +104,8 @@ struct CoverParams {
   // The press's CMYK output profile (an ICC file) of a PDF/X cover; "" the
   // default profile (pdf/icc_profile.h).
   std::string PdfxProfile;
+  // Preflight's limit of total ink; the cover itself does not use it.
+  double InkLimitPercent = kDefaultInkLimitPercent;
   // Not part of the JSON form: above 0, the request is one set of an upload
   // made set by set, and the cover is named after this set number.
   int OutputSetNumber = 0;

@@ -6,8 +6,6 @@ namespace quarvel::pdf {
 
 namespace {
 
-constexpr size_t kMostSaved = 1000;
-
 bool Finite(QPDFObjectHandle o, double& out) {
   if (!o.isNumber()) return false;
   out = o.getNumericValue();
@@ -44,7 +42,7 @@ bool MatrixStack::Apply(const std::string& op, const std::vector<QPDFObjectHandl
 
 bool MatrixStack::Apply(std::string_view op, const std::optional<Matrix>& cm) {
   if (op == "q") {
-    if (stack_.size() < kMostSaved) stack_.push_back(stack_.back());
+    if (stack_.size() < kMostSavedStates) stack_.push_back(stack_.back());
   } else if (op == "Q") {
     if (stack_.size() > 1) stack_.pop_back();
   } else if (op == "cm") {

@@ -3,6 +3,7 @@
 // needs to know how large something is drawn on the page.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct Matrix {
 
 // An array of six finite numbers as a matrix; nothing for anything else.
 std::optional<Matrix> MatrixOf(QPDFObjectHandle array);
+
+// Saved graphics states beyond this depth (which no real content reaches)
+// are not kept: a q past it saves nothing, and its Q restores the one below.
+inline constexpr size_t kMostSavedStates = 1000;
 
 class MatrixStack {
  public:

@@ -3,6 +3,7 @@
 #include "pdf/content_matrix.h"
 #include "pdf/decode_limits.h"
 #include "preflight/content_scanner.h"
+#include "preflight/picture_ink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,8 @@ struct Placement {
   std::string name;
   int pixelsWide = 0, pixelsHigh = 0;
   Matrix matrix;
+  bool rgb = false;
+  double ink = 0;
 };
 
 // What a content stream draws, in the space its walk started in.
@@ -67,6 +70,7 @@ struct Drawn {
   std::vector<Placement> pictures;
   std::vector<UsedFont> fonts;
   bool paints = false;
+  ColourFacts colour;
 };
 
 // What is left of the page's decoding bound, shared by its content and forms.
@@ -103,7 +107,7 @@ void Scan(QPDFObjectHandle stream, ContentScanner& scanner, Budget& budget) {
 }
 
 // The operators a walk acts on; the others only end their operands.
-enum class Op { kMatrix, kPaint, kDo, kTf, kBI, kID, kEI, kOther };
+enum class Op { kMatrix, kPaint, kDo, kTf, kBI, kID, kEI, kState, kOther };
 
 Op Classify(std::string_view op) {
   switch (op.size()) {
@@ -113,6 +117,8 @@ Op Classify(std::string_view op) {
           return Op::kMatrix;
         case 'S': case 's': case 'f': case 'F': case 'B': case 'b': case '\'': case '"':
           return Op::kPaint;
+        case 'g': case 'G': case 'k': case 'K': case 'w':
+          return Op::kState;
         default:
           return Op::kOther;
       }
@@ -133,9 +139,15 @@ Op Classify(std::string_view op) {
           return Op::kID;
         case 'E' << 8 | 'I':
           return Op::kEI;
+        case 'r' << 8 | 'g': case 'R' << 8 | 'G': case 'c' << 8 | 's': case 'C' << 8 | 'S':
+        case 's' << 8 | 'c': case 'S' << 8 | 'C': case 'g' << 8 | 's': case 'T' << 8 | 'r':
+        case 'B' << 8 | 'T': case 'T' << 8 | 'm':
+          return Op::kState;
         default:
           return Op::kOther;
       }
+    case 3:
+      return op == "scn" || op == "SCN" ? Op::kState : Op::kOther;
     default:
       return Op::kOther;
   }
@@ -159,6 +171,7 @@ using FormKey = std::pair<QPDFObjGen, QPDFObjGen>;
 
 struct FormMemo::Forms {
   std::map<FormKey, Drawn> drawn;
+  std::map<QPDFObjGen, double> ink;  // of four-colour pictures, sampled once
 };
 
 FormMemo::FormMemo() : forms(std::make_unique<Forms>()) {}
@@ -176,21 +189,29 @@ struct Walk {
 class ContentWalker {
  public:
   ContentWalker(Walk& walk, QPDFObjectHandle resources, Matrix start, int depth)
-      : walk_(walk), resources_(resources), depth_(depth), ctm_(start) {}
+      : walk_(walk),
+        resources_(resources),
+        depth_(depth),
+        ctm_(start),
+        colour_(resources, [this](QPDFObjectHandle pattern) { return Pattern(pattern); }) {}
 
   void operator()(std::string_view op, ContentScanner::Operands operands) {
     switch (Classify(op)) {
-      case Op::kMatrix:  // q, Q and cm change only the matrix
+      case Op::kMatrix:  // q, Q and cm
         ctm_.Apply(op, op.size() == 2 ? SixNumbers(operands) : std::nullopt);
+        if (op == "q") colour_.Save();
+        if (op == "Q") colour_.Restore();
         break;
       case Op::kPaint:
         drawn_.paints = true;
+        colour_.Paint(op, ctm_.current(), operands);
         break;
       case Op::kDo:
         if (operands.size() == 1 && operands[0].kind == Operand::Kind::Name) Draw(operands[0].name);
         break;
       case Op::kTf:
         if (operands.size() == 2 && operands[0].kind == Operand::Kind::Name) Font(operands[0].name);
+        if (operands.size() == 2 && operands[1].kind == Operand::Kind::Number) colour_.FontSize(operands[1].number);
         break;
       case Op::kBI:
         inlineDict_.clear();
@@ -203,12 +224,19 @@ class ContentWalker {
         if (inInline_) InlinePicture();
         inInline_ = false;
         break;
+      case Op::kState:
+        colour_.Set(op, operands);
+        break;
       case Op::kOther:
         break;
     }
   }
 
-  Drawn& drawn() { return drawn_; }
+  // What was drawn, once the stream has been read.
+  Drawn& drawn() {
+    drawn_.colour = std::move(colour_.facts());
+    return drawn_;
+  }
 
  private:
   QPDFObjectHandle Resource(const char* kind, const std::string& name) {
@@ -218,9 +246,17 @@ class ContentWalker {
     return group.getKey(name);
   }
 
-  void Place(std::string name, int w, int h, const Matrix& m) {
+  void Place(std::string name, int w, int h, const Matrix& m, const ColourSpace& space, double ink) {
+    colour_.facts().AddSpace(space);
     if (drawn_.pictures.size() >= kMaxPlacements) return;
-    drawn_.pictures.push_back(Placement{std::move(name), w, h, m});
+    drawn_.pictures.push_back(Placement{std::move(name), w, h, m, (space.bits & kRGBSpaces) != 0, ink});
+  }
+
+  double SampledInk(QPDFObjectHandle picture, const ColourSpace& space) {
+    if (space.model != ColourSpace::Model::CMYK) return 0;
+    auto [it, fresh] = walk_.forms.ink.emplace(picture.getObjGen(), 0.0);
+    if (fresh) it->second = SampledInkPercent(picture);
+    return it->second;
   }
 
   void Draw(const std::string& name) {
@@ -232,16 +268,23 @@ class ContentWalker {
       drawn_.paints = true;
       // Stencil masks take the colour of the page: their resolution is that
       // of a drawing, not of a photograph.
-      if (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) return;
-      Place(name.substr(1), IntOf(dict.getKey("/Width")), IntOf(dict.getKey("/Height")), ctm_.current());
+      if (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) {
+        colour_.PaintMask();
+        return;
+      }
+      const ColourSpace space = ReadColourSpace(dict.getKey("/ColorSpace"));
+      Place(name.substr(1), IntOf(dict.getKey("/Width")), IntOf(dict.getKey("/Height")), ctm_.current(), space,
+            SampledInk(x, space));
     } else if (subtype == "/Form" && depth_ < kMaxFormDepth) {
       const Drawn* form = Form(x, dict);
       if (!form) return;
       drawn_.paints = drawn_.paints || form->paints;
+      colour_.facts().Merge(form->colour, Scale(ctm_.current()));
       for (const Placement& p : form->pictures) {
         if (drawn_.pictures.size() >= kMaxPlacements) break;
         // A point of the form goes through its placement, then through the CTM.
-        drawn_.pictures.push_back(Placement{p.name, p.pixelsWide, p.pixelsHigh, ctm_.current().After(p.matrix)});
+        drawn_.pictures.push_back(
+            Placement{p.name, p.pixelsWide, p.pixelsHigh, ctm_.current().After(p.matrix), p.rgb, p.ink});
       }
       for (const UsedFont& f : form->fonts) AddFont(f);
     }
@@ -264,6 +307,14 @@ class ContentWalker {
     return &(walk_.forms.drawn[key] = std::move(inner.drawn()));
   }
 
+  // A tiling pattern's content, read as a form: in its own space, which is
+  // the page's, whatever matrix it is painted under.
+  const ColourFacts* Pattern(QPDFObjectHandle pattern) {
+    if (depth_ >= kMaxFormDepth) return nullptr;
+    const Drawn* drawn = Form(pattern, pattern.getDict());
+    return drawn ? &drawn->colour : nullptr;
+  }
+
   void AddFont(const UsedFont& font) {
     for (const UsedFont& f : drawn_.fonts) {
       if (f.name == font.name) return;
@@ -284,16 +335,19 @@ class ContentWalker {
     drawn_.paints = true;
     int w = 0, h = 0;
     bool mask = false;
+    ColourSpace space;
     for (size_t i = 0; i + 1 < inlineDict_.size(); i += 2) {
       if (inlineDict_[i].kind != Operand::Kind::Name) continue;
       const std::string& key = inlineDict_[i].name;
+      if (key == "/CS" || key == "/ColorSpace") space = colour_.InlinePictureSpace(inlineDict_[i + 1]);
       if (key == "/W" || key == "/Width") w = IntOf(inlineDict_[i + 1]);
       if (key == "/H" || key == "/Height") h = IntOf(inlineDict_[i + 1]);
       if ((key == "/IM" || key == "/ImageMask") && inlineDict_[i + 1].kind == Operand::Kind::Bool) {
         mask = inlineDict_[i + 1].truth;
       }
     }
-    if (!mask && w > 0 && h > 0) Place("inline", w, h, ctm_.current());
+    if (mask) colour_.PaintMask();
+    if (!mask && w > 0 && h > 0) Place("inline", w, h, ctm_.current(), space, 0);
   }
 
   Walk& walk_;
@@ -304,6 +358,7 @@ class ContentWalker {
   std::set<std::string> fontsSeen_;
   std::vector<Operand> inlineDict_;
   bool inInline_ = false;
+  ColourTracker colour_;
 };
 
 }  // namespace
@@ -342,10 +397,11 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   Drawn& drawn = walker.drawn();
   for (const Placement& p : drawn.pictures) {
     facts.pictures.push_back(
-        PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength()});
+        PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength(), p.rgb, p.ink});
   }
   facts.fonts = std::move(drawn.fonts);
   facts.paints = drawn.paints;
+  facts.colour = std::move(drawn.colour);
   facts.overDecodeLimit = budget.over;
   return facts;
 }

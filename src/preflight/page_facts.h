@@ -1,6 +1,7 @@
 // What preflight needs to know of one source page, read with qpdf without
 // rendering: its boxes and turn, the pictures drawn on it with the size at
-// which each is drawn, the fonts its text uses and whether it paints at all.
+// which each is drawn, the fonts its text uses, whether it paints at all and
+// what its colours say to a press (colour_facts.h).
 // The content is scanned as it is decoded (content_scanner.h), never held
 // whole, and decodes no further than pdf/decode_limits.h allows.
 #pragma once
@@ -13,6 +14,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "pdf/font_embedding.h"
+#include "preflight/colour_facts.h"
 
 namespace quarvel::preflight {
 
@@ -28,6 +30,8 @@ struct PlacedPicture {
   std::string name;        // resource name ("Im1"), "inline" for inline pictures
   int pixelsWide = 0, pixelsHigh = 0;
   double drawnWide = 0, drawnHigh = 0;  // points: lengths of the picture's edges
+  bool rgb = false;       // its colour space is an RGB one
+  double inkPercent = 0;  // four-colour pictures: the most ink sampled
   // The lower of its two effective resolutions, in dots per inch.
   double EffectiveDpi() const;
 };
@@ -46,6 +50,7 @@ struct PageFacts {
   // Some operator of the content (forms included) paints: a stroke, a
   // fill, a shading, text or a picture.
   bool paints = false;
+  ColourFacts colour;  // forms and tiling patterns included
   // The content unpacks to more than kMaxDecodedStreamBytes: it was read
   // only that far.
   bool overDecodeLimit = false;

@@ -20,6 +20,7 @@
 #include "pdf/printed_annotations.h"
 #include "pdf/qpdf_util.h"
 #include "preflight/barcode_findings.h"
+#include "preflight/colour_findings.h"
 #include "preflight/drawn_marks.h"
 #include "preflight/page_facts.h"
 #include "render/document_pool.h"
@@ -171,9 +172,7 @@ class Findings {
   std::vector<PreflightFinding>& out_;
 };
 
-std::string Where(int set, Slot slot) {
-  return Format("세트 %d %s", {set, SlotName(slot)});
-}
+std::string Where(int set, Slot slot) { return FindingPlace(set, slot); }
 
 // `slotWidth` is the spine slot's width: without a thickness of its own the
 // slot takes the spine page's width, which then fits by definition.
@@ -310,6 +309,8 @@ void CheckLostMarks(Findings& f, int set, Slot slot, const Placed& page) {
 
 }  // namespace
 
+std::string FindingPlace(int set, Slot slot) { return Format("세트 %d %s", {set, SlotName(slot)}); }
+
 Json EncodeJson(const PreflightFinding& f) {
   return Json{{"set", f.Set},           {"slot", f.Slot},       {"kind", f.Kind},
               {"severity", f.Severity}, {"message", f.Message}};
@@ -349,9 +350,13 @@ void CheckPaper(Findings& f, int set, const SheetLayout& layout, const Placed* c
   }
 }
 
-Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
+Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const PreflightOptions& options) {
   if (Status st = CheckCoverParams(params); !st) return st.error();
   if (Status st = CheckWholeSets(params); !st) return st.error();
+  if (!(params.InkLimitPercent >= 100 && params.InkLimitPercent <= 400)) {
+    return Errorf("잉크 총량 한도(%v%%)는 100%%에서 400%% 사이여야 합니다", {params.InkLimitPercent});
+  }
+  const ColourCheck colour{options.pdfx, params.InkLimitPercent};
   std::vector<PreflightFinding> out;
   Findings f(out);
   PageReader reader;
@@ -376,6 +381,7 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params) {
       CheckPictures(f, set, slot, *page);
       CheckFonts(f, set, slot, *page);
       CheckBleed(f, set, slot, *page, bleed);
+      if (page->facts) AddColourFindings(set, slot, *page->facts, colour, out);
     }
   }
   return out;

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/json_fields.h"
 #include "cover/cover_params.h"
+#include "cover/cover_set.h"
 
 namespace quarvel {
 
@@ -16,7 +17,8 @@ struct PreflightFinding {
   int Set = 0;           // 1-based set number
   std::string Slot;      // "front", "spine", "back", or "sheet" for the whole sheet
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
-                         // "bleed", "paperSize", "barcode", "contentSize", "blankPage"
+                         // "bleed", "paperSize", "barcode", "contentSize", "blankPage",
+                         // "colourSpaces", "rgbPicture", "smallText", "thinLine", "inkLimit"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;
@@ -32,12 +34,23 @@ inline constexpr double kPreflightSizeTolerance = 0.5;
 inline constexpr double kPreflightWarnDpi = 200;
 inline constexpr double kPreflightNoticeDpi = 300;
 
+// "세트 2 앞표지": where a finding of a slot begins.
+std::string FindingPlace(int set, Slot slot);
+
+// What the request does not say of the job: whether the cover is made as
+// PDF/X-4.
+struct PreflightOptions {
+  bool pdfx = false;
+};
+
 // The findings of every complete set, in set order (front, spine, back),
 // judged by the set's sheet layout. The request is checked as MakeCover
 // checks it; a page that cannot be read gives no finding (making the cover
 // reports it). A cover that does not fit its given paper is an error, and so
 // is a page whose content unpacks past the decoding bound or that would be
 // blank on the cover while its picture shows artwork.
-Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params);
+// Colours are judged against the request's ink limit, which must lie between
+// 100 and 400 %.
+Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const PreflightOptions& options = {});
 
 }  // namespace quarvel

@@ -206,8 +206,24 @@ TEST(ConfigFile, UploadSwitchesFollowTheThirteenFields) {
   EXPECT_TRUE(half->UploadMode);
   EXPECT_FALSE(half->UploadFilePerSet);
 
+  // The ink limit after them, only when it is the shop's own; one out of
+  // range (a damaged file) reads as the default.
+  AppConfig ink;
+  ink.InkLimitPercent = 280;
+  const std::string inkData = marshalConfig(ink);
+  EXPECT_EQ(inkData, base + std::string("\x00\x00\x18\x01\x00\x00", 6));
+  auto inkBack = unmarshalConfig(inkData);
+  ASSERT_TRUE(inkBack.ok());
+  EXPECT_EQ(inkBack.value(), ink);
+  for (const std::string& odd : {std::string("\x00\x00\x10\x27\x00\x00", 6), std::string("\x00\x00\x18", 3)}) {
+    auto read = unmarshalConfig(base + odd);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->InkLimitPercent, kDefaultInkLimitPercent);
+  }
+
   AppConfig fromJson;
   ASSERT_TRUE(DecodeJson(Json::parse(R"({"uploadMode": true, "uploadFilePerSet": true})"), fromJson).ok());
+  EXPECT_EQ(fromJson.InkLimitPercent, kDefaultInkLimitPercent);
   EXPECT_TRUE(fromJson.UploadMode && fromJson.UploadFilePerSet);
   EXPECT_EQ(EncodeJson(fromJson)["uploadFilePerSet"], true);
 }

@@ -171,10 +171,17 @@ CoverParams Request(const std::string& file, int sets = 1) {
   return p;
 }
 
+// The findings, but for the list of colour spaces that every painted page
+// gets (colour_preflight_test.cc judges it).
 std::vector<PreflightFinding> Check(const CoverParams& p) {
   auto r = Preflight(p);
   EXPECT_TRUE(r.ok()) << r.error().message();
-  return r.ok() ? r.value() : std::vector<PreflightFinding>{};
+  std::vector<PreflightFinding> told;
+  if (!r.ok()) return told;
+  for (const PreflightFinding& f : *r) {
+    if (f.Kind != "colourSpaces") told.push_back(f);
+  }
+  return told;
 }
 
 std::string Describe(const std::vector<PreflightFinding>& fs) {
@@ -332,12 +339,16 @@ TEST(Preflight, AnOperationWithTheRequestOfMakeCover) {
   auto r = app.Call("Preflight", Json::array({EncodeJson(Request(file))}));
   ASSERT_TRUE(r.ok()) << r.error().message();
   ASSERT_TRUE(r->is_array());
-  ASSERT_EQ(r->size(), 1u);
-  EXPECT_EQ((*r)[0]["set"], 1);
-  EXPECT_EQ((*r)[0]["slot"], "front");
-  EXPECT_EQ((*r)[0]["kind"], "font");
-  EXPECT_EQ((*r)[0]["severity"], "warning");
-  EXPECT_TRUE((*r)[0]["message"].is_string());
+  Json told = Json::array();
+  for (const Json& f : *r) {
+    if (f["kind"] != "colourSpaces") told.push_back(f);
+  }
+  ASSERT_EQ(told.size(), 1u) << r->dump();
+  EXPECT_EQ(told[0]["set"], 1);
+  EXPECT_EQ(told[0]["slot"], "front");
+  EXPECT_EQ(told[0]["kind"], "font");
+  EXPECT_EQ(told[0]["severity"], "warning");
+  EXPECT_TRUE(told[0]["message"].is_string());
 
   // The request is checked as MakeCover checks it; unreadable pages say nothing.
   CoverParams five = Request(file);

@@ -94,6 +94,9 @@ TEST(ReliabilityPreflight, LargeContentWithinTheBoundIsReadInOnePassAndSmallMemo
   } cases[] = {
       {"one large stream of strokes", {int64_t{200} << 20, "10 20 m 30 40 l 50 60 l S\n", false, 1}},
       {"a large form of strokes", {int64_t{200} << 20, "10 20 m 30 40 l 50 60 l S\n", true, 1}},
+      // Each unit saves a state that is never restored: the saved states stay bounded.
+      {"colours, line widths and small text in every state saved",
+       {int64_t{200} << 20, "q 0.6 0.4 0.4 1 k /CS1 cs 0.5 scn 0.1 w 0 0 m 9 9 l S BT /F1 4 Tf (x) Tj ET\n", false, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

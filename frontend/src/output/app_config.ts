@@ -25,6 +25,8 @@ export interface AppConfig {
   pdfx?: boolean;
   /** The press's CMYK output profile (an ICC file); "" or absent: the default. */
   pdfxProfile?: string;
+  /** Preflight's total ink limit in percent (absent: the default). */
+  inkLimitPercent?: number;
 }
 
 /** The controls that the configuration fills and is saved from. */

@@ -4,6 +4,7 @@
 import type { OutputElements } from "../dom";
 import { configFromControls, controlsFromConfig, type AppConfig } from "./app_config";
 import { readConfigControls, showConfigControls } from "./output_fields";
+import { readInkLimit } from "./ink_limit";
 
 type Call = <T = unknown>(name: string, ...args: unknown[]) => Promise<T>;
 
@@ -27,11 +28,12 @@ export class ConfigKeeper {
     }
     this.held = config;
     showConfigControls(this.el, controlsFromConfig(config, readConfigControls(this.el)));
+    this.el.txtInkLimit.value = String(readInkLimit(config.inkLimitPercent));
   }
 
   /** Sends the configuration with the controls' values; neither waited for nor reported. */
   save(): void {
-    const config = configFromControls(this.held, readConfigControls(this.el));
+    const config = { ...configFromControls(this.held, readConfigControls(this.el)), inkLimitPercent: readInkLimit(this.el.txtInkLimit.value) };
     if (this.held) this.held = config;
     this.call("SaveAppConfig", config).catch((err) => console.warn("[output] configuration not saved:", err));
   }

@@ -60,6 +60,8 @@ export interface CoverParams {
   pdfxProfile: string;
   /** Number of sets; read by the print flow only (the backend ignores it). */
   setCount: number;
+  /** Preflight's total ink limit in percent (absent: the backend's default); see ink_limit.ts. */
+  inkLimitPercent?: number;
 }
 
 /** The output settings as their fields hold them (texts as typed). */

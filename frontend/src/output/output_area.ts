@@ -16,6 +16,7 @@ import { runningWork, type RunningWork } from "../shell/running_work";
 import { showToast } from "../toast";
 import type { AppConfig } from "./app_config";
 import { ConfigKeeper } from "./config_keeper";
+import { INK_LIMIT, readInkLimit } from "./ink_limit";
 import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./cover_request";
 import { COVER_CANCELLED, CoverCancel, coverProgressView } from "./cover_progress";
 import { initCropMarkDialog } from "./crop_mark_dialog";
@@ -158,15 +159,18 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
   writeOutputFields(el, defaultFieldValues());
   const config = new ConfigKeeper(el, services.call);
   const fieldValues = () => readOutputFields(el);
-  const buildRequest = () =>
-    buildCoverRequest({
+  el.txtInkLimit.value = String(INK_LIMIT.fallback);
+  const buildRequest = async () => ({
+    ...(await buildCoverRequest({
       sets: services.sets(),
       fields: fieldValues(),
       config: config.held,
       freshSet: services.freshSet,
       readFrontText: services.readFrontText,
       notice: (text) => showToast(text, "info"),
-    });
+    })),
+    inkLimitPercent: readInkLimit(el.txtInkLimit.value),
+  });
   const work = services.work ?? runningWork;
   const make = () => makeCover(services, buildRequest, () => config.save(), work);
 

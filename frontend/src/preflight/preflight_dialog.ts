@@ -1,7 +1,8 @@
 // The preflight before a cover is made ("표지 만들기" and "표지 인쇄"): the
 // backend's findings on the request (spine and face sizes, picture
-// resolution, fonts, bleed) shown in a dialog with "계속" and "취소".
-// Nothing is shown when there is nothing to say.
+// resolution, fonts, bleed, colours) shown in a dialog with "계속" and
+// "취소". Nothing is shown when there is nothing to say: the list of a page's
+// colour spaces is only told beside other findings.
 
 import "../styles/preflight.css";
 import type { Bus } from "../bus";
@@ -53,6 +54,11 @@ export function summary(findings: readonly PreflightFinding[]): string {
   const lead = blocked ? "이대로는 표지를 만들 수 없습니다" : "표지를 만들기 전에 확인할 것이 있습니다";
   return `${lead} (${parts.join(", ")}).`;
 }
+
+/** Findings that inform only: shown with others, never a reason to ask. */
+const INFORM_ONLY = new Set(["colourSpaces"]);
+export const asksBeforeMaking = (findings: readonly PreflightFinding[]): boolean =>
+  findings.some((f) => !INFORM_ONLY.has(f.kind));
 
 function isFinding(v: unknown): v is PreflightFinding {
   return typeof v === "object" && v !== null && typeof (v as PreflightFinding).message === "string";
@@ -122,7 +128,7 @@ export function initPreflight(el: PreflightElements, call: Call, bus?: Bus): Pre
       }
       if (begun !== ended) return false;
       const list = Array.isArray(findings) ? findings.filter(isFinding) : [];
-      if (list.length === 0) return true;
+      if (!asksBeforeMaking(list)) return true;
       if (beforeAsking?.() === false) return false;
       return show(list);
     },

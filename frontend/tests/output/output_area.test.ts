@@ -103,7 +103,21 @@ describe("표지 만들기", () => {
       uploadMode: false,
       uploadFilePerSet: false,
       pdfx: false,
+      inkLimitPercent: 300,
     });
+  });
+
+  it("sends and saves the ink limit as typed, one out of range as the default", async () => {
+    const { el, api } = start({ LoadAppConfig: () => ({ inkLimitPercent: 280 }), MakeCover: () => "/b/c.pdf", SaveAppConfig: () => null });
+    await api.loadConfig();
+    expect(el.txtInkLimit.value).toBe("280");
+    expect(await api.buildRequest()).toMatchObject({ inkLimitPercent: 280 });
+    for (const [typed, limit] of [["320", 320], ["50", 300], ["abc", 300], ["", 300]] as const) {
+      el.txtInkLimit.value = typed;
+      expect((await api.buildRequest()).inkLimitPercent).toBe(limit);
+      api.saveConfig();
+      expect(calls("SaveAppConfig").at(-1)![0]).toMatchObject({ inkLimitPercent: limit });
+    }
   });
 
   it("says 표지 생성 완료 for an empty path, and Ctrl+P's command makes the cover too", async () => {

@@ -14,6 +14,7 @@ import { mountPageMarkup, pageRef, SEED, toasts } from "../support/fixtures";
 
 const spine: PreflightFinding = { set: 1, slot: "spine", kind: "spineWidth", severity: "warning", message: "세트 1 책등: 책등 그림의 폭(5.4mm)이 계산된 책등 폭(9.4mm)과 4.0mm 다릅니다." };
 const fair: PreflightFinding = { set: 1, slot: "front", kind: "resolution", severity: "notice", message: "세트 1 앞표지: 그림(Im1)이 250dpi로 인쇄됩니다 (300dpi 이상을 권장합니다)." };
+const spaces: PreflightFinding = { set: 1, slot: "front", kind: "colourSpaces", severity: "notice", message: "세트 1 앞표지: 사용한 색 공간: DeviceRGB, DeviceCMYK." };
 const font: PreflightFinding = { set: 2, slot: "back", kind: "font", severity: "warning", message: "세트 2 뒤표지: 글꼴 'Helvetica'이(가) 파일에 포함되어 있지 않습니다." };
 
 function start(answers: Answers, bus = new Bus()) {
@@ -48,6 +49,23 @@ describe("preflight before 표지 만들기", () => {
     expect(backend.calls("Preflight")[0][0]).toEqual(backend.calls("MakeCover")[0][0]);
     expect(shown(el)).toBe(false);
     expect(toasts()).toContainEqual(["success", "/a/b.pdf"]);
+  });
+
+  it("makes the cover at once when the findings only list colour spaces", async () => {
+    const { el, output, names } = start({ Preflight: () => [spaces, { ...spaces, slot: "back" }], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    await output.makeCover();
+    expect(names()).toEqual(["Preflight", "MakeCover", "SaveAppConfig"]);
+    expect(shown(el)).toBe(false);
+  });
+
+  it("lists the colour spaces beside a warning", async () => {
+    const { el, output } = start({ Preflight: () => [spaces, spine], MakeCover: () => "/a/b.pdf", SaveAppConfig: () => null });
+    const making = output.makeCover();
+    await vi.waitFor(() => expect(shown(el)).toBe(true));
+    const texts = [...el.preflightList.querySelectorAll(".preflight-text")].map((t) => t.textContent);
+    expect(texts).toEqual([spine.message, spaces.message]);
+    el.btnPreflightContinue.click();
+    await making;
   });
 
   it("shows the findings, warnings first, and makes the cover on 계속", async () => {
