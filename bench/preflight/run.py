@@ -60,6 +60,7 @@ def request(src, sets):
         "cropGap": 3, "usePaperSize": False, "useCropMark": True, "usePageCrop": False,
         "rotate1": 0, "rotate2": 0, "rotate3": 0, "cropMarkWidth": 0.5, "cropMarkLen": 3,
         "cropMarkGap": 3, "uploadMode": False, "uploadFilePerSet": False, "setCount": sets,
+        "inkLimitPercent": 300,
     }])
 
 

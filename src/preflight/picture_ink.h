@@ -9,7 +9,7 @@
 
 namespace quarvel::preflight {
 
-inline constexpr int64_t kInkSampleBytes = int64_t{8} << 20;
+inline constexpr int64_t kInkSampleBytes = int64_t{256} << 10;
 
 // The largest total of the four components over the pixels sampled, in
 // percent (0..400); 0 when the picture is not 8 or 16 bits per component or
