@@ -57,7 +57,7 @@ export function summary(findings: readonly PreflightFinding[]): string {
 
 /** Findings that inform only: shown with others, never a reason to ask. */
 const INFORM_ONLY = new Set(["colourSpaces"]);
-export const asksBeforeMaking = (findings: readonly PreflightFinding[]): boolean =>
+const asksBeforeMaking = (findings: readonly PreflightFinding[]): boolean =>
   findings.some((f) => !INFORM_ONLY.has(f.kind));
 
 function isFinding(v: unknown): v is PreflightFinding {
