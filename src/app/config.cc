@@ -173,7 +173,8 @@ std::string marshalConfig(const AppConfig& c) {
   // The upload switches only when one is on: a file with both off stays the
   // 13 fields that every reader of this format knows.
   const bool pdfx = c.Pdfx || !c.PdfxProfile.empty();
-  const bool ownInkLimit = c.InkLimitPercent != kDefaultInkLimitPercent;
+  // A limit that preflight refuses is not kept: it reads as the default.
+  const bool ownInkLimit = c.InkLimitPercent != kDefaultInkLimitPercent && InkLimitAccepted(c.InkLimitPercent);
   // Each later field needs the ones before it: the fields are read in order.
   if (c.UploadMode || c.UploadFilePerSet || pdfx || ownInkLimit) {
     out += static_cast<char>(c.UploadMode ? 1 : 0);
@@ -220,8 +221,7 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
     c.Pdfx = *pdfx;
     if (auto profile = d.String()) c.PdfxProfile = *profile;
   }
-  // A limit preflight would refuse reads as the default.
-  if (auto ink = d.Int32(); ink && *ink >= 100 && *ink <= 400) c.InkLimitPercent = *ink;
+  if (auto ink = d.Int32(); ink && InkLimitAccepted(*ink)) c.InkLimitPercent = *ink;
   return c;
 }
 

@@ -62,8 +62,14 @@ struct SetBarcode {
   bool Wanted() const { return !Isbn.empty() || !Addon.empty(); }
 };
 
-// The most ink a shop takes by default, in percent of one colour's full tint.
+// The most ink a shop takes by default, in percent of one colour's full tint,
+// and the limits a request or configuration may give (others are refused).
 inline constexpr double kDefaultInkLimitPercent = 300;
+inline constexpr double kLeastInkLimitPercent = 100;
+inline constexpr double kMostInkLimitPercent = 400;
+inline bool InkLimitAccepted(double percent) {
+  return percent >= kLeastInkLimitPercent && percent <= kMostInkLimitPercent;
+}
 
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back

@@ -353,8 +353,9 @@ void CheckPaper(Findings& f, int set, const SheetLayout& layout, const Placed* c
 Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const PreflightOptions& options) {
   if (Status st = CheckCoverParams(params); !st) return st.error();
   if (Status st = CheckWholeSets(params); !st) return st.error();
-  if (!(params.InkLimitPercent >= 100 && params.InkLimitPercent <= 400)) {
-    return Errorf("잉크 총량 한도(%v%%)는 100%%에서 400%% 사이여야 합니다", {params.InkLimitPercent});
+  if (!InkLimitAccepted(params.InkLimitPercent)) {
+    return Errorf("잉크 총량 한도(%v%%)는 %v%%에서 %v%% 사이여야 합니다",
+                  {params.InkLimitPercent, kLeastInkLimitPercent, kMostInkLimitPercent});
   }
   const ColourCheck colour{options.pdfx, params.InkLimitPercent};
   std::vector<PreflightFinding> out;

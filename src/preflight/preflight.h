@@ -49,8 +49,8 @@ struct PreflightOptions {
 // reports it). A cover that does not fit its given paper is an error, and so
 // is a page whose content unpacks past the decoding bound or that would be
 // blank on the cover while its picture shows artwork.
-// Colours are judged against the request's ink limit, which must lie between
-// 100 and 400 %.
+// Colours are judged against the request's ink limit, which must be one
+// InkLimitAccepted takes.
 Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const PreflightOptions& options = {});
 
 }  // namespace quarvel

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <future>
 
@@ -219,6 +220,11 @@ TEST(ConfigFile, UploadSwitchesFollowTheThirteenFields) {
     auto read = unmarshalConfig(base + odd);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->InkLimitPercent, kDefaultInkLimitPercent);
+  }
+  // Nor is one written that would be refused.
+  for (double refused : {50.0, 1e12, std::nan("")}) {
+    ink.InkLimitPercent = refused;
+    EXPECT_EQ(marshalConfig(ink), base) << refused;
   }
 
   AppConfig fromJson;
