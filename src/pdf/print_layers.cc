@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace quarvel::pdf {
 namespace {
@@ -33,7 +34,45 @@ void EachGroup(QPDFObjectHandle list, F f) {
   }
 }
 
+bool ExpressionPrints(QPDFObjectHandle ve, const std::function<bool(QPDFObjectHandle)>& groupPrints, int depth) {
+  if (!ve.isArray()) return groupPrints(ve);
+  if (ve.getArrayNItems() < 2 || depth >= kMaxDepth) return true;
+  QPDFObjectHandle op = ve.getArrayItem(0);
+  if (IsName(op, "/Not")) return !ExpressionPrints(ve.getArrayItem(1), groupPrints, depth + 1);
+  const bool all = IsName(op, "/And");
+  if (!all && !IsName(op, "/Or")) return true;
+  for (int i = 1; i < ve.getArrayNItems(); ++i) {
+    bool v = ExpressionPrints(ve.getArrayItem(i), groupPrints, depth + 1);
+    if (all && !v) return false;
+    if (!all && v) return true;
+  }
+  return all;
+}
+
 }  // namespace
+
+bool VisibilityPrints(QPDFObjectHandle oc, const std::function<bool(QPDFObjectHandle)>& groupPrints) {
+  if (!oc.isDictionary()) return true;
+  if (!IsName(oc.getKey("/Type"), "/OCMD")) return groupPrints(oc);
+  QPDFObjectHandle ve = oc.getKey("/VE");
+  if (ve.isArray()) return ExpressionPrints(ve, groupPrints, 0);
+  std::vector<bool> states;
+  QPDFObjectHandle groups = oc.getKey("/OCGs");
+  if (groups.isArray()) {
+    for (auto& g : groups.aitems()) {
+      if (g.isDictionary()) states.push_back(groupPrints(g));
+    }
+  } else if (groups.isDictionary()) {
+    states.push_back(groupPrints(groups));
+  }
+  if (states.empty()) return true;
+  auto on = [](bool b) { return b; };
+  QPDFObjectHandle policy = oc.getKey("/P");
+  if (IsName(policy, "/AllOn")) return std::all_of(states.begin(), states.end(), on);
+  if (IsName(policy, "/AnyOff")) return !std::all_of(states.begin(), states.end(), on);
+  if (IsName(policy, "/AllOff")) return std::none_of(states.begin(), states.end(), on);
+  return std::any_of(states.begin(), states.end(), on);  // /AnyOn, the default
+}
 
 PrintStates::PrintStates(QPDF& source) {
   QPDFObjectHandle config;
@@ -64,6 +103,10 @@ PrintStates::PrintStates(QPDF& source) {
 bool PrintStates::Printed(QPDFObjectHandle group) const {
   auto it = states_.find(group.getObjGen());
   return it == states_.end() ? baseOn_ : it->second;
+}
+
+bool PrintStates::Prints(QPDFObjectHandle oc) const {
+  return VisibilityPrints(oc, [this](QPDFObjectHandle group) { return !group.isIndirect() || Printed(group); });
 }
 
 void CoverLayers::Add(QPDFObjectHandle group, bool printed) {
@@ -103,42 +146,8 @@ bool CoverLayers::GroupPrints(QPDFObjectHandle group) const {
   return it == known_.end() || it->second;
 }
 
-bool CoverLayers::ExpressionPrints(QPDFObjectHandle ve, int depth) const {
-  if (!ve.isArray()) return GroupPrints(ve);
-  if (ve.getArrayNItems() < 2 || depth >= kMaxDepth) return true;
-  QPDFObjectHandle op = ve.getArrayItem(0);
-  if (IsName(op, "/Not")) return !ExpressionPrints(ve.getArrayItem(1), depth + 1);
-  const bool all = IsName(op, "/And");
-  if (!all && !IsName(op, "/Or")) return true;
-  for (int i = 1; i < ve.getArrayNItems(); ++i) {
-    bool v = ExpressionPrints(ve.getArrayItem(i), depth + 1);
-    if (all && !v) return false;
-    if (!all && v) return true;
-  }
-  return all;
-}
-
 bool CoverLayers::Prints(QPDFObjectHandle oc) const {
-  if (!oc.isDictionary()) return true;
-  if (!IsName(oc.getKey("/Type"), "/OCMD")) return GroupPrints(oc);
-  QPDFObjectHandle ve = oc.getKey("/VE");
-  if (ve.isArray()) return ExpressionPrints(ve, 0);
-  std::vector<bool> states;
-  QPDFObjectHandle groups = oc.getKey("/OCGs");
-  if (groups.isArray()) {
-    for (auto& g : groups.aitems()) {
-      if (g.isDictionary()) states.push_back(GroupPrints(g));
-    }
-  } else if (groups.isDictionary()) {
-    states.push_back(GroupPrints(groups));
-  }
-  if (states.empty()) return true;
-  auto on = [](bool b) { return b; };
-  QPDFObjectHandle policy = oc.getKey("/P");
-  if (IsName(policy, "/AllOn")) return std::all_of(states.begin(), states.end(), on);
-  if (IsName(policy, "/AnyOff")) return !std::all_of(states.begin(), states.end(), on);
-  if (IsName(policy, "/AllOff")) return std::none_of(states.begin(), states.end(), on);
-  return std::any_of(states.begin(), states.end(), on);  // /AnyOn, the default
+  return VisibilityPrints(oc, [this](QPDFObjectHandle group) { return GroupPrints(group); });
 }
 
 void CoverLayers::LeaveOutHidden(QPDFObjectHandle resources) {

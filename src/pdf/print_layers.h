@@ -18,6 +18,7 @@
 // resource entries name an empty form instead.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,11 +28,18 @@
 
 namespace quarvel::pdf {
 
+// Whether content under `oc` (a group, a membership dictionary, or nothing)
+// prints, given whether each group does.
+bool VisibilityPrints(QPDFObjectHandle oc, const std::function<bool(QPDFObjectHandle group)>& groupPrints);
+
 class PrintStates {
  public:
   explicit PrintStates(QPDF& source);
   // Whether `group` (a group of the source) prints.
   bool Printed(QPDFObjectHandle group) const;
+  // Whether content under the /OC entry `oc` (a group of the source, a
+  // membership dictionary, or nothing) prints.
+  bool Prints(QPDFObjectHandle oc) const;
 
  private:
   bool baseOn_ = true;
@@ -60,7 +68,6 @@ class CoverLayers {
 
  private:
   bool GroupPrints(QPDFObjectHandle group) const;
-  bool ExpressionPrints(QPDFObjectHandle ve, int depth) const;
   void LeaveOutHidden(QPDFObjectHandle resources, std::vector<QPDFObjGen>& seen, int depth);
 
   QPDF& out_;

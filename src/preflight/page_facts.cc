@@ -2,6 +2,8 @@
 
 #include "pdf/content_matrix.h"
 #include "pdf/decode_limits.h"
+#include "pdf/print_layers.h"
+#include "pdf/printed_annotations.h"
 #include "preflight/content_scanner.h"
 #include "preflight/picture_ink.h"
 
@@ -107,7 +109,7 @@ void Scan(QPDFObjectHandle stream, ContentScanner& scanner, Budget& budget) {
 }
 
 // The operators a walk acts on; the others only end their operands.
-enum class Op { kMatrix, kPaint, kDo, kTf, kBI, kID, kEI, kState, kOther };
+enum class Op { kMatrix, kPaint, kDo, kTf, kBI, kID, kEI, kState, kMarked, kOther };
 
 Op Classify(std::string_view op) {
   switch (op.size()) {
@@ -147,7 +149,8 @@ Op Classify(std::string_view op) {
           return Op::kOther;
       }
     case 3:
-      return op == "scn" || op == "SCN" ? Op::kState : Op::kOther;
+      if (op == "scn" || op == "SCN") return Op::kState;
+      return op == "BDC" || op == "BMC" || op == "EMC" ? Op::kMarked : Op::kOther;
     default:
       return Op::kOther;
   }
@@ -184,6 +187,8 @@ struct Walk {
   Budget& budget;
   QPDFObjGen page;
   std::set<QPDFObjGen> road;
+  const pdf::PrintStates* prints = nullptr;
+  bool Prints(QPDFObjectHandle oc) const { return !prints || prints->Prints(oc); }
 };
 
 class ContentWalker {
@@ -204,10 +209,13 @@ class ContentWalker {
         break;
       case Op::kPaint:
         drawn_.paints = true;
-        colour_.Paint(op, ctm_.current(), operands);
+        if (!hidden_) colour_.Paint(op, ctm_.current(), operands);
         break;
       case Op::kDo:
         if (operands.size() == 1 && operands[0].kind == Operand::Kind::Name) Draw(operands[0].name);
+        break;
+      case Op::kMarked:
+        Marked(op, operands);
         break;
       case Op::kTf:
         if (operands.size() == 2 && operands[0].kind == Operand::Kind::Name) Font(operands[0].name);
@@ -259,10 +267,30 @@ class ContentWalker {
     return it->second;
   }
 
+  // Marked content of a layer that does not print hides what it holds, to
+  // its matching EMC.
+  void Marked(std::string_view op, ContentScanner::Operands operands) {
+    if (op == "EMC") {
+      if (hidden_ > 0) --hidden_;
+    } else if (hidden_ > 0) {
+      ++hidden_;
+    } else if (op == "BDC" && operands.size() == 2 && operands[0].kind == Operand::Kind::Name &&
+               operands[0].name == "/OC" && operands[1].kind == Operand::Kind::Name &&
+               !walk_.Prints(Resource("/Properties", operands[1].name))) {
+      hidden_ = 1;
+    }
+  }
+
   void Draw(const std::string& name) {
     QPDFObjectHandle x = Resource("/XObject", name);
     if (!x.isStream()) return;
     QPDFObjectHandle dict = x.getDict();
+    // Hidden for printing: the cover draws an empty form in its place. It
+    // still counts as painting, as the page's picture may show it.
+    if (hidden_ || !walk_.Prints(dict.getKey("/OC"))) {
+      drawn_.paints = true;
+      return;
+    }
     const std::string subtype = dict.getKey("/Subtype").isName() ? dict.getKey("/Subtype").getName() : "";
     if (subtype == "/Image") {
       drawn_.paints = true;
@@ -275,7 +303,25 @@ class ContentWalker {
       const ColourSpace space = ReadColourSpace(dict.getKey("/ColorSpace"));
       Place(name.substr(1), IntOf(dict.getKey("/Width")), IntOf(dict.getKey("/Height")), ctm_.current(), space,
             SampledInk(x, space));
-    } else if (subtype == "/Form" && depth_ < kMaxFormDepth) {
+    } else if (subtype == "/Form") {
+      DrawForm(x, dict);
+    }
+  }
+
+  // A printed annotation's appearance, drawn at its rectangle.
+ public:
+  void Appearance(pdf::PrintedAnnotation annotation) {
+    if (!annotation.appearance.isStream() || !walk_.Prints(annotation.visibility)) return;
+    const QPDFObjectHandle::Matrix& m = annotation.place;
+    ctm_.Apply("q", std::nullopt);
+    ctm_.Apply("cm", Matrix{m.a, m.b, m.c, m.d, m.e, m.f});
+    DrawForm(annotation.appearance, annotation.appearance.getDict());
+    ctm_.Apply("Q", std::nullopt);
+  }
+
+ private:
+  void DrawForm(QPDFObjectHandle x, QPDFObjectHandle dict) {
+    if (depth_ < kMaxFormDepth) {
       const Drawn* form = Form(x, dict);
       if (!form) return;
       drawn_.paints = drawn_.paints || form->paints;
@@ -333,6 +379,7 @@ class ContentWalker {
 
   void InlinePicture() {
     drawn_.paints = true;
+    if (hidden_) return;
     int w = 0, h = 0;
     bool mask = false;
     ColourSpace space;
@@ -358,6 +405,7 @@ class ContentWalker {
   std::set<std::string> fontsSeen_;
   std::vector<Operand> inlineDict_;
   bool inInline_ = false;
+  int hidden_ = 0;  // open marked content from a hidden layer's onwards
   ColourTracker colour_;
 };
 
@@ -384,7 +432,7 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   }
   FormMemo own;
   Budget budget;
-  Walk walk{memo ? *memo->forms : *own.forms, budget, o.getObjGen(), {}};
+  Walk walk{memo ? *memo->forms : *own.forms, budget, o.getObjGen(), {}, memo ? memo->prints : nullptr};
   ContentWalker walker(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
   ContentScanner scanner([&walker](std::string_view op, ContentScanner::Operands ops) { walker(op, ops); });
   // The page's streams read as one: they divide only between tokens.
@@ -394,14 +442,22 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   } else {
     Scan(contents, scanner, budget);
   }
-  Drawn& drawn = walker.drawn();
-  for (const Placement& p : drawn.pictures) {
-    facts.pictures.push_back(
-        PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength(), p.rgb, p.ink});
+  // Printed annotations, as the cover draws them: after the content, in
+  // the page's own space and a fresh graphics state.
+  ContentWalker annotations(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
+  for (pdf::PrintedAnnotation& a : pdf::PrintedAnnotations(o)) annotations.Appearance(a);
+  for (Drawn* drawn : {&walker.drawn(), &annotations.drawn()}) {
+    for (const Placement& p : drawn->pictures) {
+      facts.pictures.push_back(
+          PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength(), p.rgb, p.ink});
+    }
+    for (UsedFont& f : drawn->fonts) {
+      auto same = [&](const UsedFont& g) { return g.name == f.name; };
+      if (std::none_of(facts.fonts.begin(), facts.fonts.end(), same)) facts.fonts.push_back(std::move(f));
+    }
+    facts.paints = facts.paints || drawn->paints;
+    facts.colour.Merge(drawn->colour, 1);
   }
-  facts.fonts = std::move(drawn.fonts);
-  facts.paints = drawn.paints;
-  facts.colour = std::move(drawn.colour);
   facts.overDecodeLimit = budget.over;
   return facts;
 }

@@ -16,6 +16,10 @@
 #include "pdf/font_embedding.h"
 #include "preflight/colour_facts.h"
 
+namespace quarvel::pdf {
+class PrintStates;
+}  // namespace quarvel::pdf
+
 namespace quarvel::preflight {
 
 // A rectangle in the page's own coordinates (points, lower-left origin).
@@ -69,6 +73,10 @@ class FormMemo {
   FormMemo& operator=(const FormMemo&) = delete;
   struct Forms;
   std::unique_ptr<Forms> forms;
+  // Which of the document's layers print (its owner's); without it every
+  // layer does. Content of layers that do not print gives no colour facts
+  // and no pictures: the cover leaves it out.
+  const pdf::PrintStates* prints = nullptr;
 };
 
 // Reads a page; content that cannot be parsed ends the walk where it fails

@@ -17,6 +17,7 @@
 #include "cover/sheet_geometry.h"
 #include "core/paths.h"
 #include "pdf/decode_limits.h"
+#include "pdf/print_layers.h"
 #include "pdf/printed_annotations.h"
 #include "pdf/qpdf_util.h"
 #include "preflight/barcode_findings.h"
@@ -65,6 +66,7 @@ class PageReader {
   };
   struct Document {
     std::vector<QPDFPageObjectHelper> pages;
+    std::unique_ptr<pdf::PrintStates> prints;
     preflight::FormMemo forms;
   };
 
@@ -99,6 +101,8 @@ class PageReader {
     if (QPDF* q = docs_.Get(path)) {
       doc = std::make_unique<Document>();
       doc->pages = QPDFPageDocumentHelper(*q).getAllPages();
+      doc->prints = std::make_unique<pdf::PrintStates>(*q);
+      doc->forms.prints = doc->prints.get();
     }
     return (documents_[path] = std::move(doc)).get();
   }

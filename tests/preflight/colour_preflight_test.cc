@@ -84,8 +84,21 @@ QH Separation(QPDF& q, const char* name) {
   return Array({Name("/Separation"), Name(name), Name("/DeviceCMYK"), Tint(q)});
 }
 
+// Two layers: "guides", off for printing, and "art", on.
+struct Layers {
+  QH guides, art;
+};
+
+Layers AddLayers(QPDF& q) {
+  Layers l{q.makeIndirectObject(Dict({{"/Type", Name("/OCG")}, {"/Name", QH::newUnicodeString("guides")}})),
+           q.makeIndirectObject(Dict({{"/Type", Name("/OCG")}, {"/Name", QH::newUnicodeString("art")}}))};
+  q.getRoot().replaceKey("/OCProperties", Dict({{"/OCGs", Array({l.guides, l.art})},
+                                                {"/D", Dict({{"/ON", Array({l.art})}, {"/OFF", Array({l.guides})}})}}));
+  return l;
+}
+
 // The resources every front page of the cases has.
-QH Resources(QPDF& q) {
+QH Resources(QPDF& q, const Layers& layers) {
   QH font = q.makeIndirectObject(Dict({{"/Type", Name("/Font")}, {"/Subtype", Name("/Type3")}}));
   QH fonts = Dict({{"/F1", font}});
   QH icc3 = Stream(q, std::string("not a real profile"), {{"/N", QH::newInteger(3)}});
@@ -123,21 +136,43 @@ QH Resources(QPDF& q) {
              {"/ImCMYKInverted", Picture(q, "/DeviceCMYK", "\xff\xff\xff\xc8", true)},
              // 12 pt rich-black text and a 0.8 pt line, drawn at a quarter.
              {"/FmQuarter", Form(q, "BT /F1 12 Tf 0 0 0 rg (x) Tj ET 0.8 w 0 0 m 9 9 l S\n", 0.25, formResources)},
-             {"/FmGray", Form(q, "0.5 g 0 0 9 9 re f\n", 1, formResources)}})},
+             {"/FmGray", Form(q, "0.5 g 0 0 9 9 re f\n", 1, formResources)},
+             {"/FmHidden", [&] {
+                QH form = Form(q, "0.1 w /CSpantone CS 1 SCN 0 0 m 9 9 l S\n", 1, formResources);
+                form.getDict().replaceKey("/OC", layers.guides);
+                return form;
+              }()}})},
+      {"/Properties", Dict({{"/MCguides", layers.guides}, {"/MCart", layers.art}})},
   });
 }
 
-// A file of a front with `content`, an empty spine and an empty back.
-std::string WriteFront(const std::string& path, const std::string& content) {
+// A stamp annotation with `flags` whose appearance draws `content`.
+QH Stamp(QPDF& q, const std::string& content, long long flags) {
+  QH fonts = Dict({{"/F1", q.makeIndirectObject(Dict({{"/Type", Name("/Font")}, {"/Subtype", Name("/Type3")}}))}});
+  QH appearance = Stream(q, content,
+                         {{"/Type", Name("/XObject")}, {"/Subtype", Name("/Form")},
+                          {"/BBox", QH::newArray(QH::Rectangle(0, 0, 10, 10))},
+                          {"/Resources", Dict({{"/Font", fonts}})}});
+  return q.makeIndirectObject(Dict({{"/Type", Name("/Annot")}, {"/Subtype", Name("/Stamp")},
+                                    {"/Rect", QH::newArray(QH::Rectangle(100, 100, 110, 110))},
+                                    {"/F", QH::newInteger(flags)}, {"/AP", Dict({{"/N", appearance}})}}));
+}
+
+// A file of a front with `content` (and a stamp drawing `stamp`, when
+// given), an empty spine and an empty back.
+std::string WriteFront(const std::string& path, const std::string& content, const std::string& stamp = "",
+                       long long stampFlags = 4) {
   QPDF q;
   q.emptyPDF();
+  const Layers layers = AddLayers(q);
   QPDFPageDocumentHelper helper(q);
   for (int i = 0; i < 3; ++i) {
     QH page = q.makeIndirectObject(QH::newDictionary());
     page.replaceKey("/Type", Name("/Page"));
     page.replaceKey("/MediaBox", QH::newArray(QH::Rectangle(0, 0, 600, 850)));
-    page.replaceKey("/Resources", i == 0 ? Resources(q) : QH::newDictionary());
+    page.replaceKey("/Resources", i == 0 ? Resources(q, layers) : QH::newDictionary());
     page.replaceKey("/Contents", QH::newStream(&q, i == 0 ? content : std::string()));
+    if (i == 0 && !stamp.empty()) page.replaceKey("/Annots", Array({Stamp(q, stamp, stampFlags)}));
     helper.addPage(QPDFPageObjectHelper(page), false);
   }
   QPDFWriter writer(q, path.c_str());
@@ -219,6 +254,38 @@ TEST(ColourPreflight, ListsTheSpacesThatPaintOnce) {
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].Severity, "notice");
     EXPECT_EQ(lists[0].Message, "세트 1 앞표지: 사용한 색 공간: " + c.list);
+  }
+}
+
+// Content of a layer that does not print is left out of the cover: nothing
+// of it is judged. A printed annotation is drawn: it is.
+TEST(ColourPreflight, JudgesWhatPrints) {
+  ScratchDir dir;
+  const std::string thin = "0.1 w /CSpantone CS 1 SCN 0 0 m 9 9 l S\n";
+  struct Case {
+    const char* name;
+    std::string content, stamp;
+    long long stampFlags;
+    std::string kinds;  // the colour findings' kinds, in order
+  } cases[] = {
+      {"a thin spot line on the hidden layer", "/OC /MCguides BDC " + thin + "EMC\n", "", 4, ""},
+      {"nested marked content stays hidden", "/OC /MCguides BDC /Tag BMC EMC " + thin + "EMC\n", "", 4, ""},
+      {"after the hidden layer's end", "/OC /MCguides BDC EMC " + thin, "", 4, "colourSpaces thinLine "},
+      {"on the printed layer", "/OC /MCart BDC " + thin + "EMC\n", "", 4, "colourSpaces thinLine "},
+      {"a form of the hidden layer", "/FmHidden Do\n", "", 4, ""},
+      {"a printed stamp of small rich black", "", "BT /F1 4 Tf 0 0 0 rg (x) Tj ET\n", 4, "colourSpaces smallText "},
+      {"a stamp that does not print", "", "BT /F1 4 Tf 0 0 0 rg (x) Tj ET\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoverParams p = Request(WriteFront(dir.File("front.pdf"), c.content, c.stamp, c.stampFlags));
+    auto r = Preflight(p);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    std::string kinds;
+    for (const PreflightFinding& f : *r) {
+      if (IsColourKind(f.Kind)) kinds += f.Kind + " ";
+    }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 
