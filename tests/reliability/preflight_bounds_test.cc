@@ -124,10 +124,13 @@ TEST(ReliabilityPreflight, AFormThatDrawsNothingWhereThePictureShowsArtworkIsAnE
     std::vector<SourcePage> pages;
     int blankSlots;
   } cases[] = {
-      {"front and back drawn only by annotations",
-       {{Marks::kAnnotationOnly}, {Marks::kContent}, {Marks::kAnnotationOnly}}, 2},
-      {"a damaged front and a back drawn only by an annotation",
-       {{Marks::kUndecodable}, {Marks::kContent}, {Marks::kAnnotationOnly}}, 2},
+      {"front and back drawn only by annotations that do not print",
+       {{Marks::kScreenAnnotationOnly}, {Marks::kContent}, {Marks::kScreenAnnotationOnly}}, 2},
+      {"a damaged front and a back drawn only by an annotation that does not print",
+       {{Marks::kUndecodable}, {Marks::kContent}, {Marks::kScreenAnnotationOnly}}, 2},
+      // The cover prints a printed annotation: the page is not blank there.
+      {"front and back drawn only by printed annotations",
+       {{Marks::kAnnotationOnly}, {Marks::kContent}, {Marks::kAnnotationOnly}}, 0},
       {"an empty spine", {{Marks::kContent}, {Marks::kNowhere}, {Marks::kContent}}, 0},
   };
   int n = 0;
