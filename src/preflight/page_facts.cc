@@ -444,9 +444,14 @@ PageFacts ReadPageFacts(QPDFPageObjectHelper page, FormMemo* memo) {
   }
   // Printed annotations, as the cover draws them: after the content, in
   // the page's own space and a fresh graphics state.
-  ContentWalker annotations(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
-  for (pdf::PrintedAnnotation& a : pdf::PrintedAnnotations(o)) annotations.Appearance(a);
-  for (Drawn* drawn : {&walker.drawn(), &annotations.drawn()}) {
+  std::vector<Drawn*> drawings{&walker.drawn()};
+  std::optional<ContentWalker> annotations;
+  for (pdf::PrintedAnnotation& a : pdf::PrintedAnnotations(o)) {
+    if (!annotations) annotations.emplace(walk, page.getAttribute("/Resources", false), Matrix{}, 0);
+    annotations->Appearance(a);
+  }
+  if (annotations) drawings.push_back(&annotations->drawn());
+  for (Drawn* drawn : drawings) {
     for (const Placement& p : drawn->pictures) {
       facts.pictures.push_back(
           PlacedPicture{p.name, p.pixelsWide, p.pixelsHigh, p.matrix.XLength(), p.matrix.YLength(), p.rgb, p.ink});
