@@ -207,16 +207,17 @@ TEST(ConfigFile, UploadSwitchesFollowTheThirteenFields) {
   EXPECT_TRUE(half->UploadMode);
   EXPECT_FALSE(half->UploadFilePerSet);
 
-  // The ink limit after them, only when it is the shop's own; one out of
-  // range (a damaged file) reads as the default.
+  // The ink limit after them and the PDF/X fields, only when it is the
+  // shop's own; one out of range (a damaged file) reads as the default.
   AppConfig ink;
   ink.InkLimitPercent = 280;
   const std::string inkData = marshalConfig(ink);
-  EXPECT_EQ(inkData, base + std::string("\x00\x00\x18\x01\x00\x00", 6));
+  EXPECT_EQ(inkData, base + std::string("\x00\x00\x00\x00\x18\x01\x00\x00", 8));
   auto inkBack = unmarshalConfig(inkData);
   ASSERT_TRUE(inkBack.ok());
   EXPECT_EQ(inkBack.value(), ink);
-  for (const std::string& odd : {std::string("\x00\x00\x10\x27\x00\x00", 6), std::string("\x00\x00\x18", 3)}) {
+  for (const std::string& odd :
+       {std::string("\x00\x00\x00\x00\x10\x27\x00\x00", 8), std::string("\x00\x00\x00\x00\x18", 5)}) {
     auto read = unmarshalConfig(base + odd);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->InkLimitPercent, kDefaultInkLimitPercent);
