@@ -16,6 +16,11 @@ class OperationTable;
 // How `quarvel call` is used, for the help texts.
 inline constexpr const char* kCallUsage = "quarvel call 작업이름 [JSON 인수 배열 | -]";
 
+// How `quarvel watch` is used (the hot folder, src/watch/), for the help texts.
+inline constexpr const char* kWatchUsage =
+    "quarvel watch 받는폴더 --out 내보낼폴더 [--workers N] [--once] [--missing-timeout 초]";
+inline constexpr const char* kWatchConfigUsage = "quarvel watch --config 설정파일.json";
+
 // Exit codes of every way in (the man page's EXIT STATUS).
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the operation, the window or the host failed

@@ -110,6 +110,11 @@ std::string OpenFilePath(int fd);
 // it cannot be asked).
 size_t MaxNameBytes(const std::string& folder);
 
+// What a folder entry is, its final link not followed (a symbolic link is
+// kLink whatever it names).
+enum class EntryKind { kMissing, kRegular, kFolder, kLink, kOther };
+EntryKind EntryKindOf(const std::string& path);
+
 // Ok for an existing regular file; otherwise the reason ("일반 파일이 아닙니다"
 // for a folder, FIFO, device or socket).
 Status CheckRegularFile(const std::string& path);

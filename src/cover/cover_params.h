@@ -115,6 +115,10 @@ struct CoverParams {
   // Not part of the JSON form: above 0, the request is one set of an upload
   // made set by set, and the cover is named after this set number.
   int OutputSetNumber = 0;
+  // Not part of the JSON form: when set, the cover is written in this folder
+  // (under the name it would get beside its source) instead of beside the
+  // first page's file or on the desktop.
+  std::string OutputFolder;
   // Not part of the JSON form: the sources as this cover call opened them
   // (cover/source_versions.h); they are read only through these, and the
   // cover is put in place only while each is still that file, unchanged.

@@ -84,6 +84,7 @@ std::string OutputFileOf(const CoverParams& params, const char* kind) {
     folder = DirName(first.FilePath);
     name = PathStem(BaseName(first.FilePath));
   }
+  if (!params.OutputFolder.empty()) folder = params.OutputFolder;
   std::string file;
   if (params.OutputSetNumber > 0) {
     file = Format("%s_세트%d_%s.pdf",

@@ -19,7 +19,8 @@ std::string PathStem(const std::string& path);
 
 // The default output path of a request (which has at least one page):
 // "<name>_(<thickness>mm)_표지.pdf" or "<name>_표지(<n>세트).pdf" beside the
-// first page's file, or "blank_…" in the desktop folder when that page is empty.
+// first page's file, or "blank_…" in the desktop folder when that page is empty;
+// in the request's OutputFolder when it names one.
 // One set of an upload made set by set (OutputSetNumber n > 0) is
 // "<name>_세트<n>_표지.pdf". A name longer than the folder's file system
 // takes is shortened by FitCoverName.

@@ -89,8 +89,8 @@ std::string restoreCoverOutputLocation(const std::string& written,
     auto at = name.find(tmpStem);
     if (at != std::string::npos) name.replace(at, tmpStem.size(), origStem);
   }
-  auto moved =
-      moveToFreeName(written, FitCoverName(JoinPath(DirName(cur), name)), spaceFixMoveFile);
+  const std::string folder = params.OutputFolder.empty() ? DirName(cur) : params.OutputFolder;
+  auto moved = moveToFreeName(written, FitCoverName(JoinPath(folder, name)), spaceFixMoveFile);
   return moved ? *moved : written;
 }
 

@@ -19,9 +19,10 @@ Result<std::string> ensurePdfPathUsable(const std::string& path);
 Result<CoverParams> fixCoverParamsPaths(const CoverParams& params);
 
 // Moves a cover written under a substitute's name beside the file the request
-// named, under the name that file would have given it (never overwriting:
-// the first free numbered name is used, moveToFreeName). Returns where the cover is; a failed
-// move leaves it where it was written and returns that path.
+// named (or into the request's OutputFolder), under the name that file would
+// have given it (never overwriting: the first free numbered name is used,
+// moveToFreeName). Returns where the cover is; a failed move leaves it where
+// it was written and returns that path.
 std::string restoreCoverOutputLocation(const std::string& written,
                                        const std::vector<spaceFixPair>& fixes,
                                        const CoverParams& params);

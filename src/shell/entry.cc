@@ -15,6 +15,7 @@
 #include "platform/stop_signals.h"
 #include "render/picture_cache.h"
 #include "shell/hosts.h"
+#include "watch/watch_command.h"
 
 namespace quarvel {
 
@@ -22,9 +23,10 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
   TreatFileSizeLimitAsWriteError();
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool call = !args.empty() && args[0] == "call";
+  const bool hotFolder = !args.empty() && args[0] == "watch";
   // The whole line is checked before anything starts: a mistyped word ends
   // here with a usage error instead of opening a window or a host.
-  auto options = call ? Result<HostOptions>(HostOptions{}) : ParseHostOptions(args);
+  auto options = call || hotFolder ? Result<HostOptions>(HostOptions{}) : ParseHostOptions(args);
   if (!options) return ReportUsageError(std::cerr, options.error().message());
   if (options->help) {
     std::cout << UsageText();
@@ -49,6 +51,11 @@ int RunEntry(int argc, char** argv, const WindowOpener& openWindow) {
     });
     App app;
     int status = RunCallCommand(app, {args.begin() + 1, args.end()}, std::cout, std::cerr);
+    RemoveProcessTempDir();
+    return status;
+  }
+  if (hotFolder) {
+    int status = RunWatchCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     RemoveProcessTempDir();
     return status;
   }

@@ -55,7 +55,7 @@ for f in ./usr/bin/quarvel ./usr/lib/quarvel/quarvel-window ./usr/share/applicat
   ./usr/share/man/man1/quarvel.1.gz ./usr/share/man/ko/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
   ./usr/share/icons/hicolor/scalable/apps/com.ostrel.Quarvel.svg \
   ./usr/share/icons/hicolor/512x512/apps/com.ostrel.Quarvel.png \
-  ./usr/share/icons/hicolor/16x16/apps/com.ostrel.Quarvel.png; do
+  ./usr/share/icons/hicolor/16x16/apps/com.ostrel.Quarvel.png ./usr/lib/systemd/user/quarvel-watch@.service; do
   grep -q " $f\$" "$work/contents" || fail "the package lacks $f"
 done
 awk '{print $2}' "$work/contents" | grep -vx 'root/root' && fail "files not owned by root/root"

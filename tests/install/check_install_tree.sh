@@ -29,6 +29,7 @@ expected=(
   usr/share/man/ko/man1/quarvel.1.gz
   usr/share/doc/quarvel/copyright
   usr/share/icons/hicolor/scalable/apps/$id.svg
+  usr/lib/systemd/user/quarvel-watch@.service
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -101,6 +102,10 @@ for type in application/x-quarvel-settings application/pdf; do
   grep -q "^Default application for .*: $id.desktop\$" <<<"$apps" || fail "$type is not opened with $id.desktop: $apps"
 done
 
+# The hot folder's user unit runs the installed program with the instance's configuration.
+grep -qx 'ExecStart=/usr/bin/quarvel watch --config %E/quarvel/watch/%i.json' \
+  "$dest/usr/lib/systemd/user/quarvel-watch@.service" || fail "quarvel-watch@.service does not run /usr/bin/quarvel watch"
+
 # The man pages, English and Korean: compressed, readable by groff without
 # warnings, naming the three ways in, every option, the exit codes and every
 # operation that the installed program lists.
@@ -112,7 +117,7 @@ for man in "$share/man/man1/quarvel.1.gz" "$share/man/ko/man1/quarvel.1.gz"; do
   [ -z "$warnings" ] || fail "groff warnings in $man: $warnings"
   text=$(gzip -dc "$man" | preconv | groff -man -Tutf8 -P-cbou 2>/dev/null)
   for word in --browser --port --no-open --token --script-dialogs --self-check --version --help -h "quarvel call" \
-    "call --list" "Quarvel $version" quarvel.cfg XDG_CONFIG_HOME .qrvx $operations; do
+    "call --list" "quarvel watch" --once --workers --missing-timeout --config "Quarvel $version" quarvel.cfg XDG_CONFIG_HOME .qrvx $operations; do
     grep -qF -- "$word" <<<"$text" || fail "$man does not mention $word"
   done
   case "$man" in

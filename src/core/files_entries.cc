@@ -1,0 +1,17 @@
+// Entry kinds of the file door (core/files.h), never following a final link.
+#include <sys/stat.h>
+
+#include "core/files.h"
+
+namespace quarvel {
+
+EntryKind EntryKindOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return EntryKind::kMissing;
+  if (S_ISLNK(st.st_mode)) return EntryKind::kLink;
+  if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  return EntryKind::kOther;
+}
+
+}  // namespace quarvel

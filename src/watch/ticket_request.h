@@ -1,0 +1,44 @@
+// Job tickets of the hot folder as cover requests: a settings document
+// (".qrvx") becomes the request "표지 만들기" would send for it once loaded,
+// a request ticket ("*.cover.json") is that request itself. Relative page
+// paths are taken from the ticket's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/config.h"
+#include "core/error.h"
+#include "core/json_fields.h"
+#include "cover/cover_params.h"
+
+namespace quarvel {
+
+enum class TicketKind { kNone, kSettingsDocument, kCoverRequest };
+
+inline constexpr std::string_view kCoverTicketSuffix = ".cover.json";
+
+// The kind a file name gives: ".qrvx" (any letter case) or ".cover.json";
+// kNone for anything else and for hidden names (".…", partial copies).
+TicketKind TicketKindOf(std::string_view name);
+
+// The request the window builds from a loaded settings document: its "ui"
+// values over the fields the configuration `config` fills at start (the
+// check boxes and upload mode a document leaves out, the crop mark look),
+// its sets in order, sets without pages left out unless none has one.
+// Page paths that are not absolute are taken from `folder`. `doc` is the
+// parsed document (its envelope already checked).
+Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const AppConfig& config);
+
+// The request of the ticket file at `path`, of the kind its own name `name`
+// gives (the file may be held under a claim's name), its relative paths
+// taken from `folder` (where the ticket was dropped). Errors are the Korean
+// messages the window gives for such a document or request.
+Result<CoverParams> ReadTicketRequest(const std::string& path, std::string_view name,
+                                      const std::string& folder, const AppConfig& config);
+
+// The source files a request reads (no blank pages), each once, in order.
+std::vector<std::string> RequestSourceFiles(const CoverParams& params);
+
+}  // namespace quarvel
