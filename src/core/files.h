@@ -97,6 +97,9 @@ struct FileFacts {
   int64_t changedNs = 0;   // last change of content, name or owner (ctime); no one can set it back
 };
 Result<FileFacts> StatFile(const std::string& path);
+// Whether two looks at a file saw the same version of one file: identity,
+// size, modification and change time alike.
+bool SameFileVersion(const FileFacts& a, const FileFacts& b);
 // The same for an open file, so that what is read and what it is known by
 // are one file even when the name is replaced meanwhile.
 Result<FileFacts> StatOpenFile(int fd);

@@ -1,4 +1,5 @@
-// Entry kinds of the file door (core/files.h), never following a final link.
+// Entry kinds (never following a final link) and file versions of the file
+// door (core/files.h).
 #include <sys/stat.h>
 
 #include "core/files.h"
@@ -12,6 +13,11 @@ EntryKind EntryKindOf(const std::string& path) {
   if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
   if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
   return EntryKind::kOther;
+}
+
+bool SameFileVersion(const FileFacts& a, const FileFacts& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
 }
 
 }  // namespace quarvel

@@ -4,15 +4,6 @@
 #include <utility>
 
 namespace quarvel {
-namespace {
-
-bool SameVersion(const FileFacts& a, const FileFacts& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
-}
-
-}  // namespace
-
 Status PinnedFiles::Add(const std::string& path) {
   if (find(path)) return Status::Ok();
   auto fd = OpenRegularFile(path);
@@ -62,7 +53,7 @@ std::optional<std::string> PinnedFiles::FirstChanged() const {
   for (const Held& h : held_) {
     auto now = StatOpenFile(h.fd.get());
     auto named = StatFile(h.path);
-    if (!now || !named || !SameVersion(*now, h.facts) || !SameVersion(*named, h.facts)) return h.path;
+    if (!now || !named || !SameFileVersion(*now, h.facts) || !SameFileVersion(*named, h.facts)) return h.path;
   }
   return std::nullopt;
 }

@@ -7,15 +7,6 @@
 #include "watch/ticket_request.h"
 
 namespace quarvel {
-namespace {
-
-bool SameFile(const FileFacts& a, const FileFacts& b) {
-  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
-         a.inode == b.inode && a.device == b.device;
-}
-
-}  // namespace
-
 std::vector<TicketEntry> ListTickets(const std::string& in) {
   std::vector<TicketEntry> tickets;
   for (const std::string& name : FolderEntries(in)) {
@@ -48,11 +39,16 @@ TicketGate::Verdict TicketGate::Judge(const TicketEntry& entry, const ScanTime& 
   if (!entry.regular) return Verdict::kTake;
   auto [it, fresh] = seen_.try_emplace(entry.name, Seen{entry.facts, now.steadyNs});
   Seen& seen = it->second;
-  if (!fresh && !SameFile(seen.facts, entry.facts)) seen = Seen{entry.facts, now.steadyNs};
+  if (!fresh && !SameFileVersion(seen.facts, entry.facts)) seen = Seen{entry.facts, now.steadyNs};
+  if (finished_.erase(entry.name)) {
+    seen.finished = true;
+    seen.finishedVersion = entry.facts;
+  }
+  const bool closed = seen.finished && SameFileVersion(seen.finishedVersion, entry.facts);
   const int64_t lastChange = std::max(entry.facts.modifiedNs, entry.facts.changedNs);
   const bool quietOnDisk = now.wallNs - lastChange >= settleNs_;
   const bool quietSeen = now.steadyNs - seen.sinceNs >= settleNs_;
-  if (!quietOnDisk && !quietSeen) return Verdict::kUnsettled;
+  if (!closed && !quietOnDisk && !quietSeen) return Verdict::kUnsettled;
   if (readable(entry.name)) return Verdict::kTake;
   if (seen.missingSinceNs < 0) seen.missingSinceNs = now.steadyNs;
   if (now.steadyNs - seen.missingSinceNs >= missingNs_) return Verdict::kTake;

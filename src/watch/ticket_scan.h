@@ -1,6 +1,7 @@
 // Which files of IN are tickets to take now: a ticket is taken once it is
-// complete (no change for the settle time: its last change is that old, or
-// it has been seen unchanged that long) and the PDFs it names can be read;
+// complete (closed after writing or moved in, as folder events tell, or no
+// change for the settle time: its last change is that old, or it has been
+// seen unchanged that long) and the PDFs it names can be read;
 // one naming a missing PDF waits for it up to a timeout, then is taken
 // all the same (and fails as the cover would). Entries that are no
 // regular file (a symbolic link, a FIFO) are handed on for refusal.
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ class TicketGate {
   // the next Forget().
   Verdict Judge(const TicketEntry& entry, const ScanTime& now,
                 const std::function<bool(const std::string& name)>& sourcesReadable);
+  // A file of that name was closed after writing or moved in: complete as
+  // long as it stays the version the next Judge() sees.
+  void NoteFinished(const std::string& name) { finished_.insert(name); }
   // Forgets every ticket not in `present`.
   void Forget(const std::vector<TicketEntry>& present);
 
@@ -53,10 +58,13 @@ class TicketGate {
     FileFacts facts;
     int64_t sinceNs = 0;          // steady time since which it is unchanged
     int64_t missingSinceNs = -1;  // steady time its sources were first missed
+    bool finished = false;        // closed after writing as `finishedVersion`
+    FileFacts finishedVersion;
   };
   int64_t settleNs_;
   int64_t missingNs_;
   std::map<std::string, Seen> seen_;
+  std::set<std::string> finished_;
 };
 
 }  // namespace quarvel

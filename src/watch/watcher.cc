@@ -30,6 +30,7 @@ Watcher::Watcher(WatchSettings settings, const CoverSteps& steps, AppConfig conf
       folders_(settings_.in),
       owner_{ThisHostName(), ::getpid()},
       gate_(settings_.settleSeconds, settings_.missingTimeoutSeconds),
+      events_(settings_.in),
       out_(out),
       err_(err) {
   context_.steps = &steps;
@@ -46,9 +47,12 @@ Watcher::~Watcher() {
 }
 
 void Watcher::Stop() {
-  std::lock_guard lock(mu_);
-  stopping_ = true;
-  wake_.notify_all();
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  events_.Wake();
 }
 
 int Watcher::Run() {
@@ -61,13 +65,16 @@ int Watcher::Run() {
   int count = settings_.workers > 0 ? settings_.workers
                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+  const auto rescan = std::chrono::milliseconds(static_cast<int64_t>(settings_.rescanSeconds * 1000));
   for (;;) {
     const bool waiting = Scan();
-    std::unique_lock lock(mu_);
-    if (stopping_) break;
-    if (settings_.once && !waiting && queue_.empty() && running_ == 0) break;
-    wake_.wait_for(lock, std::chrono::duration<double>(settings_.rescanSeconds));
-    if (stopping_) break;
+    {
+      std::lock_guard lock(mu_);
+      if (stopping_) break;
+      if (settings_.once && !waiting && queue_.empty() && running_ == 0) break;
+    }
+    // Until something arrives in IN, a job ends, a stop, or the rescan is due.
+    for (const std::string& name : events_.Wait(rescan)) gate_.NoteFinished(name);
   }
   {
     // The jobs taken are finished; the workers end once the queue is empty.
@@ -98,6 +105,7 @@ void Watcher::RecoverDeadClaims() {
     auto back = ReturnClaim(folders_, claim);
     std::lock_guard lock(mu_);
     if (back) {
+      gate_.NoteFinished(BaseName(*back));  // complete: no settle time
       err_ << "중단된 작업을 다시 받습니다: " << claim.ticket << "\n";
     } else {
       err_ << "quarvel: " << back.error().message() << "\n";
@@ -171,9 +179,11 @@ void Watcher::Work() {
       ++running_;
     }
     Finish(job.claim, RunCoverJob(context_, job.claim));
-    std::lock_guard lock(mu_);
-    --running_;
-    wake_.notify_all();
+    {
+      std::lock_guard lock(mu_);
+      --running_;
+    }
+    events_.Wake();  // a worker is free for the next ticket
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/config.h"
 #include "cover/pipeline.h"
+#include "platform/folder_events.h"
 #include "watch/claims.h"
 #include "watch/cover_job.h"
 #include "watch/ticket_scan.h"
@@ -68,11 +69,12 @@ class Watcher {
   ClaimOwner owner_;
   JobContext context_;
   TicketGate gate_;
+  FolderEvents events_;  // wakes the scan early; the rescan finds the rest
   std::ostream& out_;
   std::ostream& err_;
 
   std::mutex mu_;  // guards what follows, and the two streams
-  std::condition_variable wake_;
+  std::condition_variable wake_;  // for the workers
   std::deque<Job> queue_;
   size_t running_ = 0;
   bool stopping_ = false;

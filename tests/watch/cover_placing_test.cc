@@ -57,7 +57,9 @@ TEST(WatchCoverPlacing, APlacingCutShortAnywhereEndsWithEachCoverOnce) {
     SCOPED_TRACE(static_cast<int>(cut));
     Job job({"a.pdf", "b.pdf"});
     const std::string a = job.folder + "/a.pdf";
-    if (cut != Cut::kBeforeLink) ASSERT_TRUE(LinkFile(a, job.out.File("a.pdf")).ok());
+    if (cut != Cut::kBeforeLink) {
+      ASSERT_TRUE(LinkFile(a, job.out.File("a.pdf")).ok());
+    }
     if (cut == Cut::kAfterNote || cut == Cut::kAfterRemove) {
       ASSERT_TRUE(WriteFileWhole(a + ".placed", job.out.File("a.pdf")).ok());
     }

@@ -1,5 +1,5 @@
-// When a ticket is taken: complete (unchanged for the settle time, on disk
-// or as seen), its PDFs readable or waited for up to the timeout; entries
+// When a ticket is taken: complete (closed after writing, or unchanged for
+// the settle time, on disk or as seen), its PDFs readable or waited for up to the timeout; entries
 // that are no regular file at once (to be refused). Times are made up.
 #include "watch/ticket_scan.h"
 
@@ -50,6 +50,18 @@ TEST(WatchTicketGate, ATicketIsTakenOnceItHasNotChangedForTheSettleTime) {
       EXPECT_EQ(gate.Judge(Ticket(s.changed, s.size), At(s.at), kReadable), s.verdict) << s.at;
     }
   }
+}
+
+TEST(WatchTicketGate, ATicketClosedAfterWritingIsTakenAtOnceWhileItStaysThatVersion) {
+  TicketGate gate(2, 600);
+  EXPECT_EQ(gate.Judge(Ticket(1000, 10), At(0), kReadable), V::kUnsettled);
+  gate.NoteFinished("job.qrvx");
+  EXPECT_EQ(gate.Judge(Ticket(1000, 50), At(0.1), kReadable), V::kTake);
+  // Written again after the close: the settle time counts again.
+  TicketGate other(2, 600);
+  other.NoteFinished("job.qrvx");
+  EXPECT_EQ(other.Judge(Ticket(1000, 50), At(0.1), kReadable), V::kTake);
+  EXPECT_EQ(other.Judge(Ticket(1000, 70), At(0.2), kReadable), V::kUnsettled);
 }
 
 TEST(WatchTicketGate, MissingSourcesAreWaitedForUpToTheTimeout) {

@@ -27,8 +27,11 @@ TEST(WatchTicketRequest, DocumentsGiveTheRequestsTheWindowBuilds) {
   ASSERT_GE(table["cases"].size(), 3u);
   for (const Json& c : table["cases"]) {
     SCOPED_TRACE(c["name"].get<std::string>());
+    // The configuration as the backend holds it, with the case's members.
+    Json held = EncodeJson(AppConfig{});
+    held.merge_patch(c["config"]);
     AppConfig config;
-    ASSERT_TRUE(DecodeJson(c["config"], config).ok());
+    ASSERT_TRUE(DecodeJson(held, config).ok());
     const Json request = CoverRequestFromDocument(c["document"], c["folder"], config);
     EXPECT_EQ(request, c["request"]) << request.dump(1);
     // And the cover call reads it.
