@@ -17,7 +17,8 @@ void LogStageFailure(std::string_view stage, std::string_view failure) { logCras
 // Makes the covers into the job folder and notes them there.
 Result<ComposedCovers> ComposeInto(const JobContext& context, const Claim& claim,
                                    const std::string& jobFolder) {
-  auto params = ReadTicketRequest(claim.path, claim.ticket, context.folders->in, context.config);
+  auto params = ReadTicketRequest(claim.path, claim.ticket, context.folders->in, context.config,
+                                  PageFrontTexts());
   if (!params) return params.error();
   params->OutputFolder = jobFolder;
   if (Status st = MakeDirAll(jobFolder, 0755); !st) return Errorf("표지 파일 저장 실패: %w", {st.error()});

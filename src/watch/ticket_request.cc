@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/strings.h"
 #include "net/host_requests.h"
+#include "render/page_text_reader.h"
 #include "services/settings_document.h"
 #include "services/settings_files.h"
 
@@ -85,8 +86,21 @@ bool IsBlankPage(const Json& p) {
   return !p.is_null() && (p["isBlank"] == Json(true) || p["filePath"] == "None" || p["label"] == "blank");
 }
 
+Json ItemOfPage(const Json& p, double angle);
+
 // The request's item of a slot; an empty slot is a blank page.
-Json ItemFromPage(const Json& p, double angle) {
+Json ItemFromPage(const Json& p, double angle, const std::optional<FrontText>& text) {
+  Json item = ItemOfPage(p, angle);
+  if (text) {
+    item["autoTitle"] = text->title;
+    item["autoSubtitle"] = text->subtitle;
+    item["autoDate"] = text->date;
+    item["autoOrganization"] = text->organization;
+  }
+  return item;
+}
+
+Json ItemOfPage(const Json& p, double angle) {
   if (p.is_null()) {
     return Json{{"pageNo", 0}, {"pageLabel", "blank"}, {"widthMM", 210}, {"heightMM", 297},
                 {"rotate", angle}, {"filePath", "None"}};
@@ -170,7 +184,8 @@ TicketKind TicketKindOf(std::string_view name) {
   return TicketKind::kNone;
 }
 
-Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const AppConfig& config) {
+Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const AppConfig& config,
+                              const FrontTextSource& frontText) {
   const Json ui = Member(doc, "ui").is_object() ? doc["ui"] : Json::object();
   const Json& gapSource = Present(ui, "cropGap") ? ui["cropGap"] : Member(ui, "cropMarkGap");
   const double cropGap = FieldNumber(gapSource, D::kCropGap);
@@ -195,11 +210,16 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
   Json pages = Json::array(), thicknesses = Json::array(), barcodes = Json::array();
   for (const LoadedSet& set : sets) {
     const auto [backAngle, spineAngle, frontAngle] = set.rotate;
-    pages.push_back(ItemFromPage(set.front, frontAngle));
+    std::optional<FrontText> text;
+    if (frontText && !set.front.is_null()) {
+      const double pageNo = set.front["pageNo"].get<double>();
+      text = frontText(set.front["filePath"].get<std::string>(), pageNo >= 1 ? static_cast<int>(pageNo) : 1);
+    }
+    pages.push_back(ItemFromPage(set.front, frontAngle, text));
     // A typeset spine is made upright for its slot.
     const bool autoSpine = !set.spine.is_null() && set.spine["isAutoSpine"] == Json(true);
-    pages.push_back(ItemFromPage(set.spine, autoSpine ? 0 : spineAngle));
-    pages.push_back(ItemFromPage(set.back.is_null() ? BlankBack(set.front) : set.back, backAngle));
+    pages.push_back(ItemFromPage(set.spine, autoSpine ? 0 : spineAngle, text));
+    pages.push_back(ItemFromPage(set.back.is_null() ? BlankBack(set.front) : set.back, backAngle, std::nullopt));
     thicknesses.push_back(set.thickness);
     barcodes.push_back(Json{{"isbn", set.isbn}, {"addon", set.addon}});
   }
@@ -234,14 +254,15 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
 }
 
 Result<CoverParams> ReadTicketRequest(const std::string& path, std::string_view name,
-                                      const std::string& folder, const AppConfig& config) {
+                                      const std::string& folder, const AppConfig& config,
+                                      const FrontTextSource& frontText) {
   Json request;
   const TicketKind kind = TicketKindOf(name);
   if (kind == TicketKind::kSettingsDocument) {
     auto text = ReadUISettingsFile(path);
     if (!text) return text.error();
     // The envelope has read: the text is JSON within the depth bound.
-    request = CoverRequestFromDocument(Json::parse(*text), folder, config);
+    request = CoverRequestFromDocument(Json::parse(*text), folder, config, frontText);
   } else if (kind == TicketKind::kCoverRequest) {
     auto text = ReadFileBounded(path, kMaxSettingsDocumentBytes);
     if (!text) return Errorf("표지 요청 파일 읽기 실패: %w", {text.error()});
@@ -260,6 +281,16 @@ Result<CoverParams> ReadTicketRequest(const std::string& path, std::string_view 
                                    std::make_index_sequence<1>{});
   if (!st) return st.error();
   return std::move(std::get<0>(decoded));
+}
+
+FrontTextSource PageFrontTexts() {
+  auto reader = std::make_shared<PageTextReader>();
+  return [reader](const std::string& path, int pageNo) -> std::optional<FrontText> {
+    // A page whose text cannot be read gets no typeset spine text, as in the window.
+    auto page = reader->Read(path, pageNo);
+    if (!page) return std::nullopt;
+    return FrontTextFromRuns(page->runs, page->height);
+  };
 }
 
 std::vector<std::string> RequestSourceFiles(const CoverParams& params) {

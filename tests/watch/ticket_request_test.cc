@@ -32,7 +32,15 @@ TEST(WatchTicketRequest, DocumentsGiveTheRequestsTheWindowBuilds) {
     held.merge_patch(c["config"]);
     AppConfig config;
     ASSERT_TRUE(DecodeJson(held, config).ok());
-    const Json request = CoverRequestFromDocument(c["document"], c["folder"], config);
+    // Front texts as reading the pages would give them.
+    const Json texts = c.value("frontTexts", Json::object());
+    const FrontTextSource frontText = [&](const std::string& path, int pageNo) -> std::optional<FrontText> {
+      const std::string key = path + "#" + std::to_string(pageNo);
+      if (!texts.contains(key)) return std::nullopt;
+      const Json& t = texts[key];
+      return FrontText{t["title"], t["subtitle"], t["date"], t["organization"]};
+    };
+    const Json request = CoverRequestFromDocument(c["document"], c["folder"], config, frontText);
     EXPECT_EQ(request, c["request"]) << request.dump(1);
     // And the cover call reads it.
     CoverParams params;

@@ -9,6 +9,7 @@ import { buildCoverRequest, type OutputFieldValues } from "../../src/output/cove
 import { defaultFieldValues } from "../../src/output/output_defaults";
 import { freshSet } from "../../src/model/records";
 import { readSetsList, readUiObject } from "../../src/settings/settings_document";
+import type { FrontText } from "../../src/model/types";
 
 interface TicketCase {
   name: string;
@@ -16,6 +17,8 @@ interface TicketCase {
   config: AppConfig;
   document: Record<string, unknown>;
   request: Record<string, unknown>;
+  /** Front texts by "PATH#PAGE", as reading the pages gives them. */
+  frontTexts?: Record<string, FrontText>;
 }
 
 const table = JSON.parse(
@@ -54,7 +57,7 @@ async function requestOf(c: TicketCase) {
     fields,
     config: held,
     freshSet: () => freshSet(seed),
-    readFrontText: async () => null,
+    readFrontText: async (set) => c.frontTexts?.[`${set.front?.filePath}#${set.front?.pageNo || 1}`] ?? null,
   });
 }
 
