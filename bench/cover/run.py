@@ -48,6 +48,16 @@ TUNABLES = ("glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=2
             "glibc.malloc.top_pad=67108864")
 
 
+def program_and_work(build, work):
+    """The quarvel program of a build (the run ends when there is none) and the
+    work folder, made when missing, with the helpers built into it."""
+    quarvel = os.path.join(os.path.abspath(build), "quarvel")
+    if not os.access(quarvel, os.X_OK):
+        sys.exit(f"no quarvel program in {build} (build it first)")
+    os.makedirs(work, exist_ok=True)
+    return quarvel, build_helpers(work)
+
+
 def build_helpers(work):
     gen = os.path.join(work, "make_source")
     src = os.path.join(HERE, "make_source.cc")
@@ -178,11 +188,7 @@ def main():
     ap.add_argument("--baseline", help="another quarvel program, run in turn with the others")
     a = ap.parse_args()
 
-    quarvel = os.path.join(os.path.abspath(a.build), "quarvel")
-    if not os.access(quarvel, os.X_OK):
-        sys.exit(f"no quarvel program in {a.build} (build it first)")
-    os.makedirs(a.work, exist_ok=True)
-    gen = build_helpers(a.work)
+    quarvel, gen = program_and_work(a.build, a.work)
     src = make_source(gen, a.work, a.kind, a.pages)
     print(f"source: {os.path.getsize(src) / 2**20:.0f} MiB, {a.pages} pages ({a.kind})")
 

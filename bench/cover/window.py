@@ -123,11 +123,7 @@ def main():
     ap.add_argument("--barcodes", action="store_true", help="an ISBN barcode on every back")
     a = ap.parse_args()
 
-    quarvel = os.path.join(os.path.abspath(a.build), "quarvel")
-    if not os.access(quarvel, os.X_OK):
-        sys.exit(f"no quarvel program in {a.build} (build it first)")
-    os.makedirs(a.work, exist_ok=True)
-    gen = cover_bench.build_helpers(a.work)
+    quarvel, gen = cover_bench.program_and_work(a.build, a.work)
     base_env = dict(os.environ, TMPDIR=a.work)
     qpdf_env = dict(base_env, GLIBC_TUNABLES=cover_bench.TUNABLES)
     qpdf_out = os.path.join(a.work, "qpdf-out.pdf")

@@ -86,11 +86,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     a = ap.parse_args()
 
-    quarvel = os.path.join(os.path.abspath(a.build), "quarvel")
-    if not os.access(quarvel, os.X_OK):
-        sys.exit(f"no quarvel program in {a.build} (build it first)")
-    os.makedirs(a.work, exist_ok=True)
-    gen = cover_bench.build_helpers(a.work)
+    quarvel, gen = cover_bench.program_and_work(a.build, a.work)
     env = dict(os.environ, TMPDIR=a.work)
     src = cover_bench.make_source(gen, a.work, "book", a.source_pages)
     reqs = requests(window.page_infos(quarvel, src), a.tickets, a.sets)
