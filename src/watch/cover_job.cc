@@ -48,12 +48,12 @@ JobOutcome RunCoverJob(const JobContext& context, const Claim& claim) {
     }
   }
   if (covers) {
+    outcome.jobFolder = jobFolder;
     auto placed = PlaceCovers(jobFolder, context.out, *covers);
     if (placed) {
       outcome.ok = true;
       outcome.covers = *placed;
       outcome.sheets = covers->sheets;
-      RemoveTreeQuietly(jobFolder);
     } else {
       outcome.error = placed.error();
     }

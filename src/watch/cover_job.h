@@ -19,6 +19,9 @@ struct JobOutcome {
   size_t sheets = 0;
   double seconds = 0;
   Error error;  // when !ok
+  // The job folder, kept with its notes until the ticket has moved on (a
+  // watcher killed before that finds the covers placed and places none again).
+  std::string jobFolder;
 };
 
 struct JobContext {
@@ -29,7 +32,8 @@ struct JobContext {
 };
 
 // Makes the job of `claim` (or, for a job taken over whose covers were all
-// made, only places them). The job folder is gone afterwards either way.
+// made, only places them). A failed job's folder is gone afterwards; a done
+// one's is for the caller to remove once the ticket is in done/.
 JobOutcome RunCoverJob(const JobContext& context, const Claim& claim);
 
 // The files kept beside a finished ticket: "NAME.result.json" and

@@ -200,6 +200,7 @@ void Watcher::Finish(const Claim& claim, const JobOutcome& outcome) {
     line["error"] = outcome.error.message();
     line["kind"] = ErrorKindName(outcome.error.kind());
   }
+  if (moved && !outcome.jobFolder.empty()) RemoveTreeQuietly(outcome.jobFolder);
   std::lock_guard lock(mu_);
   if (!outcome.ok) anyFailed_ = true;
   out_ << line.dump() << std::endl;

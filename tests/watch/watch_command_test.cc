@@ -1,7 +1,8 @@
 // `quarvel watch` as users run it: two watchers on one folder make every
 // ticket once; broken, linked and FIFO tickets fail with their reasons;
-// missing PDFs are waited for; a stop signal lets the running job finish;
-// folders that cannot be used end the start with 2.
+// missing PDFs are waited for; a stop signal lets the running job finish; a
+// dead watcher's made covers are placed, not made again; folders that
+// cannot be used end the start with 2.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "support/child_process.h"
 #include "support/cover_fixtures.h"
 #include "support/temp_dir.h"
+#include "platform/host_name.h"
+#include "watch/cover_placing.h"
 
 namespace quarvel {
 namespace {
@@ -200,6 +203,37 @@ TEST(WatchCommand, AStopSignalFinishesTheRunningJobAndEnds) {
   const bool made = IsRegularFile(hot.in + "/done/second.qrvx");
   EXPECT_NE(made, IsRegularFile(hot.in + "/second.qrvx"));
   EXPECT_EQ(hot.Names(hot.out).size(), made ? 2u : 1u);
+}
+
+TEST(WatchCommand, AJobWhoseWatcherDiedAfterMakingItsCoversIsOnlyPlaced) {
+  // Where the dead watcher stopped: its covers made, or the first linked into OUT too.
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked, not noted" : "made, not placed");
+    HotFolder hot;
+    // A process id that no longer runs.
+    const int pid = testing::StartCommand({"/bin/true"});
+    ASSERT_GT(pid, 0);
+    testing::WaitCommand(pid);
+    const std::string claim = ThisHostName() + "@" + std::to_string(pid) + "@job.qrvx";
+    ASSERT_TRUE(MakeDirAll(hot.in + "/.processing", 0755).ok());
+    ASSERT_TRUE(WriteFileWhole(hot.in + "/.processing/" + claim, DocumentTicket("book.pdf")).ok());
+    const std::string job = JobFolder(hot.out, claim);
+    ASSERT_TRUE(MakeDirAll(job, 0755).ok());
+    ASSERT_TRUE(WriteFileWhole(job + "/book_(10mm)_표지.pdf", "%PDF-1.7 made before").ok());
+    ASSERT_TRUE(NoteComposed(job, {{"book_(10mm)_표지.pdf"}, 1}).ok());
+    if (linked) {
+      ASSERT_TRUE(LinkFile(job + "/book_(10mm)_표지.pdf", hot.out + "/book_(10mm)_표지.pdf").ok());
+    }
+
+    auto r = testing::RunCommand(hot.Watch({"--once"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(hot.Names(hot.out), (std::vector<std::string>{"book_(10mm)_표지.pdf"}));
+    EXPECT_EQ(*ReadFile(hot.out + "/book_(10mm)_표지.pdf"), "%PDF-1.7 made before");  // not made again
+    Json result = Json::parse(*ReadFile(hot.in + "/done/job.qrvx.result.json"));
+    EXPECT_EQ(result["covers"], Json::array({hot.out + "/book_(10mm)_표지.pdf"}));
+    EXPECT_TRUE(FolderEntries(hot.in + "/.processing").empty());
+    EXPECT_TRUE(FolderEntries(hot.out + "/.quarvel-watch").empty());
+  }
 }
 
 TEST(WatchCommand, FoldersThatCannotBeUsedEndTheStartWithTwo) {
