@@ -191,6 +191,9 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
   const double cropGap = FieldNumber(gapSource, D::kCropGap);
   auto check = [&](const char* key, bool current) { return Present(ui, key) ? Truthy(ui[key]) : current; };
   const bool upload = check("uploadMode", config.UploadMode);
+  // PDF/X-4 as the document says ("x4" or ""), else as configured; the press
+  // profile is always the configured one.
+  const bool pdfx = Present(ui, "pdfx") ? ui["pdfx"] == Json("x4") : config.Pdfx;
   const double markWidth = Present(ui, "cropMarkWidth") ? MarkNumber(ui["cropMarkWidth"], D::kMarkWidth)
                                                         : config.CropMarkWidth;
   const double markLen = Present(ui, "cropMarkLen") ? MarkNumber(ui["cropMarkLen"], D::kMarkLen)
@@ -249,6 +252,8 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
       {"cropMarkGap", cropGap},
       {"uploadMode", upload},
       {"uploadFilePerSet", upload && check("uploadFilePerSet", config.UploadFilePerSet)},
+      {"pdfx", pdfx ? "x4" : ""},
+      {"pdfxProfile", pdfx ? config.PdfxProfile : ""},
       {"setCount", sets.size()},
   };
 }
