@@ -50,6 +50,7 @@ constexpr auto kCoverPageItemFields = [](auto& p, auto&& field) {
   field("autoSubtitle", p.AutoSubtitle);
   field("autoDate", p.AutoDate);
   field("autoOrganization", p.AutoOrganization);
+  field("spread", p.Spread);
 };
 
 constexpr auto kSetBarcodeFields = [](auto& b, auto&& field) {
@@ -62,6 +63,10 @@ constexpr auto kSetBarcodeFields = [](auto& b, auto&& field) {
 
 constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("coverPages", c.CoverPages);
+  field("coverForm", c.CoverForm);
+  field("flapFrontMM", c.FlapFrontMM);
+  field("flapBackMM", c.FlapBackMM);
+  field("flapPages", c.FlapPages);
   field("paperWidth", c.PaperWidth);
   field("paperHeight", c.PaperHeight);
   field("topMargin", c.TopMargin);

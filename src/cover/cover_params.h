@@ -30,6 +30,9 @@ struct CoverPageItem {
   std::string AutoSubtitle;
   std::string AutoDate;
   std::string AutoOrganization;
+  // In a set's front slot: one page that covers the whole panel row (a
+  // full-spread artwork); the set's other slots are then not drawn.
+  bool Spread = false;
   // Not part of the JSON form: a page the program made for this slot (a
   // typeset spine), never turned by the set-wide value.
   bool MadeForSlot = false;
@@ -73,6 +76,13 @@ inline bool InkLimitAccepted(double percent) {
 
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back
+  // The form of every sheet: "plain" (back | spine | front) or "flaps"
+  // (back flap | back | spine | front | front flap); cover/cover_form.h.
+  std::string CoverForm = "plain";
+  double FlapFrontMM = 0;  // the front flap's trim width; 0: no front flap
+  double FlapBackMM = 0;   // the back flap's trim width; 0: no back flap
+  // Pairs by set index: front flap, back flap; a missing or empty item is a white flap.
+  std::vector<CoverPageItem> FlapPages;
   double PaperWidth = 0;
   double PaperHeight = 0;
   double TopMargin = 0;

@@ -4,12 +4,18 @@
 
 namespace quarvel {
 
+bool IsFlap(Slot slot) { return slot == Slot::FrontFlap || slot == Slot::BackFlap; }
+
 const char* SlotName(Slot slot) {
   switch (slot) {
     case Slot::Front:
       return "앞표지";
     case Slot::Spine:
       return "책등";
+    case Slot::FrontFlap:
+      return "앞날개";
+    case Slot::BackFlap:
+      return "뒷날개";
     default:
       return "뒤표지";
   }
@@ -21,6 +27,10 @@ const char* SlotKey(Slot slot) {
       return "front";
     case Slot::Spine:
       return "spine";
+    case Slot::FrontFlap:
+      return "frontFlap";
+    case Slot::BackFlap:
+      return "backFlap";
     default:
       return "back";
   }
@@ -29,15 +39,26 @@ const char* SlotKey(Slot slot) {
 size_t CompleteSets(const CoverParams& params) { return params.CoverPages.size() / 3; }
 
 size_t ItemIndex(size_t set, Slot slot) {
+  if (IsFlap(slot)) return 2 * set + (slot == Slot::FrontFlap ? 0 : 1);
   const size_t offset = slot == Slot::Front ? 0 : slot == Slot::Spine ? 1 : 2;
   return 3 * set + offset;
 }
 
 const CoverPageItem& SetItem(const CoverParams& params, size_t set, Slot slot) {
+  if (IsFlap(slot)) {
+    static const CoverPageItem kWhiteFlap;
+    const size_t i = ItemIndex(set, slot);
+    return i < params.FlapPages.size() ? params.FlapPages[i] : kWhiteFlap;
+  }
   return params.CoverPages.at(ItemIndex(set, slot));
 }
 
 CoverPageItem& SetItem(CoverParams& params, size_t set, Slot slot) {
+  if (IsFlap(slot)) {
+    const size_t i = ItemIndex(set, slot);
+    if (i >= params.FlapPages.size()) params.FlapPages.resize(i + 1);
+    return params.FlapPages[i];
+  }
   return params.CoverPages.at(ItemIndex(set, slot));
 }
 
@@ -71,8 +92,10 @@ long long SlotTurn(const CoverParams& params, size_t set, Slot slot) {
       return params.Rotate1;
     case Slot::Spine:
       return params.Rotate2;
-    default:
+    case Slot::Back:
       return params.Rotate3;
+    default:
+      return 0;
   }
 }
 

@@ -4,10 +4,13 @@ namespace quarvel {
 
 TrimLines trimLinesFor(const CropMarkInputs& in) {
   TrimLines t;
-  t.backTrimX = in.backX + in.bleed;
-  t.leftFoldX = in.backX + in.backSlotWidth;
-  t.rightFoldX = t.leftFoldX + in.spineWidth;
-  t.frontTrimX = t.rightFoldX + in.frontSlotWidth - in.bleed;
+  double x = in.left;
+  for (size_t i = 0; i < in.widths.size(); ++i) {
+    x += in.widths[i];
+    if (i + 1 < in.widths.size()) t.folds.push_back(x);
+  }
+  t.leftTrimX = in.left + in.bleed;
+  t.rightTrimX = x - in.bleed;
   t.topTrimY = in.top + in.bleed;
   t.bottomTrimY = in.top + in.coverHeight - in.bleed;
   return t;
@@ -17,13 +20,16 @@ std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in) {
   const TrimLines t = trimLinesFor(in);
   const double reach = in.gap + in.markLen;  // from a trim line to a mark's far end
   std::vector<LineSegment> lines;
-  for (double x : {t.backTrimX, t.leftFoldX, t.rightFoldX, t.frontTrimX}) {
+  std::vector<double> xs{t.leftTrimX};
+  xs.insert(xs.end(), t.folds.begin(), t.folds.end());
+  xs.push_back(t.rightTrimX);
+  for (double x : xs) {
     lines.push_back({x, t.topTrimY - reach, x, t.topTrimY - in.gap});
     lines.push_back({x, t.bottomTrimY + in.gap, x, t.bottomTrimY + reach});
   }
   for (double y : {t.topTrimY, t.bottomTrimY}) {
-    lines.push_back({t.backTrimX - reach, y, t.backTrimX - in.gap, y});
-    lines.push_back({t.frontTrimX + in.gap, y, t.frontTrimX + reach, y});
+    lines.push_back({t.leftTrimX - reach, y, t.leftTrimX - in.gap, y});
+    lines.push_back({t.rightTrimX + in.gap, y, t.rightTrimX + reach, y});
   }
   return lines;
 }

@@ -19,7 +19,7 @@ std::optional<pdf::Box> Clip(const pdf::Box& b, double w, double h) {
 std::optional<SheetBoxes> sheetBoxesFor(const CropMarkInputs& in, double sheetWidth,
                                         double sheetHeight) {
   const TrimLines t = trimLinesFor(in);
-  const pdf::Box trim{t.backTrimX, t.topTrimY, t.frontTrimX - t.backTrimX,
+  const pdf::Box trim{t.leftTrimX, t.topTrimY, t.rightTrimX - t.leftTrimX,
                       t.bottomTrimY - t.topTrimY};
   const double b = std::max(in.bleed, 0.0);
   const pdf::Box grown{trim.x - b, trim.y - b, trim.w + 2 * b, trim.h + 2 * b};

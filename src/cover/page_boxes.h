@@ -11,7 +11,7 @@
 namespace quarvel {
 
 struct SheetBoxes {
-  pdf::Box trim;   // back + spine + front, without bleed
+  pdf::Box trim;   // the panel row without its outer bleed
   pdf::Box bleed;  // the trim box grown by the bleed on every side
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/format.h"
+#include "cover/cover_form.h"
 #include "cover/set_barcodes.h"
 #include "cover/sheet_geometry.h"
 #include "cover/thickness.h"
@@ -72,18 +73,25 @@ Status CheckCoverParams(const CoverParams& p) {
       .Check("cropMarkWidth", p.CropMarkWidth, -kMaxSize, kMaxSize)
       .Check("rotate1", p.Rotate1, -kMaxTurn, kMaxTurn)
       .Check("rotate2", p.Rotate2, -kMaxTurn, kMaxTurn)
-      .Check("rotate3", p.Rotate3, -kMaxTurn, kMaxTurn);
+      .Check("rotate3", p.Rotate3, -kMaxTurn, kMaxTurn)
+      .Check("flapFrontMM", p.FlapFrontMM, 0, kMaxFlapMM)
+      .Check("flapBackMM", p.FlapBackMM, 0, kMaxFlapMM);
   c.Check("templateTrimWidthMM", p.TemplateTrimWidthMM, 0, kMaxSize)
       .Check("templateTrimHeightMM", p.TemplateTrimHeightMM, 0, kMaxSize);
-  for (size_t i = 0; i < p.CoverPages.size(); ++i) {
-    const CoverPageItem& item = p.CoverPages[i];
-    const std::string at = Format("coverPages[%d].", {i});
-    c.Check(at + "pageNo", item.PageNo, 0, kMaxPages)
-        .Check(at + "widthMM", item.WidthMM, -kMaxSize, kMaxSize)
-        .Check(at + "heightMM", item.HeightMM, -kMaxSize, kMaxSize)
-        .Check(at + "rotate", item.Rotate, -kMaxTurn, kMaxTurn);
-  }
+  auto items = [&](const char* list, const std::vector<CoverPageItem>& pages) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const CoverPageItem& item = pages[i];
+      const std::string at = Format("%s[%d].", {list, i});
+      c.Check(at + "pageNo", item.PageNo, 0, kMaxPages)
+          .Check(at + "widthMM", item.WidthMM, -kMaxSize, kMaxSize)
+          .Check(at + "heightMM", item.HeightMM, -kMaxSize, kMaxSize)
+          .Check(at + "rotate", item.Rotate, -kMaxTurn, kMaxTurn);
+    }
+  };
+  items("coverPages", p.CoverPages);
+  items("flapPages", p.FlapPages);
   if (Status st = c.status(); !st) return st;
+  if (Status st = CheckCoverForm(p); !st) return st;
   return CheckSetBarcodes(p);
 }
 

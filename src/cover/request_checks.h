@@ -34,6 +34,9 @@ std::string PageSizeProblem(double widthPt, double heightPt);
 //   coverPages[i].widthMM/heightMM                     -5000 .. 5000 (0 or less: default)
 //   rotations in degrees or quarter-turn codes         -3600 .. 3600
 //   coverPages[i].pageNo                                 0 .. 100000
+//   flapFrontMM, flapBackMM                              0 .. 300
+//   (flapPages[i] as coverPages[i]); then the form (CheckCoverForm) and the
+//   barcodes (CheckSetBarcodes)
 Status CheckCoverParams(const CoverParams& params);
 
 // CalcThickness for a request from outside: page count 0 .. 100000, paper

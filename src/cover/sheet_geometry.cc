@@ -12,82 +12,51 @@ namespace {
 
 constexpr double k = kPointsPerMM;
 
-// The bleed cut from a page's spine side: the bleed, but at most the page's
-// placed width less 0.1 point.
-double InnerBleed(double bleed, double width) {
-  if (bleed <= 0 || width <= 0) return 0;
-  double u = width - 0.1;
-  if (u <= 0) return 0;
-  return bleed <= u ? bleed : u;
-}
-
-// One page of the set before layout (points).
-struct SlotPage {
-  bool empty = false;
-  double width = 0, height = 0;  // as a viewer shows the page
-  int turns = 0;                 // the slot's quarter turns
-  double placedWidth() const { return turns % 2 ? height : width; }
-  double placedHeight() const { return turns % 2 ? width : height; }
-  bool drawable() const { return !empty && width > 0 && height > 0; }
-};
-
-SlotPage PageOf(const CoverParams& params, size_t set, Slot slot,
-                const std::optional<PageSizeMM>& size) {
-  const CoverPageItem& item = SetItem(params, set, slot);
-  SlotPage p;
-  p.turns = SlotQuarterTurns(params, set, slot);
-  p.empty = item.IsEmpty();
-  if (p.empty) {
-    if (slot != Slot::Spine) {
-      const PageSizeMM face = EmptyFaceSizeMM(params, item);
-      p.width = face.width * k;
-      p.height = face.height * k;
-    }
-  } else if (size) {
-    p.width = size->width * k;
-    p.height = size->height * k;
-  }
-  return p;
-}
-
 Rect Scaled(const Rect& r, double f) { return Rect{r.x * f, r.y * f, r.w * f, r.h * f}; }
 Rect FromBox(const pdf::Box& b) { return Rect{b.x, b.y, b.w, b.h}; }
 
-// A front or back page in its slot: drawn at its natural size with its
-// spine-side bleed shifted under the clip; the page crop narrows the clip.
-Panel FacePanel(const SheetSettings& s, Slot kind, size_t item, const SlotPage& page, double x,
-                double y, double w, double h, double innerBleed) {
+// A panel of the row in its slot at x: its page drawn at its natural size,
+// shifted left by its cut bleed (or centred, the spine) under the clip; the
+// page crop narrows a face's clip.
+Panel PlacePanel(const SheetSettings& s, const RowPanel& r, double x, double y) {
   Panel p;
-  p.kind = kind;
-  p.item = item;
-  p.empty = page.empty;
-  p.rect = Rect{x, y, w, h};
+  p.kind = r.kind;
+  p.item = r.item;
+  p.empty = r.page.empty && !r.covered;
+  p.covered = r.covered;
+  p.rect = Rect{x, y, r.width, r.height};
   p.clip = p.rect;
-  if (s.usePageCrop) {
+  const bool face = r.kind == Slot::Front || r.kind == Slot::Back;
+  if (face && s.usePageCrop) {
     if (s.cropWidth > 0 && p.clip.w > s.cropWidth) p.clip.w = s.cropWidth;
     if (s.cropHeight > 0 && p.clip.h > s.cropHeight) p.clip.h = s.cropHeight;
   }
-  if (page.drawable() && w > 0 && h > 0) {
-    p.page = PlacedPageBox{Rect{x - innerBleed, y, page.placedWidth(), page.placedHeight()},
-                           page.turns, page.width, page.height};
-  }
+  if (r.covered || !r.page.drawable() || !(r.width > 0) || !(r.height > 0)) return p;
+  const double tw = r.page.placedWidth(), th = r.page.placedHeight();
+  const Rect at = r.centred ? Rect{x + (r.width - tw) * 0.5, y + (r.height - th) * 0.5, tw, th}
+                            : Rect{x - r.pageShift, y, tw, th};
+  p.page = PlacedPageBox{at, r.page.turns, r.page.width, r.page.height};
   return p;
 }
 
-// The spine page centred in its slot; a wider page is cut off equally on both sides.
-Panel SpinePanel(size_t item, const SlotPage& page, double x, double y, double w, double h) {
-  Panel p;
-  p.kind = Slot::Spine;
-  p.item = item;
-  p.empty = page.empty;
-  p.rect = Rect{x, y, w, h};
-  p.clip = p.rect;
-  if (page.drawable() && w > 0 && h > 0) {
+// A full-spread page centred on the bleed box.
+PlacedSpread PlaceSpread(const SlotPage& page, size_t item, const Rect& bleedBox) {
+  PlacedSpread sp;
+  sp.item = item;
+  sp.clip = bleedBox;
+  if (page.drawable()) {
     const double tw = page.placedWidth(), th = page.placedHeight();
-    p.page = PlacedPageBox{Rect{x + (w - tw) * 0.5, y + (h - th) * 0.5, tw, th}, page.turns,
-                           page.width, page.height};
+    sp.page = PlacedPageBox{Rect{bleedBox.x + (bleedBox.w - tw) * 0.5,
+                                 bleedBox.y + (bleedBox.h - th) * 0.5, tw, th},
+                            page.turns, page.width, page.height};
   }
-  return p;
+  return sp;
+}
+
+void ScaleBox(PlacedPageBox& b, double f) {
+  b.box = Scaled(b.box, f);
+  b.width *= f;
+  b.height *= f;
 }
 
 // The smallest rectangle holding `r` and the segments.
@@ -126,40 +95,31 @@ SheetSettings SheetSettingsFor(const CoverParams& p) {
   return s;
 }
 
-SheetGeometry ComputeSheetGeometry(const SheetSettings& s, const PlacedPages& pages) {
+SheetFrame FrameRow(const SheetSettings& s, double rowWidth, double coverHeight) {
   // A cutter needs the sheet and the bottom trim line of the tallest face.
-  const double coverHeight = std::max(pages.frontHeight, pages.backHeight);
-  SheetGeometry g;
-  g.coverHeight = coverHeight;
-  g.innerBleedFront = InnerBleed(s.bleed, pages.frontWidth);
-  g.innerBleedBack = InnerBleed(s.bleed, pages.backWidth);
-  g.frontSlotWidth = pages.frontWidth - g.innerBleedFront;
-  g.backSlotWidth = pages.backWidth - g.innerBleedBack;
-  g.coverWidth = pages.spineWidth + g.backSlotWidth + g.frontSlotWidth;
+  SheetFrame g;
   const double markReach = s.markLen + s.gap;  // room for the marks beyond a trim line
   if (s.useCropMark && s.usePaperSize) {
     g.sheetWidth = s.paperWidth;
     g.sheetHeight = s.paperHeight;
-    g.backX = g.sheetWidth - g.coverWidth - s.rightMargin + s.gap - s.markLen;
+    g.left = g.sheetWidth - rowWidth - s.rightMargin + s.gap - s.markLen;
     g.top = s.topMargin + s.markLen + s.gap;
   } else if (s.useCropMark) {
-    g.sheetWidth = g.coverWidth + 2 * markReach - 2 * s.bleed;
+    g.sheetWidth = rowWidth + 2 * markReach - 2 * s.bleed;
     g.sheetHeight = coverHeight + 2 * markReach - 2 * s.bleed;
-    g.backX = markReach - s.bleed;
+    g.left = markReach - s.bleed;
     g.top = markReach - s.bleed;
   } else if (s.usePaperSize) {
     g.sheetWidth = s.paperWidth;
     g.sheetHeight = s.paperHeight;
-    g.backX = g.sheetWidth - g.coverWidth - s.rightMargin;
+    g.left = g.sheetWidth - rowWidth - s.rightMargin;
     g.top = s.topMargin;
   } else {
-    g.sheetWidth = g.coverWidth;
+    g.sheetWidth = rowWidth;
     g.sheetHeight = coverHeight;
-    g.backX = 0;
+    g.left = 0;
     g.top = 0;
   }
-  g.spineX = g.backX + g.backSlotWidth;
-  g.frontX = g.spineX + pages.spineWidth;
   return g;
 }
 
@@ -169,48 +129,57 @@ SetPageSizes ReadSetPageSizes(const CoverParams& params, size_t set, PageSizeLoo
     if (item.IsEmpty()) return std::nullopt;
     return sizes.SizeOf(item);
   };
-  return SetPageSizes{size(Slot::Front), size(Slot::Spine), size(Slot::Back)};
+  SetPageSizes out{size(Slot::Front), size(Slot::Spine), size(Slot::Back), {}, {}};
+  if (CoverFormOf(params) == CoverForm::Flaps) {
+    out.frontFlap = size(Slot::FrontFlap);
+    out.backFlap = size(Slot::BackFlap);
+  }
+  return out;
 }
 
 SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSizes& sizes) {
   const SheetSettings s = SheetSettingsFor(params);
-  const SlotPage front = PageOf(params, set, Slot::Front, sizes.front);
-  const SlotPage spine = PageOf(params, set, Slot::Spine, sizes.spine);
-  const SlotPage back = PageOf(params, set, Slot::Back, sizes.back);
-
-  PlacedPages placed;
-  placed.frontWidth = front.placedWidth();
-  placed.frontHeight = front.placedHeight();
-  placed.backWidth = back.placedWidth();
-  placed.backHeight = back.placedHeight();
-  std::optional<double> spinePageWidth;
-  if (!spine.empty) spinePageWidth = spine.placedWidth() / k;
-  placed.spineWidth = SpineWidthMM(params, set, spinePageWidth) * k;
-  const SheetGeometry g = ComputeSheetGeometry(s, placed);
+  const PanelRow row = PanelRowFor(params, set, sizes, s);
+  const double rowWidth = row.width();
+  const SheetFrame g = FrameRow(s, rowWidth, row.coverHeight);
 
   // Built in points, as the sheet is written, then given in millimetres.
   SheetLayout l;
   l.set = set;
-  l.panels.push_back(FacePanel(s, Slot::Back, ItemIndex(set, Slot::Back), back, g.backX, g.top,
-                               g.backSlotWidth, placed.backHeight, 0));
-  l.panels.push_back(SpinePanel(ItemIndex(set, Slot::Spine), spine, g.spineX + s.spineOffsetX,
-                                g.top + s.spineOffsetY, placed.spineWidth, placed.frontHeight));
-  l.panels.push_back(FacePanel(s, Slot::Front, ItemIndex(set, Slot::Front), front, g.frontX,
-                               g.top, g.frontSlotWidth, placed.frontHeight, g.innerBleedFront));
+  l.form = CoverFormOf(params);
+  CropMarkInputs lines{g.left, {}, g.top, row.coverHeight, s.gap, s.markLen, s.bleed, s.markWidth};
+  double x = g.left;
+  for (const RowPanel& r : row.panels) {
+    const bool spine = r.kind == Slot::Spine;
+    Panel p = PlacePanel(s, r, spine ? x + s.spineOffsetX : x, spine ? g.top + s.spineOffsetY : g.top);
+    p.trim = Rect{x, g.top, r.width, row.coverHeight};
+    l.panels.push_back(p);
+    lines.widths.push_back(r.width);
+    x += r.width;
+  }
 
-  const CropMarkInputs lines{g.frontSlotWidth, placed.spineWidth, g.backSlotWidth, g.coverHeight,
-                             g.backX, g.top, s.gap, s.markLen, s.bleed, s.markWidth};
   const TrimLines t = trimLinesFor(lines);
-  l.folds = {{t.leftFoldX, t.topTrimY, t.leftFoldX, t.bottomTrimY},
-             {t.rightFoldX, t.topTrimY, t.rightFoldX, t.bottomTrimY}};
+  for (double fold : t.folds) l.folds.push_back({fold, t.topTrimY, fold, t.bottomTrimY});
+  // Each panel's trim: its slot between the outer trim lines, at trim height.
+  for (Panel& p : l.panels) {
+    const double x0 = std::max(p.trim.x, t.leftTrimX);
+    const double x1 = std::min(p.trim.x + p.trim.w, t.rightTrimX);
+    p.trim = Rect{x0, t.topTrimY, std::max(0.0, x1 - x0), t.bottomTrimY - t.topTrimY};
+  }
   if (s.useCropMark) l.marks = cropMarkSegments(lines);
   l.markWidthPt = s.markWidth;
   if (auto boxes = sheetBoxesFor(lines, g.sheetWidth, g.sheetHeight)) {
     l.trimBox = FromBox(boxes->trim);
     l.bleedBox = FromBox(boxes->bleed);
   }
+  if (row.spread) {
+    const double b = std::max(s.bleed, 0.0);
+    const Rect bleed{t.leftTrimX - b, t.topTrimY - b, t.rightTrimX - t.leftTrimX + 2 * b,
+                     t.bottomTrimY - t.topTrimY + 2 * b};
+    l.spread = PlaceSpread(*row.spread, row.spreadItem, bleed);
+  }
   l.onPaper = s.usePaperSize;
-  l.needed = Including(Rect{g.backX, g.top, g.coverWidth, g.coverHeight}, l.marks);
+  l.needed = Including(Rect{g.left, g.top, rowWidth, row.coverHeight}, l.marks);
 
   const double mm = 1 / k;
   l.widthMM = g.sheetWidth * mm;
@@ -218,11 +187,12 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
   for (Panel& p : l.panels) {
     p.rect = Scaled(p.rect, mm);
     p.clip = Scaled(p.clip, mm);
-    if (p.page) {
-      p.page->box = Scaled(p.page->box, mm);
-      p.page->width *= mm;
-      p.page->height *= mm;
-    }
+    p.trim = Scaled(p.trim, mm);
+    if (p.page) ScaleBox(*p.page, mm);
+  }
+  if (l.spread) {
+    l.spread->clip = Scaled(l.spread->clip, mm);
+    if (l.spread->page) ScaleBox(*l.spread->page, mm);
   }
   for (auto* segments : {&l.folds, &l.marks}) {
     for (LineSegment& m : *segments) m = LineSegment{m.x1 * mm, m.y1 * mm, m.x2 * mm, m.y2 * mm};
@@ -230,19 +200,20 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
   if (l.trimBox) l.trimBox = Scaled(*l.trimBox, mm);
   if (l.bleedBox) l.bleedBox = Scaled(*l.bleedBox, mm);
   l.needed = Scaled(l.needed, mm);
-  // The back panel's trim: from the sheet's left trim line to the left fold.
-  if (l.trimBox) {
-    const Rect& t = *l.trimBox;
-    l.barcode = PlaceSetBarcode(params, set, Rect{t.x, t.y, l.folds[0].x1 - t.x, t.h});
-  }
+  if (l.trimBox) l.barcode = PlaceSetBarcode(params, set, PanelOf(l, Slot::Back).trim);
   return l;
 }
 
-const Panel& PanelOf(const SheetLayout& layout, Slot slot) {
+const Panel* FindPanel(const SheetLayout& layout, Slot slot) {
   for (const Panel& p : layout.panels) {
-    if (p.kind == slot) return p;
+    if (p.kind == slot) return &p;
   }
-  return layout.panels.at(0);
+  return nullptr;
+}
+
+const Panel& PanelOf(const SheetLayout& layout, Slot slot) {
+  const Panel* p = FindPanel(layout, slot);
+  return p ? *p : layout.panels.at(0);
 }
 
 std::optional<PaperOverflow> PaperOverflowOf(const SheetLayout& l) {

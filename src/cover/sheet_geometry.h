@@ -1,6 +1,6 @@
 // The geometry of one cover sheet, computed once from the request and the
-// sizes of the set's pages: the sheet, each panel (back, spine, front) with
-// its slot, what of its page shows and where the page is drawn, the folds,
+// sizes of the set's pages: the sheet, each panel of the form's row
+// (cover/panel_row.h: back, spine, front, and the flaps) with its slot, what of its page shows and where the page is drawn, the folds,
 // the trim and bleed boxes and the crop marks. The PDF writer draws it, the
 // preview shows it, preflight judges by it.
 //
@@ -15,10 +15,12 @@
 
 #include "barcode/barcode_drawing.h"
 #include "core/error.h"
+#include "cover/cover_form.h"
 #include "cover/cover_params.h"
 #include "cover/cover_set.h"
 #include "cover/crop_marks.h"
 #include "cover/page_sizes.h"
+#include "cover/panel_row.h"
 
 namespace quarvel {
 
@@ -38,28 +40,15 @@ struct SheetSettings {
 };
 SheetSettings SheetSettingsFor(const CoverParams& params);
 
-// One set's pages as placed on the sheet (points, after each page's turn).
-struct PlacedPages {
-  double frontWidth = 0, frontHeight = 0;
-  double backWidth = 0, backHeight = 0;
-  double spineWidth = 0;  // the spine slot
-};
-
-// Where one sheet's parts go (points from the sheet's top-left corner).
-struct SheetGeometry {
+// Where the panel row goes on its sheet (points from the sheet's top-left
+// corner): the sheet sized to the row (with room for the marks) or the given
+// paper with the row against its top and right margins.
+struct SheetFrame {
   double sheetWidth = 0, sheetHeight = 0;
-  double coverHeight = 0;      // the tallest face: front or back as placed
-  double backX = 0;            // left edge of the back slot
-  double top = 0;              // top edge of all three slots
-  double spineX = 0;           // left edge of the spine slot, before the spine offset
-  double frontX = 0;           // left edge of the front slot
-  double backSlotWidth = 0;    // the back page less the bleed cut from its spine side
-  double frontSlotWidth = 0;   // the front page less the bleed cut from its spine side
-  double innerBleedFront = 0;  // bleed cut from the front's spine (left) side
-  double innerBleedBack = 0;   // bleed cut from the back's spine (right) side
-  double coverWidth = 0;       // back slot + spine + front slot
+  double left = 0;  // left edge of the row (the back's or back flap's slot)
+  double top = 0;   // top edge of the slots
 };
-SheetGeometry ComputeSheetGeometry(const SheetSettings& s, const PlacedPages& pages);
+SheetFrame FrameRow(const SheetSettings& s, double rowWidth, double coverHeight);
 
 struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
@@ -75,11 +64,21 @@ struct PlacedPageBox {
 
 struct Panel {
   Slot kind = Slot::Back;
-  size_t item = 0;   // index in CoverPages
+  size_t item = 0;   // index in CoverPages (in FlapPages for a flap)
   Rect rect;         // the slot on the sheet (the spine's with its offset)
   Rect clip;         // what of the page shows
+  Rect trim;         // the panel's part of the trim box: between its folds or trim lines
   std::optional<PlacedPageBox> page;  // none when nothing is drawn
-  bool empty = false;  // an empty item: the slot is filled white
+  bool empty = false;    // an empty item: the slot is filled white
+  bool covered = false;  // under a full-spread page: nothing of the slot's own is drawn
+};
+
+// A full-spread page: one page over the whole row, centred on the bleed box
+// and clipped to it.
+struct PlacedSpread {
+  size_t item = 0;  // the set's front item
+  Rect clip;        // the bleed box
+  std::optional<PlacedPageBox> page;
 };
 
 // A set's barcode as placed: its box on the sheet and its code.
@@ -91,10 +90,12 @@ struct PlacedBarcode {
 
 struct SheetLayout {
   size_t set = 0;
+  CoverForm form = CoverForm::Plain;
   double widthMM = 0, heightMM = 0;
   std::optional<Rect> trimBox, bleedBox;  // as written: clipped to the sheet
-  std::vector<Panel> panels;              // back, spine, front, left to right
-  std::vector<LineSegment> folds;         // the spine's two edges, trim height
+  std::vector<Panel> panels;              // the form's panel row, left to right
+  std::optional<PlacedSpread> spread;     // over every panel
+  std::vector<LineSegment> folds;         // where two panels meet, trim height
   std::vector<LineSegment> marks;         // crop and fold marks as drawn
   std::optional<PlacedBarcode> barcode;   // on the back panel
   double markWidthPt = 0.5;
@@ -104,17 +105,14 @@ struct SheetLayout {
   Rect needed;
 };
 
-// The sizes of a set's non-empty pages; none: not known (such a page is not
-// drawn and counts as 0 x 0).
-struct SetPageSizes {
-  std::optional<PageSizeMM> front, spine, back;
-};
 SetPageSizes ReadSetPageSizes(const CoverParams& params, size_t set, PageSizeLookup& sizes);
 
 // The layout of set `set` (a complete set of `params`).
 SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSizes& sizes);
 
+// The panel of `slot`; the first panel when the form has none of that kind.
 const Panel& PanelOf(const SheetLayout& layout, Slot slot);
+const Panel* FindPanel(const SheetLayout& layout, Slot slot);
 
 // How far the cover reaches beyond the given paper (millimetres, summed over
 // both edges); none when it fits or the sheet is sized to the cover.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -113,10 +114,20 @@ Status DrawBarcode(pdf::SheetWriter& sheet, BarcodeForms& forms, const PlacedBar
   return Status::Ok();
 }
 
+// Draws `page` as `placed` says, under the clip.
+void DrawClipped(pdf::SheetWriter& sheet, const SetPage& page, const Rect& clipMM,
+                 const PlacedPageBox& placed) {
+  const pdf::Box clip = Points(clipMM);
+  const pdf::Box at = Points(placed.box);
+  sheet.ClipRect(clip.x, clip.y, clip.w, clip.h);
+  placeTemplateRotated(sheet, *page.tpl, placed.quarterTurns, at.x, at.y, page.width, page.height);
+  sheet.EndClip();
+}
+
 // Draws a set's layout on a new sheet; `pages` are the set's imported pages
-// in the layout's panel order.
+// in the layout's panel order, `spread` the full-spread page when there is one.
 Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLayout& l,
-                 const SetPage* const pages[3]) {
+                 const std::vector<const SetPage*>& pages, const SetPage* spread) {
   const double k = kPointsPerMM;
   sheet.AddPage(l.widthMM * k, l.heightMM * k);
   // Paper white in process colour: no ink on any plate.
@@ -129,14 +140,11 @@ Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLay
   }
   for (size_t i = 0; i < l.panels.size(); ++i) {
     const Panel& p = l.panels[i];
-    const SetPage& page = *pages[i];
-    if (!p.page || !page.tpl) continue;
-    const pdf::Box clip = Points(p.clip);
-    const pdf::Box at = Points(p.page->box);
-    sheet.ClipRect(clip.x, clip.y, clip.w, clip.h);
-    placeTemplateRotated(sheet, *page.tpl, p.page->quarterTurns, at.x, at.y, page.width,
-                         page.height);
-    sheet.EndClip();
+    if (!p.page || !pages[i] || !pages[i]->tpl) continue;
+    DrawClipped(sheet, *pages[i], p.clip, *p.page);
+  }
+  if (l.spread && l.spread->page && spread && spread->tpl) {
+    DrawClipped(sheet, *spread, l.spread->clip, *l.spread->page);
   }
   if (l.barcode) {
     if (Status st = DrawBarcode(sheet, barcodes, *l.barcode); !st) {
@@ -155,18 +163,29 @@ Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLay
 // Lays out and draws set `set` on a new sheet.
 Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, BarcodeForms& barcodes,
                     const CoverParams& params, size_t set) {
-  auto front = LoadPage(importer, params, set, Slot::Front);
-  if (!front) return front.error();
-  auto spine = LoadPage(importer, params, set, Slot::Spine);
-  if (!spine) return spine.error();
-  auto back = LoadPage(importer, params, set, Slot::Back);
-  if (!back) return back.error();
-
-  const SheetLayout l =
-      LayOutSheet(params, set, SetPageSizes{SizeOf(*front), SizeOf(*spine), SizeOf(*back)});
+  const bool flaps = CoverFormOf(params) == CoverForm::Flaps;
+  std::map<Slot, SetPage> loaded;
+  for (Slot slot : {Slot::Front, Slot::Spine, Slot::Back, Slot::FrontFlap, Slot::BackFlap}) {
+    if (IsFlap(slot) && !flaps) continue;
+    auto page = LoadPage(importer, params, set, slot);
+    if (!page) return page.error();
+    loaded[slot] = std::move(*page);
+  }
+  auto sizeOf = [&](Slot slot) {
+    auto it = loaded.find(slot);
+    return it == loaded.end() ? std::nullopt : SizeOf(it->second);
+  };
+  const SetPageSizes sizes{sizeOf(Slot::Front), sizeOf(Slot::Spine), sizeOf(Slot::Back),
+                           sizeOf(Slot::FrontFlap), sizeOf(Slot::BackFlap)};
+  const SheetLayout l = LayOutSheet(params, set, sizes);
   if (Status st = CheckFitsPaper(l); !st) return st;
-  const SetPage* const pages[3] = {&back.value(), &spine.value(), &front.value()};
-  return DrawSheet(sheet, barcodes, l, pages);
+  std::vector<const SetPage*> pages;
+  for (const Panel& p : l.panels) {
+    auto it = loaded.find(p.kind);
+    pages.push_back(it == loaded.end() ? nullptr : &it->second);
+  }
+  const SetPage* spread = l.spread ? &loaded[Slot::Front] : nullptr;
+  return DrawSheet(sheet, barcodes, l, pages, spread);
 }
 
 }  // namespace

@@ -33,7 +33,18 @@ Json PanelJson(const Panel& p) {
     page["quarterTurns"] = p.page->quarterTurns;
   }
   return Json{{"kind", SlotKey(p.kind)}, {"item", p.item},   {"rect", RectJson(p.rect)},
-              {"clip", RectJson(p.clip)}, {"page", page},    {"empty", p.empty}};
+              {"clip", RectJson(p.clip)}, {"page", page},    {"empty", p.empty},
+              {"trim", RectJson(p.trim)}, {"covered", p.covered}};
+}
+
+Json SpreadJson(const std::optional<PlacedSpread>& s) {
+  if (!s) return nullptr;
+  Json page = nullptr;
+  if (s->page) {
+    page = RectJson(s->page->box);
+    page["quarterTurns"] = s->page->quarterTurns;
+  }
+  return Json{{"item", s->item}, {"clip", RectJson(s->clip)}, {"page", page}};
 }
 
 Json BarcodeJson(const std::optional<PlacedBarcode>& b) {
@@ -47,6 +58,8 @@ Json EncodeJson(const SheetLayout& l) {
   Json panels = Json::array();
   for (const Panel& p : l.panels) panels.push_back(PanelJson(p));
   return Json{{"sheet", {{"widthMM", MM(l.widthMM)}, {"heightMM", MM(l.heightMM)}}},
+              {"form", l.form == CoverForm::Flaps ? "flaps" : "plain"},
+              {"spread", SpreadJson(l.spread)},
               {"trimBox", OptionalRect(l.trimBox)},
               {"bleedBox", OptionalRect(l.bleedBox)},
               {"panels", panels},

@@ -1,9 +1,12 @@
 // A sheet's layout as JSON (GetSheetLayout): millimetres from the sheet's
 // top-left corner.
-//   {"sheet": {"widthMM", "heightMM"}, "trimBox", "bleedBox": {x, y, w, h} | null,
-//    "panels": [{"kind": "back" | "spine" | "front", "item", "rect", "clip",
-//                "page": {x, y, w, h, "quarterTurns"} | null, "empty"}, ...],
-//    "folds", "marks": [{x1, y1, x2, y2}, ...], "markWidthPt"}
+//   {"sheet": {"widthMM", "heightMM"}, "form": "plain" | "flaps",
+//    "trimBox", "bleedBox": {x, y, w, h} | null,
+//    "panels": [{"kind": "backFlap" | "back" | "spine" | "front" | "frontFlap",
+//                "item" (in coverPages; in flapPages for a flap), "rect", "clip", "trim",
+//                "page": {x, y, w, h, "quarterTurns"} | null, "empty", "covered"}, ...],
+//    "spread": {"item", "clip", "page"} | null,
+//    "folds", "marks": [{x1, y1, x2, y2}, ...], "barcode", "markWidthPt"}
 #pragma once
 
 #include "core/error.h"

@@ -1,5 +1,7 @@
 #include "cover/source_paths.h"
 
+#include <optional>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -29,11 +31,13 @@ Result<std::string> ensurePdfPathUsable(const std::string& path) {
 
 Result<CoverParams> fixCoverParamsPaths(const CoverParams& params) {
   // Only the pages a cover draws: an empty item's file is never read.
-  for (const CoverPageItem& item : params.CoverPages) {
-    if (item.IsEmpty()) continue;
+  std::optional<Error> failure;
+  ForEachPageItem(params, [&](const CoverPageItem& item) {
+    if (failure || item.IsEmpty()) return;
     auto checked = ensurePdfPathUsable(item.FilePath);
-    if (!checked) return checked.error();
-  }
+    if (!checked) failure = checked.error();
+  });
+  if (failure) return *failure;
   return params;
 }
 

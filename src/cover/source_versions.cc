@@ -1,21 +1,25 @@
 #include "cover/source_versions.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/format.h"
 #include "core/pinned_files.h"
+#include "cover/cover_set.h"
 
 namespace quarvel {
 
 Result<CoverParams> OpenCoverSources(CoverParams params) {
   if (params.Sources) return params;
   auto sources = std::make_shared<PinnedFiles>();
-  for (const CoverPageItem& item : params.CoverPages) {
-    if (item.IsEmpty()) continue;
+  std::optional<Error> failure;
+  ForEachPageItem(params, [&](const CoverPageItem& item) {
+    if (failure || item.IsEmpty()) return;
     if (Status st = sources->Add(item.FilePath); !st) {
-      return Errorf("원고 파일을 열 수 없습니다: %s: %w", {item.FilePath, st.error()});
+      failure = Errorf("원고 파일을 열 수 없습니다: %s: %w", {item.FilePath, st.error()});
     }
-  }
+  });
+  if (failure) return *failure;
   params.Sources = std::move(sources);
   return params;
 }

@@ -13,6 +13,8 @@ CoverParams uploadSetRequest(const CoverParams& params, size_t set) {
   const auto first = params.CoverPages.begin() +
                      static_cast<std::ptrdiff_t>(ItemIndex(set, Slot::Front));
   one.CoverPages.assign(first, first + 3);
+  one.FlapPages.clear();
+  for (Slot flap : {Slot::FrontFlap, Slot::BackFlap}) one.FlapPages.push_back(SetItem(params, set, flap));
   one.Thicknesses.clear();
   if (set < params.Thicknesses.size()) one.Thicknesses.push_back(params.Thicknesses[set]);
   one.Barcodes.clear();

@@ -1,5 +1,7 @@
 #include "pdfinput/importer_compat.h"
 
+#include "cover/cover_set.h"
+
 #include <future>
 #include <map>
 #include <memory>
@@ -106,7 +108,10 @@ Result<PreparedSources> prepareImporterCompatibleParams(const CoverParams& param
     return e;
   };
 
-  for (CoverPageItem& item : out.params.CoverPages) {
+  std::vector<CoverPageItem*> items;
+  ForEachPageItem(out.params, [&](CoverPageItem& item) { items.push_back(&item); });
+  for (CoverPageItem* each : items) {
+    CoverPageItem& item = *each;
     if (item.IsEmpty()) continue;
     const std::string path = item.FilePath;
     // A source the call holds open is read through that open file.

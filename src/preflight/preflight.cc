@@ -23,6 +23,7 @@
 #include "preflight/barcode_findings.h"
 #include "preflight/colour_findings.h"
 #include "preflight/drawn_marks.h"
+#include "preflight/form_findings.h"
 #include "preflight/page_facts.h"
 #include "render/document_pool.h"
 
@@ -148,7 +149,7 @@ Placed PlacePage(PageReader& reader, const CoverParams& params, const SheetLayou
                  Slot slot) {
   Placed p;
   const Panel& panel = PanelOf(layout, slot);
-  const CoverPageItem& item = params.CoverPages[panel.item];
+  const CoverPageItem& item = SetItem(params, layout.set, slot);
   if (item.IsEmpty()) return p;
   p.facts = reader.Facts(item.FilePath, item.SourcePageNo());
   p.losesMarks = reader.LosesMarks(item.FilePath, item.SourcePageNo());
@@ -159,6 +160,11 @@ Placed PlacePage(PageReader& reader, const CoverParams& params, const SheetLayou
   p.width = panel.page->box.w;
   p.height = panel.page->box.h;
   return p;
+}
+
+std::optional<PlacedSizeMM> SizeAsPlaced(const std::optional<PlacedPageBox>& page) {
+  if (!page) return std::nullopt;
+  return PlacedSizeMM{page->box.w, page->box.h};
 }
 
 class Findings {
@@ -275,14 +281,22 @@ std::optional<std::array<double, 4>> BleedReach(const Placed& page) {
   return placed;
 }
 
-void CheckBleed(Findings& f, int set, Slot slot, const Placed& page, double bleed) {
+// Whether the page's left and right sides lie on the sheet's outer trim
+// lines, where the cutter meets them (a side at a fold is cut away); a
+// spread reaches both.
+std::pair<bool, bool> OuterSides(const SheetLayout& layout, Slot slot) {
+  if (layout.spread) return {true, true};
+  if (slot == Slot::Spine || layout.panels.empty()) return {false, false};
+  return {layout.panels.front().kind == slot, layout.panels.back().kind == slot};
+}
+
+void CheckBleed(Findings& f, int set, Slot slot, const Placed& page, double bleed,
+                std::pair<bool, bool> outer) {
   if (!page.facts || bleed <= 0) return;
   auto reach = BleedReach(page);
   if (!reach) return;
-  // The sides the cutter meets: the spine side of a face is cut away.
   static const char* kSides[4] = {"위쪽", "오른쪽", "아래쪽", "왼쪽"};
-  bool cut[4] = {true, slot != Slot::Spine && slot != Slot::Back, true,
-                 slot != Slot::Spine && slot != Slot::Front};
+  bool cut[4] = {true, outer.second, true, outer.first};
   std::string shortSides;
   for (int i = 0; i < 4; ++i) {
     if (!cut[i] || (*reach)[i] >= bleed - 0.05) continue;
@@ -333,7 +347,7 @@ std::optional<double> BarcodeBackground(PageReader& reader, const CoverParams& p
   if (!layout.barcode) return std::nullopt;
   const Panel& back = PanelOf(layout, Slot::Back);
   if (!back.page || back.page->quarterTurns != 0) return std::nullopt;
-  const CoverPageItem& item = params.CoverPages[back.item];
+  const CoverPageItem& item = SetItem(params, layout.set, Slot::Back);
   if (item.IsEmpty()) return std::nullopt;
   const Rect& box = layout.barcode->box;
   const Rect& page = back.page->box;
@@ -347,7 +361,8 @@ std::optional<double> BarcodeBackground(PageReader& reader, const CoverParams& p
 void CheckPaper(Findings& f, int set, const SheetLayout& layout, const Placed* const pages[3],
                 const CoverParams& params) {
   for (int i = 0; i < 3; ++i) {
-    if (!params.CoverPages[layout.panels[i].item].IsEmpty() && !pages[i]->facts) return;
+    const Slot slot = i == 0 ? Slot::Back : i == 1 ? Slot::Spine : Slot::Front;
+    if (!SetItem(params, layout.set, slot).IsEmpty() && !pages[i]->facts) return;
   }
   if (Status st = CheckFitsPaper(layout); !st) {
     f.AddSheet(set, "paperSize", "error", st.error().message() + ".");
@@ -373,19 +388,34 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const
     const Placed front = PlacePage(reader, params, layout, Slot::Front);
     const Placed spine = PlacePage(reader, params, layout, Slot::Spine);
     const Placed back = PlacePage(reader, params, layout, Slot::Back);
-    CheckSpine(f, set, spine, front, PanelOf(layout, Slot::Spine).rect.w, bleed);
-    CheckFaces(f, set, front, back);
     const Placed* const inPanelOrder[3] = {&back, &spine, &front};
     CheckPaper(f, set, layout, inPanelOrder, params);
     AddBarcodeFindings(layout, BarcodeBackground(reader, params, layout), out);
-    const std::pair<Slot, const Placed*> pages[] = {
-        {Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
+    std::vector<std::pair<Slot, const Placed*>> pages;
+    std::vector<Placed> flaps;
+    flaps.reserve(2);
+    if (layout.spread) {
+      // One page stands for the whole row; the other slots are not drawn.
+      AddSpreadFindings(layout, SizeAsPlaced(layout.spread->page), out);
+      pages = {{Slot::Front, &front}};
+    } else {
+      CheckSpine(f, set, spine, front, PanelOf(layout, Slot::Spine).rect.w, bleed);
+      CheckFaces(f, set, front, back);
+      pages = {{Slot::Front, &front}, {Slot::Spine, &spine}, {Slot::Back, &back}};
+      for (Slot flap : {Slot::FrontFlap, Slot::BackFlap}) {
+        const Panel* panel = FindPanel(layout, flap);
+        if (!panel) continue;
+        AddFlapFindings(layout, flap, SizeAsPlaced(panel->page), bleed, out);
+        flaps.push_back(PlacePage(reader, params, layout, flap));
+        pages.emplace_back(flap, &flaps.back());
+      }
+    }
     for (const auto& [slot, page] : pages) {
       CheckContentSize(f, set, slot, *page);
       CheckLostMarks(f, set, slot, *page);
       CheckPictures(f, set, slot, *page);
       CheckFonts(f, set, slot, *page);
-      CheckBleed(f, set, slot, *page, bleed);
+      CheckBleed(f, set, slot, *page, bleed, OuterSides(layout, slot));
       if (page->facts) AddColourFindings(set, slot, *page->facts, colour, out);
     }
   }

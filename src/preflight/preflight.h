@@ -15,10 +15,11 @@ namespace quarvel {
 
 struct PreflightFinding {
   int Set = 0;           // 1-based set number
-  std::string Slot;      // "front", "spine", "back", or "sheet" for the whole sheet
+  std::string Slot;      // "front", "spine", "back", "frontFlap", "backFlap", or "sheet"
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
                          // "bleed", "paperSize", "barcode", "contentSize", "blankPage",
-                         // "colourSpaces", "rgbPicture", "smallText", "thinLine", "inkLimit"
+                         // "colourSpaces", "rgbPicture", "smallText", "thinLine", "inkLimit",
+                         // "spreadSize", "flapSize"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;

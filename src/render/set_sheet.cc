@@ -78,8 +78,17 @@ Json shiftItems(Json layout, size_t setIndex) {
   if (layout.contains("panels") && layout["panels"].is_array()) {
     for (Json& panel : layout["panels"]) {
       if (panel.contains("item") && panel["item"].is_number_unsigned()) {
-        panel["item"] = panel["item"].get<size_t>() + 3 * setIndex;
+        // A flap's item is in flapPages, two to a set.
+        const std::string kind = panel.value("kind", "");
+        const size_t perSet = kind == "frontFlap" || kind == "backFlap" ? 2 : 3;
+        panel["item"] = panel["item"].get<size_t>() + perSet * setIndex;
       }
+    }
+  }
+  if (layout.contains("spread") && layout["spread"].is_object()) {
+    Json& spread = layout["spread"];
+    if (spread.contains("item") && spread["item"].is_number_unsigned()) {
+      spread["item"] = spread["item"].get<size_t>() + 3 * setIndex;
     }
   }
   return layout;
@@ -132,12 +141,17 @@ CoverParams SetSheetRequest(const CoverParams& request, size_t setIndex) {
 
 Result<std::string> SetSheetName(const CoverParams& oneSet) {
   std::string text = std::string(kSheetFormat) + "\n" + EncodeJson(oneSet).dump();
-  for (const CoverPageItem& item : oneSet.CoverPages) {
-    if (item.IsEmpty()) continue;
+  std::optional<Error> failure;
+  ForEachPageItem(oneSet, [&](const CoverPageItem& item) {
+    if (failure || item.IsEmpty()) return;
     auto id = IdentifyFile(item.FilePath);
-    if (!id) return Errorf("원본 파일을 읽을 수 없습니다: %s: %w", {item.FilePath, id.error()});
+    if (!id) {
+      failure = Errorf("원본 파일을 읽을 수 없습니다: %s: %w", {item.FilePath, id.error()});
+      return;
+    }
     text += "\n" + item.FilePath + "\n" + id->Text();
-  }
+  });
+  if (failure) return *failure;
   return Sha256Hex(text);
 }
 

@@ -126,17 +126,17 @@ TEST(PageBoxes, PdfinfoShowsTheBoxes) {
 TEST(PageBoxes, BoxesFromTheLayoutNumbers) {
   // The boxes follow the marks' lines exactly, and are left out when the
   // cover misses the sheet altogether.
-  CropMarkInputs in{100, 10, 100, 200, 20, 30, 5, 5, 3, 0.5};
+  CropMarkInputs in{20, {100, 10, 100}, 30, 200, 5, 5, 3, 0.5};
   auto b = sheetBoxesFor(in, 300, 300);
   ASSERT_TRUE(b);
   TrimLines t = trimLinesFor(in);
-  EXPECT_DOUBLE_EQ(b->trim.x, t.backTrimX);
-  EXPECT_DOUBLE_EQ(b->trim.x + b->trim.w, t.frontTrimX);
+  EXPECT_DOUBLE_EQ(b->trim.x, t.leftTrimX);
+  EXPECT_DOUBLE_EQ(b->trim.x + b->trim.w, t.rightTrimX);
   EXPECT_DOUBLE_EQ(b->trim.y, t.topTrimY);
   EXPECT_DOUBLE_EQ(b->trim.y + b->trim.h, t.bottomTrimY);
   EXPECT_DOUBLE_EQ(b->bleed.x, 20);
   EXPECT_DOUBLE_EQ(b->bleed.w, 210);
-  in.backX = -400;
+  in.left = -400;
   EXPECT_FALSE(sheetBoxesFor(in, 300, 300));
 }
 

@@ -402,15 +402,11 @@ TEST(SheetLayout, QuarterTurns) {
 }
 
 TEST(SheetLayout, InnerBleedIsLimitedToThePageWidth) {
-  SheetSettings s;
-  s.bleed = 10;
-  PlacedPages pages;
-  pages.frontWidth = 5;
-  pages.frontHeight = pages.backHeight = 100;
-  SheetGeometry g = ComputeSheetGeometry(s, pages);
-  EXPECT_DOUBLE_EQ(g.innerBleedFront, 4.9);
-  EXPECT_NEAR(g.frontSlotWidth, 0.1, 1e-12);
-  EXPECT_DOUBLE_EQ(g.innerBleedBack, 0);
+  EXPECT_DOUBLE_EQ(CutBleed(10, 5), 4.9);
+  EXPECT_NEAR(5 - CutBleed(10, 5), 0.1, 1e-12);
+  EXPECT_DOUBLE_EQ(CutBleed(10, 0), 0);
+  EXPECT_DOUBLE_EQ(CutBleed(10, 0.05), 0);
+  EXPECT_DOUBLE_EQ(CutBleed(3, 100), 3);
 }
 
 }  // namespace
