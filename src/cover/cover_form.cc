@@ -8,6 +8,8 @@ CoverForm CoverFormOf(const CoverParams& params) {
   return params.CoverForm == "flaps" ? CoverForm::Flaps : CoverForm::Plain;
 }
 
+std::string CoverFormNameWord(CoverForm form) { return form == CoverForm::Flaps ? "날개_" : ""; }
+
 Status CheckCoverForm(const CoverParams& params) {
   if (params.CoverForm != "plain" && params.CoverForm != "flaps") {
     return Errorf("표지 요청의 \"coverForm\" 값을 알 수 없습니다: %s (plain, flaps 중 하나)",

@@ -3,6 +3,8 @@
 // back flap | back | spine | front | front flap.
 #pragma once
 
+#include <string>
+
 #include "core/error.h"
 #include "cover/cover_params.h"
 
@@ -12,6 +14,10 @@ enum class CoverForm { Plain, Flaps };
 
 // The request's form; a name CheckCoverForm refuses reads as plain.
 CoverForm CoverFormOf(const CoverParams& params);
+
+// What a cover file's name says of its form before "표지": "" for plain
+// sheets, "날개_" for sheets with flaps.
+std::string CoverFormNameWord(CoverForm form);
 
 // The widest flap a request may give, millimetres.
 constexpr double kMaxFlapMM = 300;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/files.h"
 #include "core/files_claim.h"
@@ -17,6 +18,7 @@
 #include "core/process_temp.h"
 #include "core/sibling_file.h"
 #include "core/strings.h"
+#include "cover/cover_form.h"
 
 namespace quarvel {
 
@@ -39,13 +41,26 @@ std::string getDesktopPath() {
 namespace {
 
 // Where the cover's own part of a name's stem begins (the last of the forms'
-// openings "_(", "_표지(", "_세트"; a title may hold them too, but only before
-// it); the stem's end for a name of no such form.
+// openings "_(", "_표지(", "_템플릿(", "_세트", with the form's word before the
+// kind; a title may hold them too, but only before it); the stem's end for a
+// name of no such form.
 size_t CoverTailStart(const std::string& stem) {
-  size_t start = std::string::npos;
-  for (const char* opening : {"_(", "_표지(", "_템플릿(", "_세트"}) {
+  // The opening that ends last; of two that end together ("_표지(" inside
+  // "_날개_표지(") the longer.
+  size_t start = std::string::npos, end = 0;
+  std::vector<std::string> openings{"_(", "_세트"};
+  for (const char* kind : {"표지", "템플릿"}) {
+    openings.push_back(std::string("_") + kind + "(");
+    openings.push_back("_" + CoverFormNameWord(CoverForm::Flaps) + kind + "(");
+  }
+  for (const std::string& opening : openings) {
     const size_t at = stem.rfind(opening);
-    if (at != std::string::npos && (start == std::string::npos || at > start)) start = at;
+    if (at == std::string::npos) continue;
+    const size_t atEnd = at + opening.size();
+    if (start == std::string::npos || atEnd > end || (atEnd == end && at < start)) {
+      start = at;
+      end = atEnd;
+    }
   }
   return start == std::string::npos ? stem.size() : start;
 }
@@ -85,15 +100,16 @@ std::string OutputFileOf(const CoverParams& params, const char* kind) {
     name = PathStem(BaseName(first.FilePath));
   }
   if (!params.OutputFolder.empty()) folder = params.OutputFolder;
+  // A sheet of another form says so before its kind.
+  const std::string cover = CoverFormNameWord(CoverFormOf(params)) + kind;
   std::string file;
   if (params.OutputSetNumber > 0) {
-    file = Format("%s_세트%d_%s.pdf",
-                  {name, static_cast<long long>(params.OutputSetNumber), std::string(kind)});
+    file = Format("%s_세트%d_%s.pdf", {name, static_cast<long long>(params.OutputSetNumber), cover});
   } else if (params.Thicknesses.size() >= 2) {
     file = Format("%s_%s(%d세트).pdf",
-                  {name, std::string(kind), static_cast<long long>(params.Thicknesses.size())});
+                  {name, cover, static_cast<long long>(params.Thicknesses.size())});
   } else {
-    file = Format("%s_(%.0fmm)_%s.pdf", {name, params.Thickness, std::string(kind)});
+    file = Format("%s_(%.0fmm)_%s.pdf", {name, params.Thickness, cover});
   }
   return FitCoverName(JoinPath(folder, file));
 }

@@ -116,6 +116,33 @@ TEST(CoverOutputFile, NamesByFirstPageAndSetCount) {
   EXPECT_EQ(coverOutputFile(blank), d + "/blank_(10mm)_표지.pdf");
 }
 
+TEST(CoverOutputFile, SheetsWithFlapsSaySoBeforeTheCoverWord) {
+  ScratchDir folder;
+  struct Case {
+    size_t entries;
+    int setNumber;
+    std::string want;
+  };
+  const Case cases[] = {
+      {1, 0, "book_(12mm)_날개_표지.pdf"},
+      {3, 0, "book_날개_표지(3세트).pdf"},
+      {3, 2, "book_세트2_날개_표지.pdf"},
+  };
+  for (const Case& c : cases) {
+    CoverParams p = Request(folder.File("book.pdf"), 12.4, c.entries);
+    p.CoverForm = "flaps";
+    p.OutputSetNumber = c.setNumber;
+    EXPECT_EQ(coverOutputFile(p), folder.File(c.want));
+  }
+  // A title too long for the folder is shortened; the form's word stays with
+  // the cover's part of the name.
+  CoverParams p = Request(folder.File(std::string(300, 'a') + ".pdf"), 12.4, 3);
+  p.CoverForm = "flaps";
+  const std::string name = BaseName(coverOutputFile(p));
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.substr(name.size() - std::string("_날개_표지(3세트).pdf").size()), "_날개_표지(3세트).pdf");
+}
+
 TEST(CoverOutputFile, NumberedNamesSkipExistingFilesButNotFolders) {
   ScratchDir dir;
   std::string target = dir.File("book_(10mm)_표지.pdf");
