@@ -100,6 +100,9 @@ constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
   field("pdfx", c.Pdfx);
   field("pdfxProfile", c.PdfxProfile);
   field("inkLimitPercent", c.InkLimitPercent);
+  field("coverForm", c.CoverForm);
+  field("flapFrontMM", c.FlapFrontMM);
+  field("flapBackMM", c.FlapBackMM);
 };
 
 namespace {
@@ -172,19 +175,28 @@ std::string marshalConfig(const AppConfig& c) {
   }
   // The upload switches only when one is on: a file with both off stays the
   // 13 fields that every reader of this format knows.
+  const AppConfig defaults;
+  const bool form = c.CoverForm != defaults.CoverForm || c.FlapFrontMM != defaults.FlapFrontMM ||
+                    c.FlapBackMM != defaults.FlapBackMM;
   const bool pdfx = c.Pdfx || !c.PdfxProfile.empty();
   // A limit that preflight refuses is not kept: it reads as the default.
   const bool ownInkLimit = c.InkLimitPercent != kDefaultInkLimitPercent && InkLimitAccepted(c.InkLimitPercent);
-  // Each later field needs the ones before it: the fields are read in order.
-  if (c.UploadMode || c.UploadFilePerSet || pdfx || ownInkLimit) {
+  // Each later part needs the ones before it: the fields are read in order.
+  const bool ink = ownInkLimit || form;
+  if (c.UploadMode || c.UploadFilePerSet || pdfx || ink) {
     out += static_cast<char>(c.UploadMode ? 1 : 0);
     out += static_cast<char>(c.UploadFilePerSet ? 1 : 0);
   }
-  if (pdfx || ownInkLimit) {
+  if (pdfx || ink) {
     out += static_cast<char>(c.Pdfx ? 1 : 0);
     PutString(out, c.PdfxProfile);
   }
-  if (ownInkLimit) PutInt32(out, static_cast<int32_t>(std::lround(c.InkLimitPercent)));
+  if (ink) {
+    PutInt32(out, static_cast<int32_t>(ownInkLimit ? std::lround(c.InkLimitPercent) : kDefaultInkLimitPercent));
+  }
+  if (form) {
+    for (const std::string* s : {&c.CoverForm, &c.FlapFrontMM, &c.FlapBackMM}) PutString(out, *s);
+  }
   return out;
 }
 
@@ -222,6 +234,11 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
     if (auto profile = d.String()) c.PdfxProfile = *profile;
   }
   if (auto ink = d.Int32(); ink && InkLimitAccepted(*ink)) c.InkLimitPercent = *ink;
+  if (auto form = d.String()) {
+    c.CoverForm = *form;
+    if (auto front = d.String()) c.FlapFrontMM = *front;
+    if (auto back = d.String()) c.FlapBackMM = *back;
+  }
   return c;
 }
 

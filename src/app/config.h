@@ -37,6 +37,11 @@ struct AppConfig {
   // Preflight's limit of total ink in percent, stored after the PDF/X fields
   // when it is not the default (files without it read as the default).
   double InkLimitPercent = kDefaultInkLimitPercent;
+  // The sheet's form and its flaps' widths as typed, stored after the PDF/X
+  // part (files without them read as a plain form with 90 mm flaps).
+  std::string CoverForm = "plain";
+  std::string FlapFrontMM = "90";
+  std::string FlapBackMM = "90";
   // Travel with the record, never stored in the file.
   double CropMarkWidth = 0.5;
   double CropMarkLen = 3;
@@ -50,12 +55,14 @@ Json EncodeJson(const AppConfig& c);
 
 // The file layout: 13 fields in order, strings as a 7-bit encoded byte length
 // and UTF-8 bytes, integers as 32-bit little-endian, switches as one byte;
-// then, only when one of them is on, the two upload switches, one byte each
-// (readers of the 13 fields ignore them; a file that ends before them leaves
-// them off); then, when PDF/X is on, a profile is chosen or the ink limit is
-// not the default, the PDF/X switch (one byte) and the profile's path (a
-// string); then, only when it is not the default, the ink limit as a 32-bit
-// whole percent (the fields before it are written, off or on).
+// then, only when one of them is on or a later part follows, the two upload
+// switches, one byte each (readers of the 13 fields ignore them; a file that
+// ends before them leaves them off); then, when PDF/X is on, a profile is
+// chosen or a later part follows, the PDF/X switch (one byte) and the
+// profile's path (a string); then, when it is not the default or the form
+// follows, the ink limit as a 32-bit whole percent; then, only when they
+// differ from plain with 90 mm flaps, the form and the two flap widths as
+// strings (a file that ends before a part leaves it as the defaults).
 std::string marshalConfig(const AppConfig& c);
 // Fails on the first field that cannot be decoded; bytes after the last field
 // are ignored.

@@ -269,5 +269,49 @@ TEST(ConfigFile, PdfxFollowsTheUploadSwitches) {
   EXPECT_EQ(EncodeJson(fromJson)["pdfx"], true);
 }
 
+// The form and the flap widths follow the upload switches only when they
+// differ from plain with 90 mm flaps; a file without them reads as that.
+TEST(ConfigFile, CoverFormFollowsTheUploadSwitches) {
+  const std::string base = marshalConfig(AppConfig{});
+  struct Case {
+    const char* name;
+    bool upload;
+    std::string form, front, back;
+  };
+  const Case cases[] = {
+      {"flaps, upload off", false, "flaps", "95", "80.5"},
+      {"flaps, upload on", true, "flaps", "90", "90"},
+      {"plain with other flap widths", false, "plain", "100", "90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppConfig cfg;
+    cfg.UploadMode = c.upload;
+    cfg.CoverForm = c.form;
+    cfg.FlapFrontMM = c.front;
+    cfg.FlapBackMM = c.back;
+    const std::string data = marshalConfig(cfg);
+    // Both switches, the PDF/X switch and an empty profile, then three
+    // strings of a length byte each.
+    EXPECT_EQ(data.size(), base.size() + 2 + 2 + 3 + c.form.size() + c.front.size() + c.back.size());
+    EXPECT_EQ(data.substr(base.size(), 2), std::string(c.upload ? "\x01\x00" : "\x00\x00", 2));
+    auto back = unmarshalConfig(data);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), cfg);
+  }
+  auto older = unmarshalConfig(base + std::string("\x01\x01", 2));
+  ASSERT_TRUE(older.ok());
+  EXPECT_EQ(older->CoverForm, "plain");
+  EXPECT_EQ(older->FlapFrontMM, "90");
+  EXPECT_EQ(older->FlapBackMM, "90");
+
+  AppConfig fromJson;
+  ASSERT_TRUE(DecodeJson(Json::parse(R"({"coverForm": "flaps", "flapFrontMM": "100"})"), fromJson).ok());
+  EXPECT_EQ(fromJson.CoverForm, "flaps");
+  EXPECT_EQ(fromJson.FlapFrontMM, "100");
+  EXPECT_EQ(fromJson.FlapBackMM, "90");
+  EXPECT_EQ(EncodeJson(fromJson)["flapBackMM"], "90");
+}
+
 }  // namespace
 }  // namespace quarvel

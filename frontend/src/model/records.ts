@@ -32,6 +32,10 @@ export function freshSet(seed: FreshSetSeed): SetRecord {
     autoSpineFields: null,
     isbn: "",
     isbnAddon: "",
+    frontFlap: null,
+    backFlap: null,
+    flapRotate: { frontFlap: 0, backFlap: 0 },
+    spread: false,
   };
 }
 

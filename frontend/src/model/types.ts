@@ -21,11 +21,26 @@ export interface PageRef {
   isAutoSpine?: boolean;
 }
 
-export type SlotType = "back" | "spine" | "front";
+/** The three slots of every set. */
+export type FaceSlot = "back" | "spine" | "front";
+/** The flaps of a cover with flaps (coverForm "flaps"). */
+type FlapSlot = "frontFlap" | "backFlap";
+export type SlotType = FaceSlot | FlapSlot;
 
 /** Slot order on screen and index into SetRecord.rotate. */
-export const SLOT_TYPES: readonly SlotType[] = ["back", "spine", "front"];
-export const SLOT_INDEX: Readonly<Record<SlotType, 0 | 1 | 2>> = { back: 0, spine: 1, front: 2 };
+export const SLOT_TYPES: readonly FaceSlot[] = ["back", "spine", "front"];
+export const SLOT_INDEX: Readonly<Record<FaceSlot, 0 | 1 | 2>> = { back: 0, spine: 1, front: 2 };
+/** The flap slots, in the order the request lists them per set. */
+export const FLAP_SLOTS: readonly FlapSlot[] = ["frontFlap", "backFlap"];
+/** Every slot of a card with flaps, left to right on the sheet. */
+export const FLAP_FORM_SLOTS: readonly SlotType[] = ["backFlap", "back", "spine", "front", "frontFlap"];
+
+export function isFlapSlot(slot: SlotType): slot is FlapSlot {
+  return slot === "frontFlap" || slot === "backFlap";
+}
+
+/** The sheet's form: back | spine | front, or with a flap on each side. */
+export type CoverForm = "plain" | "flaps";
 
 import type { PrintSide } from "./paper";
 
@@ -64,6 +79,31 @@ export interface SetRecord {
   isbn?: string;
   /** The 5-digit add-on (부가기호) printed beside the barcode; may be "". */
   isbnAddon?: string;
+  /** The flap pages of a cover with flaps; absent or null: a white flap. */
+  frontFlap?: PageRef | null;
+  backFlap?: PageRef | null;
+  /** The flaps' slot angles in degrees (absent: 0). */
+  flapRotate?: { frontFlap: number; backFlap: number };
+  /** The front is one page over the whole sheet (펼침면); the other slots are covered. */
+  spread?: boolean;
+}
+
+/** A slot's page; a flap the record does not hold is empty. */
+export function slotPage(set: SetRecord, slot: SlotType): PageRef | null {
+  return set[slot] ?? null;
+}
+
+/** A slot's turn in degrees. */
+export function slotAngle(set: SetRecord, slot: SlotType): number {
+  return isFlapSlot(slot) ? (set.flapRotate?.[slot] ?? 0) : set.rotate[SLOT_INDEX[slot]];
+}
+
+export function setSlotAngle(set: SetRecord, slot: SlotType, angle: number): void {
+  if (isFlapSlot(slot)) {
+    set.flapRotate = { frontFlap: 0, backFlap: 0, ...set.flapRotate, [slot]: angle };
+  } else {
+    set.rotate[SLOT_INDEX[slot]] = angle;
+  }
 }
 
 /** Slot move payload produced by dragging a filled slot. */

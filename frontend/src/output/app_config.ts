@@ -2,6 +2,7 @@
 // controls it fills at start and what goes back when it is saved.
 
 import { readNumberOr } from "../model/read_number";
+import type { CoverForm } from "../model/types";
 import { CROP_MARK_DEFAULTS } from "./output_defaults";
 
 /** The backend's configuration record (JSON keys). */
@@ -27,6 +28,9 @@ export interface AppConfig {
   pdfxProfile?: string;
   /** Preflight's total ink limit in percent (absent: the default). */
   inkLimitPercent?: number;
+  coverForm?: string;
+  flapFrontMM?: string;
+  flapBackMM?: string;
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -43,6 +47,9 @@ export interface ConfigControls {
   upload: boolean;
   uploadPerSet: boolean;
   pdfx: boolean;
+  coverForm: CoverForm;
+  flapFront: string;
+  flapBack: string;
 }
 
 /** The controls after a loaded configuration was put into them. */
@@ -61,6 +68,9 @@ export function controlsFromConfig(config: AppConfig, current: ConfigControls): 
     upload: typeof config.uploadMode === "boolean" ? config.uploadMode : current.upload,
     uploadPerSet: typeof config.uploadFilePerSet === "boolean" ? config.uploadFilePerSet : current.uploadPerSet,
     pdfx: typeof config.pdfx === "boolean" ? config.pdfx : current.pdfx,
+    coverForm: config.coverForm === "flaps" || config.coverForm === "plain" ? config.coverForm : current.coverForm,
+    flapFront: text(config.flapFrontMM, current.flapFront),
+    flapBack: text(config.flapBackMM, current.flapBack),
   };
 }
 
@@ -81,6 +91,9 @@ export function configFromControls(held: AppConfig | null, c: ConfigControls): A
     uploadMode: c.upload,
     uploadFilePerSet: c.uploadPerSet,
     pdfx: c.pdfx,
+    coverForm: c.coverForm,
+    flapFrontMM: c.flapFront,
+    flapBackMM: c.flapBack,
   };
 }
 

@@ -2,7 +2,7 @@
 // the cover sets and the output settings.
 
 import { blankBack } from "../model/records";
-import type { FrontText, PageRef, SetRecord } from "../model/types";
+import { slotAngle, type CoverForm, type FrontText, type PageRef, type SetRecord } from "../model/types";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
 import { readNumberOr } from "../model/read_number";
 import { coverSets, leftOutNotice } from "../sets/front_fill";
@@ -23,10 +23,18 @@ interface CoverPageItem {
   autoSubtitle?: string;
   autoDate?: string;
   autoOrganization?: string;
+  /** In a front slot: one page over the whole sheet. */
+  spread?: boolean;
 }
 
 export interface CoverParams {
   coverPages: CoverPageItem[];
+  /** "plain" (back | spine | front) or "flaps" (with a flap on each side). */
+  coverForm: CoverForm;
+  flapFrontMM: number;
+  flapBackMM: number;
+  /** Two per set, front flap then back flap; a blank item is a white flap. */
+  flapPages: CoverPageItem[];
   paperWidth: number;
   paperHeight: number;
   topMargin: number;
@@ -85,6 +93,10 @@ export interface OutputFieldValues {
   uploadPerSet?: boolean;
   /** PDF/X-4 output (absent: off). */
   pdfx?: boolean;
+  /** The sheet's form (absent: plain) and its flaps' widths as typed. */
+  coverForm?: CoverForm;
+  flapFront?: string;
+  flapBack?: string;
 }
 
 /** The crop mark look kept in the held configuration. */
@@ -133,6 +145,22 @@ function itemFromPage(p: PageRef | null, angle: number, text: FrontText | null):
   return item;
 }
 
+/**
+ * The back a spread set sends when its back slot is empty: a blank page of
+ * the face size the spread itself implies, so that the sheet is the spread's
+ * own size (the faces are what the spread leaves after the spine and flaps).
+ */
+function spreadBack(set: SetRecord, bleed: number, flaps: number): PageRef | null {
+  const p = set.front;
+  if (!p || !(p.widthMM > 0) || !(p.heightMM > 0)) return null;
+  const turned = slotAngle(set, "front") % 180 !== 0;
+  const w = turned ? p.heightMM : p.widthMM;
+  const h = turned ? p.widthMM : p.heightMM;
+  const face = (w - 2 * bleed - Math.max(0, set.thickness) - flaps) / 2 + 2 * bleed;
+  if (!(face > 0)) return null;
+  return { ...blankBack(null), widthMM: Math.round(face * 1000) / 1000, heightMM: h };
+}
+
 function nonZeroOr(n: number | undefined, fallback: number): number {
   return typeof n === "number" && Number.isFinite(n) && n !== 0 ? n : fallback;
 }
@@ -149,6 +177,12 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   const sets = kept.length ? kept : [input.freshSet()];
   if (leftOut.length > 0) input.notice?.(leftOutNotice(leftOut));
   const coverPages: CoverPageItem[] = [];
+  const flapPages: CoverPageItem[] = [];
+  const f = input.fields;
+  const coverForm: CoverForm = f.coverForm === "flaps" ? "flaps" : "plain";
+  const flapFrontMM = coverForm === "flaps" ? readNumberOr(f.flapFront ?? "", D.flapFront) : 0;
+  const flapBackMM = coverForm === "flaps" ? readNumberOr(f.flapBack ?? "", D.flapBack) : 0;
+  const bleed = readNumberOr(f.bleed, D.bleed);
   const thicknesses: number[] = [];
   const barcodes: { isbn: string; addon: string }[] = [];
   // All at once: the backend reads the fronts in parallel.
@@ -167,24 +201,35 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   for (const set of sets) {
     const text = currentFrontText(set);
     const [backAngle, spineAngle, frontAngle] = set.rotate;
-    coverPages.push(itemFromPage(set.front, frontAngle, text));
+    const front = itemFromPage(set.front, frontAngle, text);
+    const spread = set.spread === true && !!set.front;
+    if (spread) front.spread = true;
+    coverPages.push(front);
     // A typeset spine is made upright for its slot: turned, its lines would
     // fall outside the spine.
     coverPages.push(itemFromPage(set.spine, set.spine?.isAutoSpine ? 0 : spineAngle, text));
-    coverPages.push(itemFromPage(set.back ?? blankBack(set.front), backAngle, null));
+    const emptyBack = (spread && spreadBack(set, bleed, flapFrontMM + flapBackMM)) || blankBack(set.front);
+    coverPages.push(itemFromPage(set.back ?? emptyBack, spread && !set.back ? 0 : backAngle, null));
+    if (coverForm === "flaps") {
+      flapPages.push(itemFromPage(set.frontFlap ?? null, slotAngle(set, "frontFlap"), null));
+      flapPages.push(itemFromPage(set.backFlap ?? null, slotAngle(set, "backFlap"), null));
+    }
     thicknesses.push(set.thickness);
     barcodes.push(barcodeOf(set));
   }
-  const f = input.fields;
   const cropGap = readNumberOr(f.cropGap, D.cropGap);
   const first = sets[0];
   return {
     coverPages,
+    coverForm,
+    flapFrontMM,
+    flapBackMM,
+    flapPages,
     paperWidth: readNumberOr(f.paperW, D.paperW),
     paperHeight: readNumberOr(f.paperH, D.paperH),
     topMargin: readNumberOr(f.topMargin, D.topMargin),
     rightMargin: readNumberOr(f.rightMargin, D.rightMargin),
-    bleed: readNumberOr(f.bleed, D.bleed),
+    bleed,
     thickness: nonZeroOr(first.thickness, 10),
     thicknesses,
     barcodes,

@@ -21,7 +21,7 @@ import { buildCoverRequest, type CoverParams, type OutputFieldValues } from "./c
 import { COVER_CANCELLED, CoverCancel, coverProgressView } from "./cover_progress";
 import { initCropMarkDialog } from "./crop_mark_dialog";
 import { defaultFieldValues } from "./output_defaults";
-import { readOutputFields, writeOutputFields } from "./output_fields";
+import { readOutputFields, showFlapFields, writeOutputFields } from "./output_fields";
 
 declare module "../bus" {
   interface BusEvents {
@@ -184,8 +184,11 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
   registerAction("makeCover", () => el.btnMakeCover.click());
   el.txtBleed.addEventListener("input", () => bus.emit("output:bleed-changed"));
   const sheetFields = [el.chkCropMark, el.chkUpload, el.selUploadFiles, el.txtCropGap, el.chkPaperSize, el.txtPaperW,
-    el.txtPaperH, el.txtTopMargin, el.txtRightMargin, el.txtSpineX, el.txtSpineY, el.chkPageCrop, el.txtCropW, el.txtCropH];
+    el.txtPaperH, el.txtTopMargin, el.txtRightMargin, el.txtSpineX, el.txtSpineY, el.chkPageCrop, el.txtCropW, el.txtCropH,
+    el.selCoverForm, el.txtFlapFront, el.txtFlapBack];
   for (const field of sheetFields) field.addEventListener("change", () => bus.emit("output:sheet-changed"));
+  el.selCoverForm.addEventListener("change", () => showFlapFields(el));
+  showFlapFields(el);
   initCropMarkDialog(el, config, services.call);
   const profile = initPressProfile(el, config, services.call);
 

@@ -21,6 +21,9 @@ export const OUTPUT_DEFAULTS = {
   upload: false,
   uploadPerSet: false,
   pdfx: false,
+  coverForm: "plain",
+  flapFront: 90,
+  flapBack: 90,
 } as const;
 
 /** The crop mark look: line width in pt, length and gap to the page in mm. */
@@ -46,5 +49,8 @@ export function defaultFieldValues(): OutputFieldValues {
     upload: d.upload,
     uploadPerSet: d.uploadPerSet,
     pdfx: d.pdfx,
+    coverForm: d.coverForm,
+    flapFront: String(d.flapFront),
+    flapBack: String(d.flapBack),
   };
 }

@@ -5,6 +5,15 @@ import type { OutputElements } from "../dom";
 import type { ConfigControls } from "./app_config";
 import type { OutputFieldValues } from "./cover_request";
 
+/** The flap widths show only for a cover with flaps. */
+export function showFlapFields(el: OutputElements): void {
+  const flaps = el.selCoverForm.value === "flaps";
+  for (const field of [el.txtFlapFront, el.txtFlapBack]) {
+    const label = field.closest("label");
+    if (label) label.hidden = !flaps;
+  }
+}
+
 /** Every output field as typed. */
 export function readOutputFields(el: OutputElements): OutputFieldValues {
   return {
@@ -24,6 +33,9 @@ export function readOutputFields(el: OutputElements): OutputFieldValues {
     upload: el.chkUpload.checked,
     uploadPerSet: el.selUploadFiles.value === "perSet",
     pdfx: el.chkPdfx.checked,
+    coverForm: el.selCoverForm.value === "flaps" ? "flaps" : "plain",
+    flapFront: el.txtFlapFront.value,
+    flapBack: el.txtFlapBack.value,
   };
 }
 
@@ -40,6 +52,8 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
     [el.txtSpineY, v.spineY],
     [el.txtCropW, v.cropW],
     [el.txtCropH, v.cropH],
+    [el.txtFlapFront, v.flapFront],
+    [el.txtFlapBack, v.flapBack],
   ];
   for (const [field, text] of texts) if (text !== undefined) field.value = text;
   const checks: [HTMLInputElement, boolean | undefined][] = [
@@ -51,6 +65,8 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
   if (v.upload !== undefined) el.chkUpload.checked = v.upload;
   if (v.uploadPerSet !== undefined) el.selUploadFiles.value = v.uploadPerSet ? "perSet" : "single";
   if (v.pdfx !== undefined) el.chkPdfx.checked = v.pdfx;
+  if (v.coverForm !== undefined) el.selCoverForm.value = v.coverForm;
+  showFlapFields(el);
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -69,6 +85,9 @@ export function readConfigControls(el: OutputElements): ConfigControls {
     upload: f.upload === true,
     uploadPerSet: f.uploadPerSet === true,
     pdfx: f.pdfx === true,
+    coverForm: f.coverForm === "flaps" ? "flaps" : "plain",
+    flapFront: f.flapFront ?? "",
+    flapBack: f.flapBack ?? "",
   };
 }
 
@@ -85,4 +104,8 @@ export function showConfigControls(el: OutputElements, c: ConfigControls): void 
   el.chkUpload.checked = c.upload;
   el.selUploadFiles.value = c.uploadPerSet ? "perSet" : "single";
   el.chkPdfx.checked = c.pdfx;
+  el.selCoverForm.value = c.coverForm;
+  el.txtFlapFront.value = c.flapFront;
+  el.txtFlapBack.value = c.flapBack;
+  showFlapFields(el);
 }

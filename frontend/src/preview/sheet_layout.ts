@@ -13,7 +13,7 @@ interface MMRect {
 
 interface SheetPanel {
   kind: SlotType;
-  /** Index of the panel's page in the request's coverPages. */
+  /** Index of the panel's page in the request's coverPages (in flapPages for a flap). */
   item: number;
   rect: MMRect;
   clip: MMRect;
@@ -49,7 +49,10 @@ export function readSetSheet(raw: unknown): SetSheet | null {
   if (!Array.isArray(l.panels)) return null;
   const panels = l.panels.filter(
     (p): p is SheetPanel =>
-      typeof p === "object" && p !== null && ["back", "spine", "front"].includes(p.kind) && isRect(p.rect),
+      typeof p === "object" &&
+      p !== null &&
+      ["back", "spine", "front", "frontFlap", "backFlap"].includes(p.kind) &&
+      isRect(p.rect),
   );
   return { path, layout: { ...(layout as SheetLayout), panels } };
 }

@@ -20,6 +20,7 @@ export function placeOverlay(card: HTMLElement, layout: SheetLayout): void {
   });
   card.querySelectorAll<HTMLElement>(".rotate-cell").forEach((cell) => {
     const box = boxes[cell.dataset.slot as SlotType];
+    cell.hidden = !box;
     if (!box) return;
     Object.assign(cell.style, { left: pct(box.left), width: pct(box.width) });
   });

@@ -24,7 +24,7 @@ export class SheetRequests {
 
   async sheet(set: SetRecord): Promise<SetSheet> {
     const request = await this.requestOf(set);
-    const versions = request.coverPages.map((item) => fileVersion(item.filePath));
+    const versions = [...request.coverPages, ...(request.flapPages ?? [])].map((item) => fileVersion(item.filePath));
     const key = JSON.stringify([request, versions]);
     let answer = this.kept.get(key);
     if (answer) {

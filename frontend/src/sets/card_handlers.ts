@@ -5,7 +5,8 @@ import { computeSetThickness } from "../model/records";
 import { parseNumberText } from "../model/read_number";
 import { formatThickness, parsePageCount, roundOneDecimal, roundTenth } from "../model/thickness";
 import { typeCode } from "../model/barcode_fields";
-import { emptySlot, rotateSlot } from "./placement";
+import { emptySlot, placeSpread, rotateSlot } from "./placement";
+import { makeFreshSet } from "./state";
 import type { SetCardHandlers } from "./set_cards";
 import type { SetCommands } from "./set_commands";
 import type { SetsView } from "./sets_view";
@@ -32,6 +33,16 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       draw();
     },
     dropOnSlot: (i, slot, payload) => commands.dropOnSlot(i, slot, payload),
+    toggleSpread(i) {
+      const set = state.sets[i];
+      if (!set) return;
+      set.spread = !set.spread;
+      draw();
+    },
+    dropSpread(i, page) {
+      placeSpread(state.sets, i, page, () => makeFreshSet(state));
+      draw();
+    },
     pageCountInput(i, text, thicknessInput) {
       const set = state.sets[i];
       if (!set) return;

@@ -3,7 +3,18 @@
 // stay free of the page and the toolbar state.
 
 import { blankBack } from "../model/records";
-import { SLOT_INDEX, SLOT_TYPES, type PageRef, type SetRecord, type SlotMove, type SlotType } from "../model/types";
+import {
+  FLAP_SLOTS,
+  SLOT_INDEX,
+  SLOT_TYPES,
+  setSlotAngle,
+  slotAngle,
+  slotPage,
+  type PageRef,
+  type SetRecord,
+  type SlotMove,
+  type SlotType,
+} from "../model/types";
 
 type FreshSet = () => SetRecord;
 
@@ -85,6 +96,11 @@ export function dropPagesOnSlot(
     putPage(ensureSet(sets, setIndex, fresh), slot, pages[0]);
     return { frontSet: slot === "front" ? setIndex : null };
   }
+  // Several pages on a flap fill that flap and the next sets' same flap.
+  if (slot === "frontFlap" || slot === "backFlap") {
+    pages.forEach((page, k) => putPage(ensureSet(sets, setIndex + k, fresh), slot, page));
+    return { frontSet: null };
+  }
   const start = setIndex * 3 + SLOT_INDEX[slot];
   pages.forEach((page, k) => {
     const pos = start + k;
@@ -104,20 +120,32 @@ function receive(set: SetRecord, slot: SlotType, page: PageRef | null): void {
   if (slot === "spine") set.spineAuto = false;
 }
 
+/** A page placed as set i's spread: its front, covering the whole sheet. */
+export function placeSpread(sets: SetRecord[], setIndex: number, page: PageRef, fresh: FreshSet): void {
+  const set = ensureSet(sets, setIndex, fresh);
+  putPage(set, "front", page);
+  set.spread = true;
+}
+
 /** Swaps two slots' pages and angles. */
 export function swapSlots(sets: SetRecord[], from: SlotMove, to: SlotMove): boolean {
   if (from.setIndex === to.setIndex && from.slotType === to.slotType) return false;
   const a = sets[from.setIndex];
   const b = sets[to.setIndex];
   if (!a || !b) return false;
-  const ai = SLOT_INDEX[from.slotType];
-  const bi = SLOT_INDEX[to.slotType];
-  const moving = a[from.slotType];
-  receive(a, from.slotType, b[to.slotType]);
+  const moving = slotPage(a, from.slotType);
+  receive(a, from.slotType, slotPage(b, to.slotType));
   receive(b, to.slotType, moving);
-  const angle = a.rotate[ai];
-  a.rotate[ai] = b.rotate[bi];
-  b.rotate[bi] = angle;
+  const angle = slotAngle(a, from.slotType);
+  setSlotAngle(a, from.slotType, slotAngle(b, to.slotType));
+  setSlotAngle(b, to.slotType, angle);
+  // A spread goes with its page from front to front; elsewhere it is a page.
+  if (from.slotType === "front" && to.slotType === "front") {
+    [a.spread, b.spread] = [b.spread === true, a.spread === true];
+  } else {
+    if (from.slotType === "front") a.spread = false;
+    if (to.slotType === "front") b.spread = false;
+  }
   return true;
 }
 
@@ -153,6 +181,29 @@ export function applyAllThreeToast(n: number, p: number): string {
     : `${n}개 세트를 앞면 → 세네카 → 뒷면 순서로 적용했습니다.`;
 }
 
+/**
+ * Sets for "≫ 전체 적용(5p)": front, spine, back, front flap and back flap
+ * from each five pages.
+ */
+export function applyAllFive(pages: readonly PageRef[], fresh: FreshSet): SetRecord[] {
+  const sets: SetRecord[] = [];
+  const order: readonly SlotType[] = ["front", "spine", "back", "frontFlap", "backFlap"];
+  for (let i = 0; i * 5 < pages.length; i++) {
+    const set = fresh();
+    order.forEach((slot, k) => {
+      if (5 * i + k < pages.length) set[slot] = copyPage(pages[5 * i + k]);
+    });
+    sets.push(set);
+  }
+  return sets;
+}
+
+export function applyAllFiveToast(n: number, p: number): string {
+  return p % 5 !== 0
+    ? `${n}개 세트에 ${p}개 페이지를 모두 적용했습니다. 마지막 세트의 없는 슬롯은 빈 내용으로 처리됩니다.`
+    : `${n}개 세트를 앞면 → 세네카 → 뒷면 → 앞날개 → 뒷날개 순서로 적용했습니다.`;
+}
+
 export function applyAllTwoToast(n: number, p: number): string {
   return p % 2 !== 0
     ? `${n}개 세트에 ${p}개 페이지를 모두 적용했습니다. 마지막 세트의 책등은 빈 내용이고 뒷면은 빈 페이지입니다.`
@@ -165,6 +216,7 @@ export function applyAllTwoToast(n: number, p: number): string {
  */
 export function emptySlot(set: SetRecord, slot: SlotType): void {
   set[slot] = null;
+  if (slot === "front") set.spread = false;
   if (slot === "spine") set.spineAuto = false;
   if (slot !== "front") return;
   set.autoSpineFields = null;
@@ -179,8 +231,8 @@ const counterClockwise = (a: number): number => (a - 90 + 360) % 360;
 
 /** A slot's rotate button: the front turns counter-clockwise, spine and back clockwise. */
 export function rotateSlot(set: SetRecord, slot: SlotType): void {
-  const i = SLOT_INDEX[slot];
-  set.rotate[i] = slot === "front" ? counterClockwise(set.rotate[i]) : clockwise(set.rotate[i]);
+  const a = slotAngle(set, slot);
+  setSlotAngle(set, slot, slot === "front" ? counterClockwise(a) : clockwise(a));
 }
 
 /** "↺ 앞/뒷면 90° 회전": returns how many faces turned. */
@@ -220,6 +272,14 @@ export function clearFileFromSets(sets: SetRecord[], matches: (path: string) => 
       if (p && matches(p.filePath)) {
         set[slot] = null;
         set.rotate[SLOT_INDEX[slot]] = 0;
+        count++;
+      }
+    }
+    for (const slot of FLAP_SLOTS) {
+      const p = set[slot];
+      if (p && matches(p.filePath)) {
+        set[slot] = null;
+        setSlotAngle(set, slot, 0);
         count++;
       }
     }

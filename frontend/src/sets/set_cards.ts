@@ -5,10 +5,25 @@
 import { DRAG_MIME, parseDragPayload, slotMovePayload, type DragPayload } from "../model/drag_payload";
 import { paperLabel } from "../model/paper";
 import { formatThickness } from "../model/thickness";
-import { isBlankPage, SLOT_TYPES, type SetRecord, type SlotType } from "../model/types";
+import {
+  FLAP_FORM_SLOTS,
+  isBlankPage,
+  isFlapSlot,
+  slotAngle,
+  slotPage,
+  type PageRef,
+  type SetRecord,
+  type SlotType,
+} from "../model/types";
 import type { CodeField } from "../model/barcode_fields";
 
-const SLOT_TITLES: Record<SlotType, string> = { back: "뒷면", spine: "등", front: "앞면" };
+const SLOT_TITLES: Record<SlotType, string> = {
+  back: "뒷면",
+  spine: "등",
+  front: "앞면",
+  frontFlap: "앞날개",
+  backFlap: "뒷날개",
+};
 
 export interface SetCardHandlers {
   select(setIndex: number): void;
@@ -22,13 +37,17 @@ export interface SetCardHandlers {
   thicknessCommit(setIndex: number, text: string): void;
   /** The ISBN or its add-on was changed and left. */
   codeCommit(setIndex: number, field: CodeField, text: string): void;
+  /** "펼침면" was toggled: the front covers the whole sheet, or no longer. */
+  toggleSpread(setIndex: number): void;
+  /** A page dropped on the card itself with Shift held: placed as the set's spread. */
+  dropSpread(setIndex: number, page: PageRef): void;
 }
 
 /** What a slot shows when it has no page. */
 type EmptySlotLook = "white" | "spineText" | "placeholder";
 
 function emptySlotLook(set: SetRecord, slot: SlotType): EmptySlotLook {
-  if (slot === "back" && set.front) return "white";
+  if ((slot === "back" || isFlapSlot(slot)) && set.front) return "white";
   // The text preview stands for a spine typeset from the front: no front, no preview.
   if (slot === "spine" && set.front && set.autoSpineFields && !set.spine) return "spineText";
   return "placeholder";
@@ -74,7 +93,7 @@ function acceptDrops(target: HTMLElement, onDrop: (p: DragPayload) => void): voi
   });
 }
 
-function buildHeader(i: number, selected: boolean, on: SetCardHandlers): HTMLElement {
+function buildHeader(set: SetRecord, i: number, selected: boolean, on: SetCardHandlers): HTMLElement {
   const header = el("div", "set-header");
   const remove = el("button", "set-remove", "✕");
   remove.type = "button";
@@ -86,15 +105,51 @@ function buildHeader(i: number, selected: boolean, on: SetCardHandlers): HTMLEle
   });
   header.append(el("span", "set-title", `세트 ${i + 1}`));
   if (selected) header.append(el("span", "set-badge", "선택됨"));
-  header.append(el("span", "set-header-fill"), remove);
+  header.append(el("span", "set-header-fill"), buildSpreadToggle(set, i, on), remove);
   return header;
 }
 
-/** The sheet's picture with the three slots laid over its panels (preview/sheet_overlay.ts). */
+/** "펼침면": the front page covers the whole sheet (back, spine, flaps and front). */
+function buildSpreadToggle(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
+  const toggle = el("button", "set-spread", "펼침면");
+  toggle.type = "button";
+  toggle.title = "앞면 페이지 한 장이 표지 전체(뒷면·책등·앞면·날개)를 덮습니다. 카드에 Shift를 누른 채 드롭해도 됩니다";
+  toggle.setAttribute("aria-pressed", set.spread ? "true" : "false");
+  toggle.classList.toggle("on", set.spread === true);
+  toggle.addEventListener("click", (e) => {
+    e.stopPropagation();
+    on.toggleSpread(i);
+  });
+  return toggle;
+}
+
+/** A page dropped on the card outside its slots while Shift is held is the set's spread. */
+function acceptSpreadDrops(card: HTMLElement, i: number, on: SetCardHandlers): void {
+  card.addEventListener("dragover", (e) => {
+    if (!e.shiftKey) return;
+    e.preventDefault();
+    card.classList.add("drop-target");
+  });
+  card.addEventListener("dragleave", () => card.classList.remove("drop-target"));
+  card.addEventListener("drop", (e) => {
+    card.classList.remove("drop-target");
+    if (!e.shiftKey) return;
+    const payload = parseDragPayload(e.dataTransfer?.getData(DRAG_MIME));
+    if (payload?.kind !== "pages" || payload.pages.length === 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    on.dropSpread(i, payload.pages[0]);
+  });
+}
+
+/**
+ * The sheet's picture with the slots laid over its panels
+ * (preview/sheet_overlay.ts); the flap slots show only where the sheet has flaps.
+ */
 function buildSlotRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLElement {
   const row = el("div", "slot-row");
   row.appendChild(el("canvas", "sheet-canvas"));
-  for (const slot of SLOT_TYPES) row.appendChild(buildSlot(set, i, slot, on));
+  for (const slot of FLAP_FORM_SLOTS) row.appendChild(buildSlot(set, i, slot, on));
   return row;
 }
 
@@ -103,10 +158,10 @@ function buildRotationRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLE
   const rotations = el("div", "rotate-row");
   rotations.setAttribute("role", "group");
   rotations.setAttribute("aria-label", "뒷면·세네카·앞면 회전");
-  SLOT_TYPES.forEach((slot, k) => {
+  FLAP_FORM_SLOTS.forEach((slot) => {
     const cell = el("div", `rotate-cell rotate-${slot}`);
     cell.dataset.slot = slot;
-    const a = set.rotate[k];
+    const a = slotAngle(set, slot);
     const btn = el("button", "rotate-btn", `↻ ${a}°`);
     btn.type = "button";
     btn.dataset.slot = slot;
@@ -201,11 +256,13 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
   card.dataset.set = String(opt.index);
   card.classList.toggle("selected", opt.selected);
   card.addEventListener("click", () => on.select(opt.index));
+  card.classList.toggle("spread", set.spread === true);
+  acceptSpreadDrops(card, opt.index, on);
   const slots = buildSlotRow(set, opt.index, on);
   // Laid over the slots, so that the card keeps the size it is fitted to.
   if (opt.spineNotice) slots.appendChild(el("div", "spine-notice", opt.spineNotice));
   card.append(
-    buildHeader(opt.index, opt.selected, on),
+    buildHeader(set, opt.index, opt.selected, on),
     slots,
     buildRotationRow(set, opt.index, on),
     buildThicknessRow(set, opt, on),
@@ -218,7 +275,9 @@ function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandler
   const box = el("div", `slot slot-${slot}`);
   box.dataset.slot = slot;
   box.title = SLOT_TITLES[slot];
-  const page = set[slot];
+  const page = slotPage(set, slot);
+  // Under a spread only the front's own page is drawn; the others are covered.
+  if (set.spread && slot !== "front") box.classList.add("covered");
   if (page) {
     box.classList.add("filled");
     box.dataset.page = String(page.pageNo);

@@ -10,6 +10,8 @@ import { formatThickness, roundTenth, thicknessRule } from "../model/thickness";
 import type { PageRef, SetRecord, SlotType } from "../model/types";
 import { showToast } from "../toast";
 import {
+  applyAllFive,
+  applyAllFiveToast,
   applyAllThree,
   applyAllThreeToast,
   applyAllTwo,
@@ -109,6 +111,11 @@ export class SetCommands {
   /** "≫ 전체 적용(2p)"; returns the number of sets made. */
   applyAllTwoPages(): number {
     return this.applyAll(applyAllTwo, applyAllTwoToast);
+  }
+
+  /** "≫ 전체 적용(5p)": front, spine, back, front flap, back flap; returns the number of sets made. */
+  applyAllFivePages(): number {
+    return this.applyAll(applyAllFive, applyAllFiveToast);
   }
 
   private applyAll(

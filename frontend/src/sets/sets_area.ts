@@ -21,6 +21,7 @@ interface SetsElements {
   btnMoveSelected: HTMLButtonElement;
   btnMoveAll: HTMLButtonElement;
   btnMovePairs: HTMLButtonElement;
+  btnMoveFives: HTMLButtonElement;
   btnApplyPageCount: HTMLButtonElement;
   selDefaultPrintSide: HTMLSelectElement;
   selDefaultPaper: HTMLSelectElement;
@@ -52,6 +53,7 @@ function bindButtons(el: SetsElements, commands: SetCommands): void {
   el.btnMoveSelected.addEventListener("click", () => commands.moveSelected());
   el.btnMoveAll.addEventListener("click", () => void commands.applyAllThreePages());
   el.btnMovePairs.addEventListener("click", () => void commands.applyAllTwoPages());
+  el.btnMoveFives.addEventListener("click", () => void commands.applyAllFivePages());
   el.btnApplyPageCount.addEventListener("click", () => commands.applyPageCount());
   // The toolbar's rotate buttons run these commands through the frame.
   registerAction("rotateAllFaces", () => commands.rotateAllFaces());

@@ -8,7 +8,7 @@ import { normalizePaperKey } from "../model/paper";
 import { readNumberOr } from "../model/read_number";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
 import { defaultThicknessValue, parsePageCount } from "../model/thickness";
-import type { PageRef, PrintSide, SetRecord } from "../model/types";
+import { slotAngle, type CoverForm, type PageRef, type PrintSide, type SetRecord } from "../model/types";
 
 const SETTINGS_KIND = "quarvel-settings";
 const SETTINGS_VERSION = 1;
@@ -53,6 +53,9 @@ interface UiObject {
   uploadFilePerSet: boolean;
   /** "x4": PDF/X-4 output, as the cover request names it; "": off. */
   pdfx: "x4" | "";
+  coverForm: CoverForm;
+  flapFrontMM: number;
+  flapBackMM: number;
 }
 
 interface PageEntry {
@@ -78,6 +81,11 @@ interface SetEntry {
   back: PageEntry | null;
   isbn: string;
   isbnAddon: string;
+  frontFlap: PageEntry | null;
+  backFlap: PageEntry | null;
+  /** The flaps' angles: [front flap, back flap]. */
+  flapRotate: number[];
+  spread: boolean;
 }
 
 interface SettingsDocument {
@@ -120,6 +128,9 @@ export function buildUiObject(w: WindowState): UiObject {
     uploadMode: f.upload === true,
     uploadFilePerSet: f.uploadPerSet === true,
     pdfx: f.pdfx === true ? "x4" : "",
+    coverForm: f.coverForm === "flaps" ? "flaps" : "plain",
+    flapFrontMM: readNumberOr(f.flapFront ?? "", D.flapFront),
+    flapBackMM: readNumberOr(f.flapBack ?? "", D.flapBack),
   };
 }
 
@@ -150,6 +161,10 @@ function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
     back: pageEntry(set.back),
     isbn: set.isbn ?? "",
     isbnAddon: set.isbnAddon ?? "",
+    frontFlap: pageEntry(set.frontFlap ?? null),
+    backFlap: pageEntry(set.backFlap ?? null),
+    flapRotate: [slotAngle(set, "frontFlap"), slotAngle(set, "backFlap")],
+    spread: set.spread === true,
   };
 }
 
@@ -231,6 +246,10 @@ export function readUiObject(raw: unknown): UiApplied {
   if (present(ui.uploadFilePerSet)) fields.uploadPerSet = !!ui.uploadFilePerSet;
   // Documents from before PDF/X output leave it as it is.
   if (present(ui.pdfx)) fields.pdfx = ui.pdfx === "x4";
+  // Documents from before covers with flaps are plain, with the default flaps.
+  fields.coverForm = ui.coverForm === "flaps" ? "flaps" : "plain";
+  fields.flapFront = fieldText(ui.flapFrontMM, D.flapFront);
+  fields.flapBack = fieldText(ui.flapBackMM, D.flapBack);
 
   const cropMarks: UiApplied["cropMarks"] = {};
   if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, CROP_MARK_DEFAULTS.width);
@@ -294,6 +313,11 @@ function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
   set.front = pageFromEntry(raw.front);
   set.spine = pageFromEntry(raw.spine);
   set.back = pageFromEntry(raw.back);
+  set.frontFlap = pageFromEntry(raw.frontFlap);
+  set.backFlap = pageFromEntry(raw.backFlap);
+  const [frontFlapAngle, backFlapAngle] = quarterTurns(raw.flapRotate);
+  set.flapRotate = { frontFlap: frontFlapAngle, backFlap: backFlapAngle };
+  set.spread = raw.spread === true && set.front !== null;
   set.spineAuto = !!raw.spineAuto || set.spine?.isAutoSpine === true;
   return set;
 }
@@ -306,11 +330,11 @@ export function readSetsList(raw: unknown, selectedSetIdx: number, seed: FreshSe
   return { sets, selected };
 }
 
-/** Distinct source files of the slots, in set order and front, spine, back; never the blank marker. */
+/** Distinct source files of the slots, in set order and front, spine, back, flaps; never the blank marker. */
 export function referencedFiles(sets: readonly SetRecord[]): string[] {
   const out: string[] = [];
   for (const set of sets) {
-    for (const page of [set.front, set.spine, set.back]) {
+    for (const page of [set.front, set.spine, set.back, set.frontFlap, set.backFlap]) {
       const path = page?.filePath;
       if (path && path !== "None" && !out.includes(path)) out.push(path);
     }

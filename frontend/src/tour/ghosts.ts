@@ -3,7 +3,7 @@
 // paper list. They are laid out from the real elements' places and laid out
 // again when the window changes size.
 
-import type { SlotType } from "../model/types";
+import type { FaceSlot as SlotType } from "../model/types";
 import type { GhostKind } from "./steps";
 import { rotateButton, slotSurface, type TourTargets } from "./targets";
 

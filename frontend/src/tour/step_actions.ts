@@ -3,7 +3,7 @@
 // here is really operated. Every wait returns false once the step is left,
 // and the action then stops.
 
-import type { SlotType } from "../model/types";
+import type { FaceSlot as SlotType } from "../model/types";
 import type { DemoSets } from "./demo_sets";
 import type { Ghosts } from "./ghosts";
 import { firstSetCard, headerOf, labelOf, rotateButton, setCards, setPart, slotSurface, type TourTargets } from "./targets";

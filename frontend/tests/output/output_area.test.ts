@@ -104,6 +104,9 @@ describe("표지 만들기", () => {
       uploadFilePerSet: false,
       pdfx: false,
       inkLimitPercent: 300,
+      coverForm: "plain",
+      flapFrontMM: "90",
+      flapBackMM: "90",
     });
   });
 

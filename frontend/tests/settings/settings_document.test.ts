@@ -31,6 +31,9 @@ const FIELDS: OutputFieldValues = {
   upload: true,
   uploadPerSet: true,
   pdfx: true,
+  coverForm: "flaps",
+  flapFront: "95",
+  flapBack: "80.5",
 };
 
 /** A job of three sets: pages, turns, page counts, a typed thickness, a 2p blank back, a typeset spine. */
@@ -56,6 +59,9 @@ function job(): WindowState {
         rotate: [180, 90, 270],
         isbn: "979-11-6224-027-4",
         isbnAddon: "03810",
+        frontFlap: pageRef(7, { filePath: "/docs/flaps.pdf", widthMM: 101 }),
+        backFlap: pageRef(8, { filePath: "/docs/flaps.pdf", widthMM: 86.5 }),
+        flapRotate: { frontFlap: 90, backFlap: 180 },
       }),
       setRecord({ front: pageRef(4), spine: null, back: blankBack(pageRef(4)), thickness: 7.3, thicknessManual: true }),
       setRecord({
@@ -65,6 +71,7 @@ function job(): WindowState {
         back: pageRef(6, { filePath: "/docs/a.pdf" }),
         pageCount: 100,
         thickness: 4.7,
+        spread: true,
       }),
     ],
   };
@@ -102,6 +109,9 @@ describe("building a document", () => {
       ["uploadMode", true],
       ["uploadFilePerSet", true],
       ["pdfx", "x4"],
+      ["coverForm", "flaps"],
+      ["flapFrontMM", 95],
+      ["flapBackMM", 80.5],
     ]);
   });
 
@@ -156,7 +166,15 @@ describe("building a document", () => {
       "back",
       "isbn",
       "isbnAddon",
+      "frontFlap",
+      "backFlap",
+      "flapRotate",
+      "spread",
     ]);
+    expect(sets[0].frontFlap).toMatchObject({ pageNo: 7, filePath: "/docs/flaps.pdf", widthMM: 101 });
+    expect(sets[0].flapRotate).toEqual([90, 180]);
+    expect(sets[1]).toMatchObject({ frontFlap: null, backFlap: null, flapRotate: [0, 0], spread: false });
+    expect(sets[2].spread).toBe(true);
     expect(sets[0]).toMatchObject({ thickness: 16.8, paperKey: "j70", pageCount: 320, bulkSettingsApplied: true, rotate: [180, 90, 270] });
     expect(sets[0].front).toEqual({
       pageNo: 1,
@@ -267,7 +285,7 @@ describe("reading a loaded document", () => {
 
   it("referenced files: distinct, in set and slot order, never the blank marker", () => {
     const sets = job().sets;
-    expect(referencedFiles(sets)).toEqual(["/docs/표지 & 책.pdf", "/docs/a.pdf", "/other/b.pdf", "/tmp/quarvel-spine-1.pdf"]);
+    expect(referencedFiles(sets)).toEqual(["/docs/표지 & 책.pdf", "/docs/flaps.pdf", "/docs/a.pdf", "/other/b.pdf", "/tmp/quarvel-spine-1.pdf"]);
     expect(referencedFiles([setRecord({ back: blankBack(null) })])).toEqual([]);
   });
 
