@@ -123,4 +123,60 @@ describe("covers with flaps in the window", () => {
     const pageW = Number(/Page size:\s+([\d.]+)/.exec(info)![1]) / (72 / 25.4);
     expect(trimWidthMM(cover)).toBeCloseTo(210 + 2 * (pageW - 6) + 10 + 210, 1);
   });
+
+  it("a settings document with flaps saved, cleared and loaded makes the same request again", async () => {
+    const dir = session.tempDir("quarvel-e2e-flaps-doc-");
+    const source = join(dir, "원고.pdf");
+    await makePdf(session.browser, source, 5);
+    const saved = join(dir, "날개 작업");
+    const host = await session.host({ dialogs: [[source], saved, [`${saved}.qrvx`]] });
+    const page = await session.openInterface(host);
+    await page.click("#btnAddFile");
+    await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 5);
+    await page.selectOption("#selCoverForm", "flaps");
+    await page.fill("#txtFlapFront", "210");
+    await page.fill("#txtFlapBack", "208.5");
+    await page.fill("#txtBleed", "3");
+    await page.click("#btnMoveFives");
+    // The flap's cell shows once the card has its sheet with flap panels.
+    await page.waitForSelector('.set-card[data-set="0"] .rotate-backFlap:not([hidden]) .rotate-btn', { timeout: 30000 });
+    // Turned upside down: a quarter turn would stand the page wider than its flap.
+    await page.click('.set-card[data-set="0"] .rotate-backFlap .rotate-btn');
+    await page.waitForSelector('.set-card[data-set="0"] .rotate-backFlap:not([hidden]) .rotate-btn:has-text("90°")');
+    await page.click('.set-card[data-set="0"] .rotate-backFlap .rotate-btn');
+    await page.waitForSelector('.set-card[data-set="0"] .rotate-backFlap .rotate-btn:has-text("180°")');
+
+    /** The request "표지 만들기" sends, once the cover is made. */
+    const coverRequest = async () => {
+      const sent = page.waitForRequest((r) => r.url().includes("/rpc/MakeCover"), { timeout: 120000 });
+      const answered = page.waitForResponse((r) => r.url().includes("/rpc/MakeCover"), { timeout: 120000 });
+      await page.click("#btnMakeCover");
+      const dialog = page.locator("#modalPreflight");
+      await Promise.race([answered, dialog.waitFor({ state: "visible", timeout: 120000 })]);
+      if (await dialog.isVisible()) {
+        expect(await page.isVisible("#btnPreflightContinue"), (await dialog.textContent()) ?? "").toBe(true);
+        await page.click("#btnPreflightContinue");
+      }
+      expect(((await (await answered).json()) as { error?: string }).error).toBeUndefined();
+      return JSON.parse((await sent).postData() ?? "null");
+    };
+    const first = await coverRequest();
+    expect(first[0]).toMatchObject({ coverForm: "flaps", flapFrontMM: 210, flapBackMM: 208.5 });
+    expect(first[0].flapPages.map((i: { pageNo: number; rotate: number }) => [i.pageNo, i.rotate])).toEqual([
+      [4, 0],
+      [5, 180],
+    ]);
+
+    await page.keyboard.press("Control+Shift+E");
+    await page.locator(".toast").filter({ hasText: "설정을 저장했습니다" }).last().waitFor({ timeout: 60000 });
+    await page.click("#btnClearAll");
+    await expect.poll(() => page.locator("#pageList .page-card").count()).toBe(0);
+    await page.fill("#txtFlapFront", "90");
+    await page.selectOption("#selCoverForm", "plain");
+    await page.click("#btnLoadUISettings");
+    await page.waitForFunction(() => document.querySelectorAll("#pageList .page-card").length === 5);
+    expect(await page.inputValue("#selCoverForm")).toBe("flaps");
+    expect(await page.inputValue("#txtFlapFront")).toBe("210");
+    expect(await coverRequest()).toEqual(first);
+  }, 180000);
 });

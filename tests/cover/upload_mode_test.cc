@@ -169,6 +169,19 @@ TEST(UploadMode, SetRequestsAndTheirNames) {
   EXPECT_TRUE(two.Thicknesses.empty());  // no entry of its own: Thickness applies
   EXPECT_EQ(coverOutputFile(one), "/w/a_세트1_표지.pdf");
   EXPECT_EQ(coverOutputFile(two), "/x/b.final_세트2_표지.pdf");
+
+  // A set's own request carries its own flaps; where the list does not reach
+  // a set, white ones.
+  p.CoverForm = "flaps";
+  p.FlapPages = {testing::PageItem("/f/one.pdf", "1"), testing::PageItem("/f/one.pdf", "2"),
+                 testing::PageItem("/f/two.pdf", "1")};
+  one = uploadSetRequest(p, 0);
+  two = uploadSetRequest(p, 1);
+  ASSERT_EQ(two.FlapPages.size(), 2u);
+  EXPECT_EQ(SetItem(two, 0, Slot::FrontFlap).FilePath, "/f/two.pdf");
+  EXPECT_TRUE(SetItem(two, 0, Slot::BackFlap).IsEmpty());
+  EXPECT_EQ(SetItem(one, 0, Slot::BackFlap).PageLabel, "2");
+  EXPECT_EQ(coverOutputFile(two), "/x/b.final_세트2_날개_표지.pdf");
 }
 
 // The command line takes the same option, as a member of the request.
