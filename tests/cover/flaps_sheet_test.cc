@@ -70,12 +70,6 @@ CoverParams FlapRequest(const std::string& src, double flapBack, double flapFron
   return p;
 }
 
-void ExpectColor(const RenderedPage& r, double xmm, double ymm, const Rgb& want) {
-  Rgb got = r.AtMM(xmm, ymm);
-  EXPECT_TRUE(Near(got, want)) << "at (" << xmm << ", " << ymm << ") mm: " << testing::ToString(got)
-                               << ", want " << testing::ToString(want);
-}
-
 int DarkestNear(const RenderedPage& r, double xmm, double ymm) {
   int best = 255;
   const int cx = static_cast<int>(xmm * r.pxPerMM()), cy = static_cast<int>(ymm * r.pxPerMM());
@@ -115,17 +109,17 @@ TEST_F(FlapSheet, PanelsBoxesAndFoldMarks) {
   // Slots: back flap 3..86, back 86..234, spine 234..249, front 249..397,
   // front flap 397..490. Every cut bleed is gone, the outer ones stay.
   for (double y : {4.0, 110.0, 218.0}) {
-    ExpectColor(r, 3.6, y, kMagenta);    // the back flap's outer bleed, kept
-    ExpectColor(r, 85.4, y, kMagenta);   // its fold-side bleed (black), cut
-    ExpectColor(r, 86.6, y, kBlue);      // the back's outer bleed (cyan), cut
-    ExpectColor(r, 233.4, y, kBlue);     // its spine-side bleed (yellow), cut
-    ExpectColor(r, 234.6, y, kGreen);
-    ExpectColor(r, 248.4, y, kGreen);
-    ExpectColor(r, 249.6, y, kRed);      // the front's spine-side bleed, cut
-    ExpectColor(r, 396.4, y, kRed);      // its outer bleed, cut at the flap fold
-    ExpectColor(r, 397.6, y, kOrange);   // the front flap's fold-side bleed, cut
-    ExpectColor(r, 489.4, y, kOrange);   // its outer bleed, kept
-    ExpectColor(r, 490.6, y, kWhite);
+    testing::ExpectColorAt(r, 3.6, y, kMagenta);    // the back flap's outer bleed, kept
+    testing::ExpectColorAt(r, 85.4, y, kMagenta);   // its fold-side bleed (black), cut
+    testing::ExpectColorAt(r, 86.6, y, kBlue);      // the back's outer bleed (cyan), cut
+    testing::ExpectColorAt(r, 233.4, y, kBlue);     // its spine-side bleed (yellow), cut
+    testing::ExpectColorAt(r, 234.6, y, kGreen);
+    testing::ExpectColorAt(r, 248.4, y, kGreen);
+    testing::ExpectColorAt(r, 249.6, y, kRed);      // the front's spine-side bleed, cut
+    testing::ExpectColorAt(r, 396.4, y, kRed);      // its outer bleed, cut at the flap fold
+    testing::ExpectColorAt(r, 397.6, y, kOrange);   // the front flap's fold-side bleed, cut
+    testing::ExpectColorAt(r, 489.4, y, kOrange);   // its outer bleed, kept
+    testing::ExpectColorAt(r, 490.6, y, kWhite);
   }
   // Marks above and below at both outer trims and all four folds; none at a
   // panel's middle.
@@ -221,12 +215,12 @@ TEST_F(FlapSheet, MissingFlapPagesAreWhiteAndThePlainFormIgnoresFlaps) {
   RenderedPage first(*made, 1, 100), second(*made, 2, 100);
   // Without marks the back flap's slot starts at 0: 0..83, and the front
   // flap's at 83 + 148 + 15 + 148 = 394.
-  ExpectColor(first, 40, 100, kWhite);
-  ExpectColor(first, 84, 100, kBlue);
-  ExpectColor(first, 430, 100, kOrange);
-  ExpectColor(second, 40, 100, kWhite);
-  ExpectColor(second, 430, 100, kWhite);
-  ExpectColor(second, 300, 100, kRed);
+  testing::ExpectColorAt(first, 40, 100, kWhite);
+  testing::ExpectColorAt(first, 84, 100, kBlue);
+  testing::ExpectColorAt(first, 430, 100, kOrange);
+  testing::ExpectColorAt(second, 40, 100, kWhite);
+  testing::ExpectColorAt(second, 430, 100, kWhite);
+  testing::ExpectColorAt(second, 300, 100, kRed);
   RemoveQuietly(*made);
 
   // The same request as a plain sheet: flap widths and pages play no part.

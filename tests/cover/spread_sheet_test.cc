@@ -85,12 +85,6 @@ void ExpectSameRect(const Json& a, const Json& b, const char* what) {
   }
 }
 
-void ExpectColor(const RenderedPage& r, double xmm, double ymm, const Rgb& want) {
-  Rgb got = r.AtMM(xmm, ymm);
-  EXPECT_TRUE(Near(got, want)) << "at (" << xmm << ", " << ymm << ") mm: " << testing::ToString(got)
-                               << ", want " << testing::ToString(want);
-}
-
 class SpreadSheet : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -134,10 +128,10 @@ TEST_F(SpreadSheet, ExactSpreadGivesTheSheetOfItsForm) {
     RenderedPage r(made->get<std::string>(), 1, 60);
     const double x0 = (*spread)["bleedBox"]["x"].get<double>();
     for (double y : {4.0, 110.0, 218.0}) {
-      ExpectColor(r, x0 + 1, y, kMagenta);
-      ExpectColor(r, x0 + c.bleedW / 2 - 2, y, kMagenta);
-      ExpectColor(r, x0 + c.bleedW / 2 + 2, y, kOrange);
-      ExpectColor(r, x0 + c.bleedW - 1, y, kOrange);
+      testing::ExpectColorAt(r, x0 + 1, y, kMagenta);
+      testing::ExpectColorAt(r, x0 + c.bleedW / 2 - 2, y, kMagenta);
+      testing::ExpectColorAt(r, x0 + c.bleedW / 2 + 2, y, kOrange);
+      testing::ExpectColorAt(r, x0 + c.bleedW - 1, y, kOrange);
     }
     RemoveQuietly(made->get<std::string>());
   }
@@ -149,11 +143,11 @@ TEST_F(SpreadSheet, ATooWideSpreadIsClippedToTheBleedBox) {
   ASSERT_TRUE(made.ok()) << made.error().message();
   // Marks on: the bleed box is 3..320 x 3..219 on a 323 x 222 sheet.
   RenderedPage r(*made, 1, 100);
-  ExpectColor(r, 3.6, 110, kMagenta);
-  ExpectColor(r, 2.2, 110, kWhite);
-  ExpectColor(r, 319.4, 110, kOrange);
-  ExpectColor(r, 320.8, 110, kWhite);
-  ExpectColor(r, 100, 2.2, kWhite);
+  testing::ExpectColorAt(r, 3.6, 110, kMagenta);
+  testing::ExpectColorAt(r, 2.2, 110, kWhite);
+  testing::ExpectColorAt(r, 319.4, 110, kOrange);
+  testing::ExpectColorAt(r, 320.8, 110, kWhite);
+  testing::ExpectColorAt(r, 100, 2.2, kWhite);
   RemoveQuietly(*made);
 }
 

@@ -173,4 +173,10 @@ std::string ToString(const Rgb& c) {
          ")";
 }
 
+void ExpectColorAt(const RenderedPage& r, double xmm, double ymm, const Rgb& want) {
+  const Rgb got = r.AtMM(xmm, ymm);
+  EXPECT_TRUE(Near(got, want)) << "at (" << xmm << ", " << ymm << ") mm: " << ToString(got)
+                               << ", want " << ToString(want);
+}
+
 }  // namespace quarvel::testing

@@ -84,4 +84,7 @@ class RenderedPage {
 bool Near(const Rgb& a, const Rgb& b, int tolerance = 40);
 std::string ToString(const Rgb& c);
 
+// EXPECT that the rendered page shows `want` (Near) at a point in millimetres.
+void ExpectColorAt(const RenderedPage& r, double xmm, double ymm, const Rgb& want);
+
 }  // namespace quarvel::testing
