@@ -291,9 +291,10 @@ TEST(ConfigFile, CoverFormFollowsTheUploadSwitches) {
     cfg.FlapFrontMM = c.front;
     cfg.FlapBackMM = c.back;
     const std::string data = marshalConfig(cfg);
-    // Both switches, the PDF/X switch and an empty profile, then three
-    // strings of a length byte each.
-    EXPECT_EQ(data.size(), base.size() + 2 + 2 + 3 + c.form.size() + c.front.size() + c.back.size());
+    // Both switches, the PDF/X switch and an empty profile, the default ink
+    // limit, then three strings of a length byte each.
+    EXPECT_EQ(data.size(), base.size() + 2 + 2 + 4 + 3 + c.form.size() + c.front.size() + c.back.size());
+    EXPECT_EQ(data.substr(base.size() + 4, 4), std::string("\x2c\x01\x00\x00", 4));
     EXPECT_EQ(data.substr(base.size(), 2), std::string(c.upload ? "\x01\x00" : "\x00\x00", 2));
     auto back = unmarshalConfig(data);
     ASSERT_TRUE(back.ok());
