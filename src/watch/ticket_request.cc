@@ -228,6 +228,11 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
   }
   return Json{
       {"coverPages", pages},
+      // Only the plain form is built from documents (DocumentTicketSupported).
+      {"coverForm", "plain"},
+      {"flapFrontMM", 0},
+      {"flapBackMM", 0},
+      {"flapPages", Json::array()},
       {"paperWidth", FieldNumber(Member(ui, "paperWidth"), D::kPaperW)},
       {"paperHeight", FieldNumber(Member(ui, "paperHeight"), D::kPaperH)},
       {"topMargin", FieldNumber(Member(ui, "topMargin"), D::kTopMargin)},
@@ -258,6 +263,23 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
   };
 }
 
+Status DocumentTicketSupported(const Json& doc) {
+  const Json ui = Member(doc, "ui").is_object() ? doc["ui"] : Json::object();
+  const Json& form = Member(ui, "coverForm");
+  bool other = form.is_string() && form.get<std::string>() != "plain";
+  if (Member(doc, "sets").is_array()) {
+    for (const Json& entry : doc["sets"]) {
+      if (Member(entry, "spread") == Json(true)) other = true;
+    }
+  }
+  if (other) {
+    return Error(
+        "감시 폴더는 날개·펼침면이 있는 설정 문서로는 아직 표지를 만들지 않습니다. 창에서 문서를 열어 만들거나, "
+        "표지 요청(*.cover.json)으로 넣으세요");
+  }
+  return Status::Ok();
+}
+
 Result<CoverParams> ReadTicketRequest(const std::string& path, std::string_view name,
                                       const std::string& folder, const AppConfig& config,
                                       const FrontTextSource& frontText) {
@@ -267,7 +289,9 @@ Result<CoverParams> ReadTicketRequest(const std::string& path, std::string_view 
     auto text = ReadUISettingsFile(path);
     if (!text) return text.error();
     // The envelope has read: the text is JSON within the depth bound.
-    request = CoverRequestFromDocument(Json::parse(*text), folder, config, frontText);
+    const Json doc = Json::parse(*text);
+    if (Status supported = DocumentTicketSupported(doc); !supported) return supported.error();
+    request = CoverRequestFromDocument(doc, folder, config, frontText);
   } else if (kind == TicketKind::kCoverRequest) {
     auto text = ReadFileBounded(path, kMaxSettingsDocumentBytes);
     if (!text) return Errorf("표지 요청 파일 읽기 실패: %w", {text.error()});

@@ -38,6 +38,10 @@ TicketKind TicketKindOf(std::string_view name);
 using FrontTextSource = std::function<std::optional<FrontText>(const std::string& path, int pageNo)>;
 Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const AppConfig& config,
                               const FrontTextSource& frontText = nullptr);
+// Refuses, in Korean, a document the request above cannot make as the window
+// would: one of another form than the plain one, or with spread artwork
+// (such jobs come in as cover requests instead).
+Status DocumentTicketSupported(const Json& doc);
 
 // The request of the ticket file at `path`, of the kind its own name `name`
 // gives (the file may be held under a claim's name), its relative paths

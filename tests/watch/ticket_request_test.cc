@@ -48,6 +48,26 @@ TEST(WatchTicketRequest, DocumentsGiveTheRequestsTheWindowBuilds) {
   }
 }
 
+TEST(WatchTicketRequest, DocumentsOfOtherFormsAreRefusedNotMadePlain) {
+  const struct {
+    const char* name;
+    Json doc;
+    bool supported;
+  } cases[] = {
+      {"plain", Json{{"ui", {{"coverForm", "plain"}}}, {"sets", Json::array()}}, true},
+      {"no form member", Json{{"ui", Json::object()}}, true},
+      {"flaps", Json{{"ui", {{"coverForm", "flaps"}}}}, false},
+      {"case", Json{{"ui", {{"coverForm", "case"}}}}, false},
+      {"a spread set", Json{{"ui", Json::object()}, {"sets", {{{"spread", true}}}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status st = DocumentTicketSupported(c.doc);
+    EXPECT_EQ(st.ok(), c.supported);
+    if (!st.ok()) EXPECT_NE(st.error().message().find("*.cover.json"), std::string::npos);
+  }
+}
+
 TEST(WatchTicketRequest, TicketKindsByName) {
   const struct {
     const char* name;
