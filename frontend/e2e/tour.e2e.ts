@@ -7,6 +7,8 @@
 // test looks at it.
 import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { readingTimeMs } from "../src/tour/reading_time";
+import { TOUR_STEPS } from "../src/tour/steps";
 import { useBrowserSession } from "./session";
 
 const session = useBrowserSession();
@@ -167,13 +169,29 @@ describe("guided tour", () => {
     expect(await previewSets(page)).toEqual(before);
   });
 
-  it("with the narration stored off, reads nothing and moves on as soon as a step's actions end", async () => {
+  it("with the narration stored off, reads nothing and keeps each card for its reading time", async () => {
     const { page, speech } = await open({ narration: "0" });
+    await page.addInitScript(() => {
+      const seen: [number, number][] = [];
+      (window as unknown as { stepTimes: [number, number][] }).stepTimes = seen;
+      new MutationObserver(() => {
+        const n = Number(document.getElementById("tourCard")?.dataset.step);
+        if (!seen.length || seen[seen.length - 1][0] !== n) seen.push([n, performance.now()]);
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-step"] });
+    });
+    await page.reload();
+    await page.waitForSelector("body[data-state=ready]", { timeout: 20_000 });
     await startFromMenu(page);
     expect(await page.textContent("#btnTourVoice")).toBe("음성 켜기");
     expect(await page.getAttribute("#btnTourVoice", "aria-pressed")).toBe("false");
-    await page.waitForSelector('#tourCard[data-step="4"]', { timeout: 15_000 });
+    await page.waitForSelector('#tourCard[data-step="3"]', { timeout: 30_000 });
     expect(speech).toEqual([]);
+    const times = await page.evaluate(() => (window as unknown as { stepTimes: [number, number][] }).stepTimes);
+    for (const n of [1, 2]) {
+      const at = times.find(([s]) => s === n)![1];
+      const next = times.find(([s]) => s === n + 1)![1];
+      expect(next - at).toBeGreaterThanOrEqual(readingTimeMs(TOUR_STEPS[n].text) - 50);
+    }
     // Turning it on stores "1".
     await page.click("#btnTourVoice");
     expect(await page.textContent("#btnTourVoice")).toBe("음성 끄기");

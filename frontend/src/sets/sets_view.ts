@@ -155,10 +155,18 @@ export class SetsView {
     });
   }
 
-  /** Scrolls the selected card into view. */
+  /**
+   * Scrolls the selected card into view. A rebuild that keeps the scroll
+   * position puts it back in its next frame, so the scroll waits for that
+   * frame (the card is looked up then, as the latest rebuild drew it).
+   */
   revealSelected(): void {
-    const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
-    card?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
+        card?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+      }),
+    );
   }
 
   /** The card field that has the focus, with the text typed so far. */

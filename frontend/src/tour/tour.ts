@@ -17,6 +17,7 @@ import {
   type TourLayerParts,
 } from "./layer";
 import { toggleLook, type Narration } from "./narration";
+import { readingTimeMs } from "./reading_time";
 import { STEP_ACTIONS, type StepContext } from "./step_actions";
 import { LAST_STEP, TOUR_STEPS, type TourScreen } from "./steps";
 import { firstSetCard, setPart, type TourTargets } from "./targets";
@@ -151,12 +152,14 @@ export class Tour {
       this.placeCard();
     });
     const spoken = this.p.narration.speak(step.narration);
+    // Unread (narration off, or no voice), a card stays long enough to be read.
+    const read = this.wait(readingTimeMs(step.text), token);
     this.refreshButtons();
 
     await STEP_ACTIONS[i](this.context(token));
     if (!this.current(token)) return;
     await spoken;
-    if (!this.current(token) || i >= LAST_STEP) return;
+    if (!(await read) || i >= LAST_STEP) return;
     void this.runStep(i + 1);
   }
 

@@ -10,6 +10,8 @@ import { bulkElements, tourElements } from "../../src/dom";
 import { freshSet } from "../../src/model/records";
 import type { SetRecord } from "../../src/model/types";
 import { closeOneOnEscape } from "../../src/shell/dialogs";
+import { readingTimeMs } from "../../src/tour/reading_time";
+import { TOUR_STEPS } from "../../src/tour/steps";
 import { initTour } from "../../src/tour/tour_area";
 import { mountPageMarkup, pageRef, setRecord } from "../support/fixtures";
 
@@ -84,7 +86,11 @@ describe("guided tour controller", () => {
     expect(card()).toEqual({ step: 0, badge: "기본 사용", title: "화면에서 따라하기" });
     expect((document.getElementById("btnTourPrev") as HTMLButtonElement).disabled).toBe(true);
     expect(document.getElementById("btnTourVoice")!.classList.contains("hidden")).toBe(true); // no voice at all here
-    await vi.advanceTimersByTimeAsync(650);
+    // Unread, the card stays for its reading time even though its actions end sooner.
+    const reading = readingTimeMs(TOUR_STEPS[0].text);
+    await vi.advanceTimersByTimeAsync(reading - 50);
+    expect(card().step).toBe(0);
+    await vi.advanceTimersByTimeAsync(100);
     expect(card().step).toBe(1);
     // Commands step; a step outside the tour does nothing.
     runAction("tourPrev");
@@ -97,7 +103,7 @@ describe("guided tour controller", () => {
   it("runs all the way to the last step and stays there", async () => {
     const { tour } = start();
     tour.start();
-    await vi.advanceTimersByTimeAsync(60_000);
+    await vi.advanceTimersByTimeAsync(TOUR_STEPS.reduce((ms, s) => ms + readingTimeMs(s.text) + 3000, 0));
     expect(card()).toEqual({ step: 18, badge: "완료", title: "이제 직접 만들어 보세요" });
     expect((document.getElementById("btnTourNext") as HTMLButtonElement).disabled).toBe(true);
     runAction("tourNext");
