@@ -18,6 +18,7 @@ import {
 } from "./layer";
 import { toggleLook, type Narration } from "./narration";
 import { readingTimeMs } from "./reading_time";
+import { noteScroll, revealInArea } from "./scroll";
 import { STEP_ACTIONS, type StepContext } from "./step_actions";
 import { LAST_STEP, TOUR_STEPS, type TourScreen } from "./steps";
 import { firstSetCard, setPart, type TourTargets } from "./targets";
@@ -43,6 +44,8 @@ export class Tour {
   private remembered: { dx: number; dy: number } | null = null;
   private lastSpot: { targets: (Element | null | undefined)[]; margin: number } | null = null;
   private addCountBefore: string | null = null;
+  /** Puts the preview's scroll from before the tour back. */
+  private giveBackScroll: (() => void) | null = null;
   private readonly ghosts: Ghosts;
   private readonly onResize = () => this.relayout();
 
@@ -64,6 +67,7 @@ export class Tour {
     this.close();
     (document.activeElement as HTMLElement | null)?.blur?.();
     this.shown = true;
+    this.giveBackScroll = noteScroll(this.p.targets.previewArea);
     openDialog("tour");
     const { parts } = this.p;
     parts.dim.classList.remove("hidden");
@@ -90,6 +94,8 @@ export class Tour {
     this.remembered = null;
     this.setScreen("main");
     this.p.demo.restore();
+    this.giveBackScroll?.();
+    this.giveBackScroll = null;
     if (this.p.bulk.isDisplayOnly()) this.p.bulk.close();
     if (this.addCountBefore !== null) {
       this.p.targets.txtSettingsSetAddCount.value = this.addCountBefore;
@@ -173,6 +179,7 @@ export class Tour {
       wait,
       highlight: (els, margin) => {
         if (!this.current(token)) return;
+        revealInArea(targets.previewArea, els);
         this.lastSpot = { targets: els, margin };
         highlight(parts, els, margin);
       },
