@@ -98,7 +98,10 @@ export function initMenubar(bar: HTMLElement): Menubar {
     "click",
     (e) => {
       const item = (e.target as HTMLElement).closest<HTMLElement>(".menu-item");
-      if (item && bar.contains(item)) leave();
+      if (!item || !bar.contains(item)) return;
+      leave();
+      // The list closes with its item, though the pointer is still over it.
+      for (const menu of menus) setOpen(menu, false);
     },
     true,
   );
