@@ -22,6 +22,7 @@ import { COVER_CANCELLED, CoverCancel, coverProgressView } from "./cover_progres
 import { initCropMarkDialog } from "./crop_mark_dialog";
 import { defaultFieldValues } from "./output_defaults";
 import { readOutputFields, showFlapFields, writeOutputFields } from "./output_fields";
+import { showUploadMode } from "./upload_controls";
 
 declare module "../bus" {
   interface BusEvents {
@@ -189,6 +190,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
   for (const field of sheetFields) field.addEventListener("change", () => bus.emit("output:sheet-changed"));
   el.selCoverForm.addEventListener("change", () => showFlapFields(el));
   showFlapFields(el);
+  el.chkUpload.addEventListener("change", () => showUploadMode(el));
   initCropMarkDialog(el, config, services.call);
   const profile = initPressProfile(el, config, services.call);
 

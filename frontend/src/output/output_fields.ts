@@ -4,6 +4,7 @@
 import type { OutputElements } from "../dom";
 import type { ConfigControls } from "./app_config";
 import type { OutputFieldValues } from "./cover_request";
+import { showUploadMode } from "./upload_controls";
 
 /** The flap widths show only for a cover with flaps. */
 export function showFlapFields(el: OutputElements): void {
@@ -67,6 +68,7 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
   if (v.pdfx !== undefined) el.chkPdfx.checked = v.pdfx;
   if (v.coverForm !== undefined) el.selCoverForm.value = v.coverForm;
   showFlapFields(el);
+  showUploadMode(el);
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -108,4 +110,5 @@ export function showConfigControls(el: OutputElements, c: ConfigControls): void 
   el.txtFlapFront.value = c.flapFront;
   el.txtFlapBack.value = c.flapBack;
   showFlapFields(el);
+  showUploadMode(el);
 }

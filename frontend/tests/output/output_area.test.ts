@@ -57,6 +57,23 @@ describe("configuration and output controls", () => {
     expect(api.heldConfig()).toMatchObject({ winX: 7 });
   });
 
+  it("disables what upload mode ignores, from a click, a loaded configuration and set values alike", async () => {
+    const { el, api } = start({ LoadAppConfig: () => ({ uploadMode: true }) });
+    const ignored = () => [el.chkCropMark, el.txtCropGap, el.chkPaperSize, el.txtPaperW, el.txtPaperH, el.txtTopMargin, el.txtRightMargin].map((c) => c.disabled);
+    const off = [false, false, false, false, false, false, false];
+    const on = off.map(() => true);
+    expect([ignored(), el.selUploadFiles.disabled]).toEqual([off, true]);
+    el.chkUpload.click();
+    expect([ignored(), el.selUploadFiles.disabled]).toEqual([on, false]);
+    expect([el.txtSpineX.disabled, el.chkPageCrop.disabled, el.txtBleed.disabled]).toEqual([false, false, false]);
+    el.chkUpload.click();
+    expect(ignored()).toEqual(off);
+    await api.loadConfig();
+    expect([el.chkUpload.checked, ignored(), el.selUploadFiles.disabled]).toEqual([true, on, false]);
+    api.setFieldValues({ upload: false });
+    expect([ignored(), el.selUploadFiles.disabled]).toEqual([off, true]);
+  });
+
   it("leaves every control as it is when loading fails", async () => {
     const { el, api } = start({ LoadAppConfig: () => Promise.reject("읽기 실패") });
     await api.loadConfig();
