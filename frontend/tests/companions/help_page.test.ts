@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
-// The help page: its title, heading, the fourteen sections in order, and a
-// table of contents whose every link reaches a section.
+// The help page: its title, heading, the sections in order, a table of
+// contents whose every link reaches a section, and the words the program
+// itself shows (upload mode's controls, the preflight's levels).
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
+import { summary } from "../../src/preflight/preflight_dialog";
 
 const html = readFileSync(resolve(__dirname, "../../help.html"), "utf8");
 const doc = new DOMParser().parseFromString(html, "text/html");
@@ -21,12 +23,14 @@ const SECTIONS = [
   "표지 PDF 생성",
   "책등 자르기(Crop)",
   "빈 표지 생성",
+  "업로드용",
+  "인쇄 전 점검",
   "다운로드",
   "단축키·문제 해결",
 ];
 
 describe("help page", () => {
-  it("has its title, heading and the fourteen sections in order", () => {
+  it("has its title, heading and the sections in order", () => {
     expect(doc.title).toBe("Ostrel Quarvel 사용 도움말");
     expect(doc.querySelector("h1")?.textContent).toBe("Ostrel Quarvel 사용 방법");
     const headings = [...doc.querySelectorAll("main section > h2")].map((h) => h.textContent!.replace(/^\d+\.\s*/, ""));
@@ -41,6 +45,20 @@ describe("help page", () => {
       const id = a.getAttribute("href")!.slice(1);
       expect(doc.getElementById(id)?.tagName, id).toBe("SECTION");
     }
+  });
+
+  it("names the upload controls and the preflight levels as the page shows them", () => {
+    const section = (id: string) => doc.getElementById(id)!.textContent!.replace(/\s+/g, " ");
+    const page = new DOMParser().parseFromString(readFileSync(resolve(__dirname, "../../index.html"), "utf8"), "text/html");
+    const label = (id: string) => page.getElementById(id)!.closest("label")!.textContent!.trim();
+    for (const id of ["chkUpload", "chkCropMark"]) expect(section("upload")).toContain(label(id));
+    for (const o of page.querySelectorAll("#selUploadFiles option")) expect(section("upload")).toContain(o.textContent!);
+    for (const severity of ["error", "warning", "notice"]) {
+      const badge = /\(([^ ]+) 1건\)/.exec(summary([{ set: 1, slot: "spine", kind: "spineWidth", severity, message: "" }]))![1];
+      expect(section("preflight")).toContain(`${badge}:`);
+    }
+    // A spine page wider than the spine is cut: a notice, not a warning.
+    expect(section("preflight")).toMatch(/넓으면 참고입니다\. 프로그램이 가운데를 기준으로 책등 폭만큼 잘라/);
   });
 
   it("states the facts the program computes", () => {
