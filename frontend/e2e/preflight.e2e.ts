@@ -56,8 +56,19 @@ describe("preflight before 표지 만들기", () => {
     expect(await page.getAttribute('.set-card[data-set="0"] .slot-spine', "data-page")).toBe("2");
 
     const dialog = page.locator("#modalPreflight");
+    await page.setViewportSize({ width: 1024, height: 768 });
     await page.click("#btnMakeCover");
     await dialog.waitFor({ state: "visible", timeout: 120000 });
+    // The summary and the list keep the dialog's own inner margin, as its header and footer do.
+    const box = (await page.locator(".modal-preflight").boundingBox())!;
+    for (const part of ["#preflightSummary", "#preflightList"]) {
+      const b = (await page.locator(part).boundingBox())!;
+      expect(b.x - box.x, part).toBeGreaterThanOrEqual(10);
+      expect(box.x + box.width - (b.x + b.width), part).toBeGreaterThanOrEqual(10);
+    }
+    const summary = (await page.locator("#preflightSummary").boundingBox())!;
+    const header = (await page.locator("#modalPreflight .modal-header").boundingBox())!;
+    expect(summary.y - (header.y + header.height)).toBeGreaterThanOrEqual(8);
     const item = page.locator('#preflightList li[data-kind="spineWidth"]');
     expect(await item.getAttribute("data-set")).toBe("1");
     expect(await item.getAttribute("data-slot")).toBe("spine");

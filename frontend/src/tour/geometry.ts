@@ -94,3 +94,37 @@ export function belowListPlace(
   if (select) return { left: defaultPos.left, top: bottom(select) + Math.min(280, optionCount * 22 + 8) + 12 };
   return { left: defaultPos.left, top: defaultPos.top + 160 };
 }
+
+const overlaps = (a: Rect, b: Rect) =>
+  a.left < right(b) && b.left < right(a) && a.top < bottom(b) && b.top < bottom(a);
+
+/**
+ * A place for a card of `card` size 8 px inside the window that covers none
+ * of `avoid` (the most important first): `pos` itself when it is clear, else
+ * the first of below, above, right of and left of each rectangle that covers
+ * none of them; failing that the least important rectangle is given up, and
+ * so on. Without any such place, `pos` kept inside the window.
+ */
+export function clearOf(pos: { left: number; top: number }, card: Size, win: Size, avoid: readonly Rect[]): { left: number; top: number } {
+  const kept = keepInside(pos, card, win);
+  const fits = (p: { left: number; top: number }) =>
+    p.left >= 8 && p.top >= 8 && p.left + card.width <= win.width - 8 && p.top + card.height <= win.height - 8;
+  for (let n = avoid.length; n > 0; n--) {
+    const required = avoid.slice(0, n);
+    const clear = (p: { left: number; top: number }) => required.every((r) => !overlaps({ ...p, ...card }, r));
+    if (clear(kept)) return kept;
+    const around = required.flatMap((r) => {
+      const midLeft = r.left + (r.width - card.width) / 2;
+      const midTop = r.top + (r.height - card.height) / 2;
+      return [
+        { left: midLeft, top: bottom(r) + 8 },
+        { left: midLeft, top: r.top - 8 - card.height },
+        { left: right(r) + 8, top: midTop },
+        { left: r.left - 8 - card.width, top: midTop },
+      ].map((p) => keepInside(p, card, win));
+    });
+    const found = around.find((p) => fits(p) && clear(p));
+    if (found) return found;
+  }
+  return kept;
+}

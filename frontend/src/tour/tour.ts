@@ -5,7 +5,7 @@
 import type { BulkDialog } from "../bulk/bulk_dialog";
 import { closeDialog, openDialog } from "../shell/dialogs";
 import type { DemoSets } from "./demo_sets";
-import { abovePlace, belowListPlace, defaultPlace, keepInside, type Rect } from "./geometry";
+import { abovePlace, belowListPlace, clearOf, defaultPlace, type Rect } from "./geometry";
 import { Ghosts } from "./ghosts";
 import {
   clickAnimation,
@@ -328,10 +328,25 @@ export class Tour {
     } else {
       pos = this.defaultPosition(size, win, preview);
     }
-    const at = keepInside(pos, size, win);
+    const at = clearOf(pos, size, win, this.keptClear());
     const { card } = this.p.parts;
     card.style.left = `${Math.round(at.left)}px`;
     card.style.top = `${Math.round(at.top)}px`;
+  }
+
+  /**
+   * What the card must leave visible, the most important first: on the
+   * dialog screen the rows being filled, then the whole dialog; on step 11
+   * the paper list.
+   */
+  private keptClear(): Rect[] {
+    const { targets } = this.p;
+    if (document.body.classList.contains("tour-dialog-screen")) {
+      return [rectOf(targets.setPaperRows), rectOf(targets.bulkBox)].filter((r): r is Rect => r !== null);
+    }
+    const list = this.ghosts.listElement();
+    const shown = list ? rectOf(list) : null;
+    return shown ? [shown] : [];
   }
 
   private defaultPosition(

@@ -1,6 +1,6 @@
 // The spot around the tour's targets and the placement rules of its card.
 import { describe, expect, it } from "vitest";
-import { abovePlace, belowListPlace, defaultPlace, keepInside, spotRect } from "../../src/tour/geometry";
+import { abovePlace, belowListPlace, clearOf, defaultPlace, keepInside, spotRect } from "../../src/tour/geometry";
 
 const rect = (left: number, top: number, width: number, height: number) => ({ left, top, width, height });
 const card = { width: 420, height: 110 };
@@ -56,5 +56,36 @@ describe("card placement", () => {
     expect(keepInside({ left: -50, top: -3 }, card, win)).toEqual({ left: 8, top: 8 });
     expect(keepInside({ left: 1000, top: 760 }, card, win)).toEqual({ left: 772, top: 682 });
     expect(keepInside({ left: 100, top: 100 }, { width: 2000, height: 50 }, win)).toEqual({ left: 8, top: 100 });
+  });
+});
+
+describe("card kept clear", () => {
+  const small = { width: 1024, height: 600 };
+  const covers = (p: { left: number; top: number }, r: ReturnType<typeof rect>) =>
+    p.left < r.left + r.width && r.left < p.left + card.width && p.top < r.top + r.height && r.top < p.top + card.height;
+  const inWindow = (p: { left: number; top: number }, w: { width: number; height: number }) =>
+    p.left >= 8 && p.top >= 8 && p.left + card.width <= w.width - 8 && p.top + card.height <= w.height - 8;
+
+  it.each([
+    ["a clear place stays", { left: 20, top: 20 }, win, [rect(600, 300, 300, 200)], { left: 20, top: 20 }],
+    ["below the dialog when there is room", { left: 400, top: 300 }, win, [rect(300, 250, 600, 300)], { left: 390, top: 558 }],
+    ["above it when below is out of the window", { left: 400, top: 300 }, win, [rect(300, 200, 600, 560)], { left: 390, top: 82 }],
+  ])("%s", (_name, pos, w, avoid, want) => {
+    expect(clearOf(pos, card, w, avoid)).toEqual(want);
+  });
+
+  it("gives up the dialog before the rows being filled when the window is small", () => {
+    const rows = rect(200, 200, 620, 200);
+    const dialog = rect(150, 24, 724, 552); // nearly the whole 1024 x 600 window
+    const at = clearOf({ left: 300, top: 250 }, card, small, [rows, dialog]);
+    expect(inWindow(at, small)).toBe(true);
+    expect(covers(at, rows)).toBe(false);
+    // Nowhere is clear of both: the place covers the dialog, never the rows.
+    expect(covers(at, dialog)).toBe(true);
+  });
+
+  it("keeps the card inside the window when nothing is clear", () => {
+    const all = rect(0, 0, 1024, 600);
+    expect(clearOf({ left: 900, top: 550 }, card, small, [all])).toEqual(keepInside({ left: 900, top: 550 }, card, small));
   });
 });
