@@ -61,8 +61,9 @@ void RegisterSettingsOperations(App& app, OperationTable& ops) {
     if (text) app.servedFiles().AllowFilesNamedIn(*text);
     return text;
   });
-  ops.Add("KeepWork", [](std::string text) -> Status {
-    return KeepWork(KeptWorkFile(), text, std::time(nullptr));
+  ops.Add("KeepWork", [&app](std::string text) -> Status {
+    // Dropped files of the browser host go with the run: the kept work keeps copies.
+    return KeepWork(KeptWorkFile(), text, std::time(nullptr), app.transientSourceFolder());
   });
   // Given once per run: a second tab or a reloaded page starts from what it
   // has, and its own changes are kept from then on.

@@ -6,24 +6,35 @@
 #include "core/strings.h"
 #include "services/settings_document.h"
 #include "services/settings_files.h"
+#include "services/settings_uploads.h"
 
 namespace quarvel {
 
 std::string KeptWorkFile() { return JoinPath(UserStateDir(), "work.qrvx"); }
 
-Status KeepWork(const std::string& file, std::string_view text, std::time_t now) {
+Status KeepWork(const std::string& file, std::string_view text, std::time_t now,
+                const std::string& runFolder) {
   auto doc = ParseUISettingsDocument(TrimSpace(text));
   if (!doc) return Errorf("작업 상태를 저장하지 못했습니다: %w", {doc.error()});
   if (!doc->Kind.empty() && doc->Kind != kSettingsKind) {
     return Errorf("작업 상태를 저장하지 못했습니다: 설정 문서가 아닙니다 (kind=%s)", {doc->Kind});
   }
   FillSettingsDefaults(doc.value(), now);
-  auto content = FormatUISettingsDocument(doc.value());
-  if (!content) return Errorf("작업 상태를 저장하지 못했습니다: %w", {content.error()});
   Status folder = MakeDirAll(DirName(file), 0700);
   if (!folder) return Errorf("작업 상태를 저장하지 못했습니다: %w", {folder.error()});
+  auto kept = KeepRunFiles(doc->Sets, runFolder, file);
+  if (!kept) return Errorf("작업 상태를 저장하지 못했습니다: %w", {kept.error()});
+  doc->Sets = kept->sets;
+  auto content = FormatUISettingsDocument(doc.value());
+  if (!content) {
+    RemoveKeptRunFiles(*kept);
+    return Errorf("작업 상태를 저장하지 못했습니다: %w", {content.error()});
+  }
   Status written = WriteFileWhole(file, *content, /*syncToDisk=*/true);
-  if (!written) return Errorf("작업 상태를 저장하지 못했습니다: %w", {written.error()});
+  if (!written) {
+    RemoveKeptRunFiles(*kept);
+    return Errorf("작업 상태를 저장하지 못했습니다: %w", {written.error()});
+  }
   return Status::Ok();
 }
 

@@ -101,6 +101,37 @@ TEST_F(KeptWork, RefusedTextsLeaveTheKeptWorkAsItWas) {
   EXPECT_EQ(entries, 1);
 }
 
+// The browser host's dropped files go with its run; the kept work names
+// copies of them beside itself, which the next run finds.
+TEST_F(KeptWork, DroppedFilesOfTheRunAreKeptBesideTheWork) {
+  const std::string uploads = dir.File("run-uploads");
+  ASSERT_TRUE(MakeDirAll(uploads, 0700).ok());
+  const std::string dropped = uploads + "/책.pdf";
+  testing::WriteFixturePdf(dropped, {testing::PageOfMM(210, 297), testing::PageOfMM(20, 297)});
+  const std::string outside = dir.File("표지.pdf");
+  testing::WriteFixturePdf(outside, {testing::PageOfMM(210, 297), testing::PageOfMM(20, 297)});
+  app.setTransientSourceFolder(uploads);
+
+  // Kept twice while the user works: the same copy serves both times.
+  ASSERT_TRUE(Keep(TwoSets(dropped, outside)).ok());
+  auto keptAgain = Keep(TwoSets(dropped, outside));
+  ASSERT_TRUE(keptAgain.ok()) << keptAgain.error().message();
+  const std::string copies = tmp.statePath() + "/work_파일";
+  EXPECT_EQ(FolderEntries(copies), std::vector<std::string>{"책.pdf"});
+  RemoveTreeQuietly(uploads);  // the host closed
+  ASSERT_FALSE(FileExists(dropped));
+
+  App next{AppOptions{dir.File("config/quarvel.cfg")}};
+  auto r = next.Call("TakeKeptWork", Json::array());
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r.value()["missing"], Json::array());
+  const Json sets = Json::parse(r.value()["text"].get<std::string>())["sets"];
+  EXPECT_EQ(sets[0]["front"]["filePath"], copies + "/책.pdf");
+  EXPECT_EQ(sets[1]["spine"]["filePath"], copies + "/책.pdf");
+  EXPECT_EQ(sets[0]["spine"]["filePath"], outside);  // a file of its own place stays named there
+  EXPECT_TRUE(next.servedFiles().Allowed(copies + "/책.pdf"));
+}
+
 TEST_F(KeptWork, GivenOncePerRun) {
   ASSERT_TRUE(Keep(TwoSets(dir.File("a.pdf"), dir.File("b.pdf"))).ok());
   auto first = Take();
