@@ -36,7 +36,7 @@ Status OpenPDFCombinerIn(const std::string& exeDir, const ProgramStarter& start)
     }
     return Status::Ok();
   }
-  return Error(ErrorKind::kNotFound, "OstrelPDF.exe를 찾을 수 없습니다. Quarvel 실행 파일과 같은 폴더에 배치해 주세요");
+  return Error(ErrorKind::kNotFound, "Ostrel PDF 프로그램(OstrelPDF)을 찾을 수 없습니다. Quarvel 실행 파일과 같은 폴더에 두세요");
 }
 
 Status OpenPDFCombiner() {

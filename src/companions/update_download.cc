@@ -11,6 +11,7 @@
 #include "companions/updates.h"
 #include "core/files.h"
 #include "core/format.h"
+#include "core/system_error.h"
 #include "platform/http_errors.h"
 
 namespace quarvel {
@@ -71,7 +72,7 @@ Status downloadUpdateFile(const UpdateSettings& s, const std::string& url, const
     result = HttpStatusError(reply->status);
   }
   const bool created = file.get() >= 0;
-  if (created && ::close(file.Release()) != 0 && result.ok()) result = Error(std::strerror(errno));
+  if (created && ::close(file.Release()) != 0 && result.ok()) result = SystemError();
   if (!result) {
     // A part of an archive is of no use to anyone.
     if (created) RemoveQuietly(path);

@@ -273,7 +273,7 @@ Result<std::string> findSharedUpdater(const std::string& appDir) {
   for (const std::string& c : candidates) {
     if (isFile(c)) return c;
   }
-  return Error(ErrorKind::kNotFound, "공통 업데이터(OstrelUpdater.exe)를 찾을 수 없습니다.\n프로그램 폴더에 배치하세요");
+  return Error(ErrorKind::kNotFound, "공통 업데이터(OstrelUpdater)를 찾을 수 없습니다.\n프로그램 폴더에 두세요");
 }
 
 Result<std::string> fileSHA256Hex(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "core/system_error.h"
 
 namespace quarvel {
 namespace {
@@ -24,9 +25,7 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 
 // A failed system call; a path that is not there is told apart as notFound.
-Error OsError(int err = errno) {
-  return Error(err == ENOENT ? ErrorKind::kNotFound : ErrorKind::kFailed, std::strerror(err));
-}
+Error OsError(int err = errno) { return SystemError(err); }
 Error NotRegular() { return Error("일반 파일이 아닙니다"); }
 
 FileFacts FactsOf(const struct stat& st) {

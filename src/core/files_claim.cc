@@ -11,6 +11,7 @@
 #include "core/encoding.h"
 #include "core/files_registry.h"
 #include "core/paths.h"
+#include "core/system_error.h"
 
 namespace quarvel {
 namespace {
@@ -44,11 +45,11 @@ Result<std::optional<NameClaim>> NameClaim::Take(const std::string& path) {
       err = errno;
       return raw >= 0;
     });
-    if (raw < 0) return Error(std::strerror(err));
+    if (raw < 0) return SystemError(err);
     UniqueFd fd(raw);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return std::optional<NameClaim>{};
-      return Error(std::strerror(errno));
+      return SystemError();
     }
     if (StillNamed(fd.get(), file)) return std::optional<NameClaim>{NameClaim(file, std::move(fd))};
   }

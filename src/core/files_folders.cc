@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/paths.h"
+#include "core/system_error.h"
 
 namespace quarvel {
 
@@ -36,7 +37,7 @@ Status MakeDirAll(const std::string& dir, mode_t mode) {
 
 Result<std::string> CreateUniqueFolder(const std::string& dir, const std::string& prefix) {
   std::string pattern = JoinPath(dir, prefix + "XXXXXX");
-  if (!::mkdtemp(pattern.data())) return Error(std::strerror(errno));
+  if (!::mkdtemp(pattern.data())) return SystemError();
   return pattern;
 }
 

@@ -10,16 +10,13 @@
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/system_error.h"
 
 namespace quarvel {
 namespace {
 
 // As many links as the kernel itself follows in one path (MAXSYMLINKS).
 constexpr int kMaxLinkHops = 40;
-
-Error SystemError(int err) {
-  return Error(err == ENOENT ? ErrorKind::kNotFound : ErrorKind::kFailed, std::strerror(err));
-}
 
 }  // namespace
 

@@ -14,11 +14,12 @@
 #include "core/files_registry.h"
 #include "core/paths.h"
 #include "core/process_temp.h"
+#include "core/system_error.h"
 
 namespace quarvel {
 namespace {
 
-Error OsError(int err = errno) { return Error(std::strerror(err)); }
+Error OsError(int err = errno) { return SystemError(err); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "core/process_temp.h"
 #include "core/sibling_file.h"
 #include "core/strings.h"
+#include "core/system_error.h"
 #include "cover/cover_form.h"
 
 namespace quarvel {
@@ -237,7 +238,7 @@ Result<std::string> writeCoverFileBytes(const std::string& path, std::string_vie
         while (!bytes.empty()) {
           ssize_t n = ::write(fd, bytes.data(), bytes.size());
           if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) return Error(std::strerror(n < 0 ? errno : ENOSPC));
+          if (n <= 0) return SystemError(n < 0 ? errno : ENOSPC);
           bytes.remove_prefix(static_cast<size_t>(n));
         }
         return Status::Ok();

@@ -155,8 +155,8 @@ PageTemplate PageImporter::Import(const std::string& path, int pageNo) {
     QPDF& src = source(path);
     const std::vector<QPDFPageObjectHelper>& pages = pagesOf(src);
     if (pageNo < 1 || static_cast<size_t>(pageNo) > pages.size()) {
-      throw std::runtime_error("page " + std::to_string(pageNo) + " is out of range (" +
-                               std::to_string(pages.size()) + " pages)");
+      throw std::runtime_error("PDF에 " + std::to_string(pageNo) + "페이지가 없습니다 (모두 " +
+                               std::to_string(pages.size()) + "페이지)");
     }
     QPDFPageObjectHelper page = pages[static_cast<size_t>(pageNo - 1)];
     Box box = ReadMediaBox(page);

@@ -260,7 +260,7 @@ Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>
     w.write();
     return Status::Ok();
   } catch (const std::exception& e) {
-    return Error(e.what());
+    return Errorf("표지 PDF를 쓰지 못했습니다: %w", {Error(e.what())});
   }
 }
 

@@ -49,7 +49,7 @@ Result<std::vector<PdfPageBoundary>> readPdfPageBoundaries(const std::string& pa
   } catch (const pdf::DecodeLimitExceeded& e) {
     return pdf::ObjectStreamTooLargeError(path, e.limit());
   } catch (const std::exception& e) {
-    return Error(e.what());
+    return Errorf("PDF 페이지 정보를 읽지 못했습니다: %w", {Error(e.what())});
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "core/system_error.h"
+
 namespace quarvel {
 
 Status StartDetached(const std::string& path, const std::vector<std::string>& args,
@@ -40,7 +42,7 @@ Status StartDetached(const std::string& path, const std::vector<std::string>& ar
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return Error(std::strerror(rc));
+  if (rc != 0) return SystemError(rc);
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return Status::Ok();
 }

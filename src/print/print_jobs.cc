@@ -35,7 +35,7 @@ Result<int> countPages(const std::string& path) {
     auto pdf = pdf::OpenQpdf(path);
     return static_cast<int>(pdf->getAllPages().size());
   } catch (const std::exception& e) {
-    return Error(e.what());
+    return Errorf("PDF의 페이지 수를 읽지 못했습니다: %w", {Error(e.what())});
   }
 }
 

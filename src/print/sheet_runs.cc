@@ -116,14 +116,14 @@ void writeRun(QPDF& src, const std::vector<QPDFPageObjectHelper>& pages, const S
 
 Status writeRunFiles(const std::string& source, const std::vector<SheetRun>& runs,
                      const std::vector<std::string>& targets) {
-  if (runs.size() != targets.size()) return Error("runs and targets differ in number");
+  if (runs.size() != targets.size()) return Error("인쇄할 묶음과 파일의 수가 다릅니다");
   try {
     auto src = pdf::OpenQpdf(source);
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*src).getAllPages();
     for (size_t i = 0; i < runs.size(); ++i) writeRun(*src, pages, runs[i], targets[i]);
     return Status::Ok();
   } catch (const std::exception& e) {
-    return Error(e.what());
+    return Errorf("인쇄할 PDF를 나누지 못했습니다: %w", {Error(e.what())});
   }
 }
 

@@ -497,7 +497,7 @@ TEST_F(OpenCombinerTest, TheWorkingDirectoryCountsExceptForTheLastName) {
   std::filesystem::current_path(saved);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(),
-            "OstrelPDF.exe를 찾을 수 없습니다. Quarvel 실행 파일과 같은 폴더에 배치해 주세요");
+            "Ostrel PDF 프로그램(OstrelPDF)을 찾을 수 없습니다. Quarvel 실행 파일과 같은 폴더에 두세요");
   ASSERT_TRUE(found.ok());
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, dir.File("build/bin/Ostrel_PDF")) << "made absolute before the change of folder";

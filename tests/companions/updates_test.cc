@@ -587,7 +587,7 @@ TEST_F(UpdateTest, InstallationStopsEarlyWithTheFirstProblem) {
   std::filesystem::remove(appDir.File("ostrel-updater"));
   Status noUpdater = DownloadAndStartUpdate(s, host);
   ASSERT_FALSE(noUpdater.ok());
-  EXPECT_EQ(noUpdater.error().message(), "공통 업데이터(OstrelUpdater.exe)를 찾을 수 없습니다.\n프로그램 폴더에 배치하세요");
+  EXPECT_EQ(noUpdater.error().message(), "공통 업데이터(OstrelUpdater)를 찾을 수 없습니다.\n프로그램 폴더에 두세요");
   std::ofstream(appDir.File("brisk-updater")) << "";
   ASSERT_TRUE(DownloadAndStartUpdate(s, host).ok());
   EXPECT_EQ(startedPath, appDir.File("brisk-updater"));
