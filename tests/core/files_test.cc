@@ -54,8 +54,8 @@ TEST(FileRoom, ReadingRefusesWhatIsNotARegularFile) {
       {fifo, "일반 파일이 아닙니다", ErrorKind::kFailed},
       {"/dev/zero", "일반 파일이 아닙니다", ErrorKind::kFailed},
       {dir.path(), "일반 파일이 아닙니다", ErrorKind::kFailed},
-      {dir.File("missing"), "No such file or directory", ErrorKind::kNotFound},
-      {dir.File("missing/below"), "No such file or directory", ErrorKind::kNotFound},
+      {dir.File("missing"), "파일이나 폴더가 없습니다 (No such file or directory)", ErrorKind::kNotFound},
+      {dir.File("missing/below"), "파일이나 폴더가 없습니다 (No such file or directory)", ErrorKind::kNotFound},
   };
   auto started = std::chrono::steady_clock::now();
   for (const Case& c : cases) {
@@ -299,7 +299,7 @@ TEST(FileRoom, OpenForReadingDoesNotWaitAndTellsWhatItOpened) {
   EXPECT_EQ(::fcntl(opened->get(), F_GETFL) & O_NONBLOCK, 0);
   EXPECT_FALSE(SetBlocking(-1).ok());
 
-  EXPECT_EQ(OpenForReading(dir.File("missing")).error().message(), "No such file or directory");
+  EXPECT_EQ(OpenForReading(dir.File("missing")).error().message(), "파일이나 폴더가 없습니다 (No such file or directory)");
   ASSERT_TRUE(WriteFileWhole(dir.File("f"), "x").ok());
   ASSERT_EQ(::symlink("f", dir.File("link").c_str()), 0);
   EXPECT_TRUE(OpenForReading(dir.File("link")).ok());
@@ -336,7 +336,7 @@ TEST(FileRoom, FolderFilesAndRemoveFile) {
 
   ASSERT_TRUE(RemoveFile(dir.File("a")).ok());
   EXPECT_FALSE(FileExists(dir.File("a")));
-  EXPECT_EQ(RemoveFile(dir.File("a")).error().message(), "No such file or directory");
+  EXPECT_EQ(RemoveFile(dir.File("a")).error().message(), "파일이나 폴더가 없습니다 (No such file or directory)");
   EXPECT_FALSE(RemoveFile(dir.File("sub")).ok());
   EXPECT_TRUE(IsDirectory(dir.File("sub")));
 

@@ -239,7 +239,7 @@ TEST(WriteCoverFileBytes, UnwritableTargetsFailWithTheSystemMessage) {
   // A folder that does not exist.
   auto missing = writeCoverFileBytes(dir.File("no/such/c.pdf"), "x");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message(), std::string("표지 파일 저장 실패: ") + std::strerror(ENOENT));
+  EXPECT_EQ(missing.error().message(), "표지 파일 저장 실패: 파일이나 폴더가 없습니다 (No such file or directory)");
   // Nothing half-written is left behind.
   auto left = testing::RunCommand({"ls", "-A", dir.path()});
   EXPECT_EQ(left.out, "d.pdf\n");

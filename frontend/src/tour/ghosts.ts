@@ -267,8 +267,17 @@ export class Ghosts {
   private layoutList(select: HTMLSelectElement): void {
     if (!this.list) return;
     const r = select.getBoundingClientRect();
-    place(this.list, r.left, r.bottom + 2);
-    this.list.style.minWidth = `${Math.max(148, Math.round(r.width))}px`;
-    this.list.style.maxHeight = "280px";
+    // Under the select as a real list opens, never past the window's edges.
+    const width = Math.max(148, Math.round(r.width));
+    const height = Math.min(280, this.list.scrollHeight || 280);
+    const below = window.innerHeight - 8 - (r.bottom + 2);
+    const above = r.top - 2 - 8;
+    const down = below >= height || below >= above;
+    const room = Math.max(44, Math.min(height, down ? below : above));
+    const left = Math.max(8, Math.min(r.left, window.innerWidth - 8 - width));
+    place(this.list, left, down ? r.bottom + 2 : r.top - 2 - room);
+    this.list.style.minWidth = `${width}px`;
+    this.list.style.maxHeight = `${room}px`;
+    this.list.style.overflowY = room < height ? "auto" : "hidden";
   }
 }

@@ -5,7 +5,7 @@
 import type { BulkDialog } from "../bulk/bulk_dialog";
 import { closeDialog, openDialog } from "../shell/dialogs";
 import type { DemoSets } from "./demo_sets";
-import { abovePlace, belowListPlace, clearOf, defaultPlace, type Rect } from "./geometry";
+import { abovePlace, belowListPlace, clearOf, defaultPlace, spotRect, type Rect } from "./geometry";
 import { Ghosts } from "./ghosts";
 import {
   clickAnimation,
@@ -336,13 +336,14 @@ export class Tour {
 
   /**
    * What the card must leave visible, the most important first: on the
-   * dialog screen the rows being filled, then the whole dialog; on step 11
-   * the paper list.
+   * dialog screen the rows being filled (or their list while it has none),
+   * then the whole dialog; on step 11 the paper list.
    */
   private keptClear(): Rect[] {
     const { targets } = this.p;
     if (document.body.classList.contains("tour-dialog-screen")) {
-      return [rectOf(targets.setPaperRows), rectOf(targets.bulkBox)].filter((r): r is Rect => r !== null);
+      const rows = spotRect([...targets.setPaperRows.querySelectorAll(".bulk-row")].map(rectOf).filter((r): r is Rect => r !== null), 0);
+      return [rows ?? rectOf(targets.setPaperRows), rectOf(targets.bulkBox)].filter((r): r is Rect => r !== null);
     }
     const list = this.ghosts.listElement();
     const shown = list ? rectOf(list) : null;
