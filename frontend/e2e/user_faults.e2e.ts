@@ -179,7 +179,7 @@ describe("tour at small windows", () => {
     await expect.poll(async () => {
       const card = await boxOf(page, "#tourCard");
       const rows = await page.evaluate(() => {
-        const boxes = [...document.querySelectorAll("#setPaperRows .bulk-row")].map((r) => r.getBoundingClientRect());
+        const boxes = [...document.querySelectorAll("#setPaperRows .bulk-row")].map((r) => r.getBoundingClientRect()).filter((b) => b.width > 1 && b.height > 1);
         return { left: Math.min(...boxes.map((b) => b.left)), top: Math.min(...boxes.map((b) => b.top)), right: Math.max(...boxes.map((b) => b.right)), bottom: Math.max(...boxes.map((b) => b.bottom)) };
       });
       return [insideWindow(card, width, height), overlap(card, rows)];

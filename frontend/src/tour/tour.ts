@@ -182,6 +182,8 @@ export class Tour {
         revealInArea(targets.previewArea, els);
         this.lastSpot = { targets: els, margin };
         highlight(parts, els, margin);
+        // What the card must leave visible may have changed (rows added to the dialog).
+        this.placeCard();
       },
       point: (el, fx, fy) => {
         if (this.current(token)) pointAt(parts, el, fx, fy);
