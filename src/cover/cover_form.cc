@@ -4,16 +4,52 @@
 
 namespace quarvel {
 
+namespace {
+
+constexpr CoverForm kForms[] = {CoverForm::Plain, CoverForm::Flaps, CoverForm::Case,
+                                CoverForm::Jacket};
+
+}  // namespace
+
 CoverForm CoverFormOf(const CoverParams& params) {
-  return params.CoverForm == "flaps" ? CoverForm::Flaps : CoverForm::Plain;
+  for (CoverForm form : kForms) {
+    if (params.CoverForm == CoverFormKey(form)) return form;
+  }
+  return CoverForm::Plain;
 }
 
-std::string CoverFormNameWord(CoverForm form) { return form == CoverForm::Flaps ? "날개_" : ""; }
+const char* CoverFormKey(CoverForm form) {
+  switch (form) {
+    case CoverForm::Flaps: return "flaps";
+    case CoverForm::Case: return "case";
+    case CoverForm::Jacket: return "jacket";
+    default: return "plain";
+  }
+}
+
+bool HasFlaps(CoverForm form) { return form == CoverForm::Flaps || form == CoverForm::Jacket; }
+
+std::string CoverFormNameWord(CoverForm form) {
+  switch (form) {
+    case CoverForm::Flaps: return "날개_";
+    case CoverForm::Case: return "양장_";
+    case CoverForm::Jacket: return "자켓_";
+    default: return "";
+  }
+}
 
 Status CheckCoverForm(const CoverParams& params) {
-  if (params.CoverForm != "plain" && params.CoverForm != "flaps") {
-    return Errorf("표지 요청의 \"coverForm\" 값을 알 수 없습니다: %s (plain, flaps 중 하나)",
-                  {params.CoverForm});
+  bool known = false;
+  for (CoverForm form : kForms) known = known || params.CoverForm == CoverFormKey(form);
+  if (!known) {
+    return Errorf(
+        "표지 요청의 \"coverForm\" 값을 알 수 없습니다: %s (plain, flaps, case, jacket 중 하나)",
+        {params.CoverForm});
+  }
+  // The turn-in carries the case's outer bleed: a narrower one leaves none to fold.
+  if (CoverFormOf(params) == CoverForm::Case && params.TurnInMM < params.Bleed) {
+    return Errorf("표지 요청의 \"turnInMM\" 값(%v)이 도련(%v)보다 작습니다: 싸개 접힘은 도련보다 넓어야 합니다",
+                  {params.TurnInMM, params.Bleed});
   }
   const size_t sets = CompleteSets(params);
   for (size_t set = 0; set < sets; ++set) {

@@ -67,6 +67,12 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("flapFrontMM", c.FlapFrontMM);
   field("flapBackMM", c.FlapBackMM);
   field("flapPages", c.FlapPages);
+  field("boardMM", c.BoardMM);
+  field("squareMM", c.SquareMM);
+  field("jointMM", c.JointMM);
+  field("turnInMM", c.TurnInMM);
+  field("spineExtraMM", c.SpineExtraMM);
+  field("easeMM", c.EaseMM);
   field("paperWidth", c.PaperWidth);
   field("paperHeight", c.PaperHeight);
   field("topMargin", c.TopMargin);

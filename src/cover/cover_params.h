@@ -83,6 +83,14 @@ struct CoverParams {
   double FlapBackMM = 0;   // the back flap's trim width; 0: no back flap
   // Pairs by set index: front flap, back flap; a missing or empty item is a white flap.
   std::vector<CoverPageItem> FlapPages;
+  // The case wrap ("case") and the dust jacket sized to it ("jacket"), job
+  // wide, millimetres (cover/case_form.h).
+  double BoardMM = 2.5;       // board thickness
+  double SquareMM = 3;        // board overhang at head, foot and fore-edge
+  double JointMM = 8;         // the groove between a board and the spine board
+  double TurnInMM = 15;       // the wrap round the board edges
+  double SpineExtraMM = 0;    // added to the spine board
+  double EaseMM = 1;          // the jacket's spine ease on each side
   double PaperWidth = 0;
   double PaperHeight = 0;
   double TopMargin = 0;

@@ -34,11 +34,11 @@ const CoverPageItem& SetItem(const CoverParams& params, size_t set, Slot slot);
 CoverPageItem& SetItem(CoverParams& params, size_t set, Slot slot);
 
 // Calls `visit` with every page item the cover draws from: the sets' pages,
-// then, in the flaps form, the flap pages.
+// then, in a form with flaps, the flap pages.
 template <class Params, class Visit>
 void ForEachPageItem(Params& params, Visit&& visit) {
   for (auto& item : params.CoverPages) visit(item);
-  if (CoverFormOf(params) != CoverForm::Flaps) return;
+  if (!HasFlaps(CoverFormOf(params))) return;
   for (auto& item : params.FlapPages) visit(item);
 }
 

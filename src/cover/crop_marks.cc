@@ -31,6 +31,12 @@ std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in) {
     lines.push_back({t.leftTrimX - reach, y, t.leftTrimX - in.gap, y});
     lines.push_back({t.rightTrimX + in.gap, y, t.rightTrimX + reach, y});
   }
+  for (double d : in.headFolds) {
+    for (double y : {t.topTrimY + d, t.bottomTrimY - d}) {
+      lines.push_back({t.leftTrimX - reach, y, t.leftTrimX - in.gap, y});
+      lines.push_back({t.rightTrimX + in.gap, y, t.rightTrimX + reach, y});
+    }
+  }
   return lines;
 }
 

@@ -19,6 +19,9 @@ struct CropMarkInputs {
   double markLen = 0;          // length of each mark
   double bleed = 0;            // the outer bleed
   double markWidth = 0.5;      // line width
+  // Folds across the row this far inside the top and bottom trim lines (a
+  // case's head and foot turn-ins): marked left and right of the cover.
+  std::vector<double> headFolds;
 };
 
 // The cut and fold lines of one sheet (points): where the marks point and
@@ -38,7 +41,8 @@ struct LineSegment {
 
 // The marks, in drawing order: at the left trim, each fold and the right trim
 // one above and one below the cover, and at the top and bottom trim lines one
-// left and one right of it (twelve for back | spine | front).
+// left and one right of it (twelve for back | spine | front), then one left
+// and one right of each head and foot fold.
 std::vector<LineSegment> cropMarkSegments(const CropMarkInputs& in);
 
 // Draws `lines` in the registration colour, `width` points wide, on the current sheet.

@@ -52,7 +52,9 @@ size_t CoverTailStart(const std::string& stem) {
   std::vector<std::string> openings{"_(", "_세트"};
   for (const char* kind : {"표지", "템플릿"}) {
     openings.push_back(std::string("_") + kind + "(");
-    openings.push_back("_" + CoverFormNameWord(CoverForm::Flaps) + kind + "(");
+    for (CoverForm form : {CoverForm::Flaps, CoverForm::Case, CoverForm::Jacket}) {
+      openings.push_back("_" + CoverFormNameWord(form) + kind + "(");
+    }
   }
   for (const std::string& opening : openings) {
     const size_t at = stem.rfind(opening);

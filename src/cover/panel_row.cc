@@ -1,5 +1,6 @@
 #include "cover/panel_row.h"
 
+#include "cover/case_row.h"
 #include "cover/cover_form.h"
 #include "cover/sheet_geometry.h"
 
@@ -7,6 +8,8 @@ namespace quarvel {
 namespace {
 
 constexpr double k = kPointsPerMM;
+
+}  // namespace
 
 SlotPage PageOf(const CoverParams& params, size_t set, Slot slot,
                 const std::optional<PageSizeMM>& size) {
@@ -28,6 +31,8 @@ SlotPage PageOf(const CoverParams& params, size_t set, Slot slot,
   return p;
 }
 
+namespace {
+
 // A front or back face with the bleed cut at its spine side and, when a flap
 // folds there, at its outer side too.
 RowPanel Face(Slot kind, size_t item, const SlotPage& page, double bleed, bool flapOutside) {
@@ -45,7 +50,8 @@ RowPanel Face(Slot kind, size_t item, const SlotPage& page, double bleed, bool f
   return p;
 }
 
-// A flap: its trim width and its outer bleed; the page's fold-side bleed is cut.
+}  // namespace
+
 RowPanel Flap(Slot kind, size_t item, const SlotPage& page, double flapWidth, double bleed,
               double height) {
   RowPanel p;
@@ -58,8 +64,6 @@ RowPanel Flap(Slot kind, size_t item, const SlotPage& page, double flapWidth, do
   if (kind == Slot::FrontFlap) p.pageShift = CutBleed(bleed, page.placedWidth());
   return p;
 }
-
-}  // namespace
 
 double PanelRow::width() const {
   double w = 0;
@@ -76,6 +80,10 @@ double CutBleed(double bleed, double width) {
 
 PanelRow PanelRowFor(const CoverParams& params, size_t set, const SetPageSizes& sizes,
                      const SheetSettings& s) {
+  const CoverForm form = CoverFormOf(params);
+  if (form == CoverForm::Case || form == CoverForm::Jacket) {
+    return CaseRowFor(params, set, sizes, s, form);
+  }
   const bool spread = SetItem(params, set, Slot::Front).Spread;
   const bool flaps = CoverFormOf(params) == CoverForm::Flaps;
   const double flapBack = flaps ? params.FlapBackMM * k : 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/format.h"
+#include "cover/case_form.h"
 #include "cover/cover_form.h"
 #include "cover/set_barcodes.h"
 #include "cover/sheet_geometry.h"
@@ -75,7 +76,13 @@ Status CheckCoverParams(const CoverParams& p) {
       .Check("rotate2", p.Rotate2, -kMaxTurn, kMaxTurn)
       .Check("rotate3", p.Rotate3, -kMaxTurn, kMaxTurn)
       .Check("flapFrontMM", p.FlapFrontMM, 0, kMaxFlapMM)
-      .Check("flapBackMM", p.FlapBackMM, 0, kMaxFlapMM);
+      .Check("flapBackMM", p.FlapBackMM, 0, kMaxFlapMM)
+      .Check("boardMM", p.BoardMM, 0, kMaxBoardMM)
+      .Check("squareMM", p.SquareMM, 0, kMaxSquareMM)
+      .Check("jointMM", p.JointMM, 0, kMaxJointMM)
+      .Check("turnInMM", p.TurnInMM, 0, kMaxTurnInMM)
+      .Check("spineExtraMM", p.SpineExtraMM, 0, kMaxSpineExtraMM)
+      .Check("easeMM", p.EaseMM, 0, kMaxEaseMM);
   c.Check("templateTrimWidthMM", p.TemplateTrimWidthMM, 0, kMaxSize)
       .Check("templateTrimHeightMM", p.TemplateTrimHeightMM, 0, kMaxSize);
   auto items = [&](const char* list, const std::vector<CoverPageItem>& pages) {

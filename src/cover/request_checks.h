@@ -35,6 +35,8 @@ std::string PageSizeProblem(double widthPt, double heightPt);
 //   rotations in degrees or quarter-turn codes         -3600 .. 3600
 //   coverPages[i].pageNo                                 0 .. 100000
 //   flapFrontMM, flapBackMM                              0 .. 300
+//   boardMM, squareMM, jointMM, turnInMM                 0 .. 10, 20, 30, 40
+//   spineExtraMM, easeMM                                 0 .. 50, 10
 //   (flapPages[i] as coverPages[i]); then the form (CheckCoverForm) and the
 //   barcodes (CheckSetBarcodes)
 Status CheckCoverParams(const CoverParams& params);

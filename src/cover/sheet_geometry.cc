@@ -21,19 +21,22 @@ Rect FromBox(const pdf::Box& b) { return Rect{b.x, b.y, b.w, b.h}; }
 Panel PlacePanel(const SheetSettings& s, const RowPanel& r, double x, double y) {
   Panel p;
   p.kind = r.kind;
+  p.part = r.part;
   p.item = r.item;
   p.empty = r.page.empty && !r.covered;
   p.covered = r.covered;
   p.rect = Rect{x, y, r.width, r.height};
-  p.clip = p.rect;
+  p.clip = Rect{x - r.clipBefore, y, r.width + r.clipBefore + r.clipAfter, r.height};
   const bool face = r.kind == Slot::Front || r.kind == Slot::Back;
-  if (face && s.usePageCrop) {
+  // The page crop trims a face of its own size; a board's page is the case's.
+  if (face && s.usePageCrop && r.clipBefore == 0 && r.clipAfter == 0) {
     if (s.cropWidth > 0 && p.clip.w > s.cropWidth) p.clip.w = s.cropWidth;
     if (s.cropHeight > 0 && p.clip.h > s.cropHeight) p.clip.h = s.cropHeight;
   }
   if (r.covered || !r.page.drawable() || !(r.width > 0) || !(r.height > 0)) return p;
   const double tw = r.page.placedWidth(), th = r.page.placedHeight();
-  const Rect at = r.centred ? Rect{x + (r.width - tw) * 0.5, y + (r.height - th) * 0.5, tw, th}
+  const Rect at = r.centred ? Rect{x + (r.width - tw) * 0.5 + r.centreShift,
+                                   y + (r.height - th) * 0.5, tw, th}
                             : Rect{x - r.pageShift, y, tw, th};
   p.page = PlacedPageBox{at, r.page.turns, r.page.width, r.page.height};
   return p;
@@ -130,7 +133,7 @@ SetPageSizes ReadSetPageSizes(const CoverParams& params, size_t set, PageSizeLoo
     return sizes.SizeOf(item);
   };
   SetPageSizes out{size(Slot::Front), size(Slot::Spine), size(Slot::Back), {}, {}};
-  if (CoverFormOf(params) == CoverForm::Flaps) {
+  if (HasFlaps(CoverFormOf(params))) {
     out.frontFlap = size(Slot::FrontFlap);
     out.backFlap = size(Slot::BackFlap);
   }
@@ -148,6 +151,8 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
   l.set = set;
   l.form = CoverFormOf(params);
   CropMarkInputs lines{g.left, {}, g.top, row.coverHeight, s.gap, s.markLen, s.bleed, s.markWidth};
+  lines.headFolds = row.headFolds;
+  l.caseMeasures = row.caseMeasures;
   double x = g.left;
   for (const RowPanel& r : row.panels) {
     const bool spine = r.kind == Slot::Spine;
@@ -160,13 +165,25 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
 
   const TrimLines t = trimLinesFor(lines);
   for (double fold : t.folds) l.folds.push_back({fold, t.topTrimY, fold, t.bottomTrimY});
+  for (double d : row.headFolds) {
+    for (double y : {t.topTrimY + d, t.bottomTrimY - d}) {
+      l.folds.push_back({t.leftTrimX, y, t.rightTrimX, y});
+    }
+  }
+  if (l.form == CoverForm::Case && row.caseMeasures) {
+    l.cornerCuts = CornerCuts(t.leftTrimX, t.topTrimY, t.rightTrimX, t.bottomTrimY,
+                              row.caseMeasures->turnIn * k, row.caseMeasures->board * k);
+  }
   // Each panel's trim: its slot between the outer trim lines, at trim height.
   for (Panel& p : l.panels) {
     const double x0 = std::max(p.trim.x, t.leftTrimX);
     const double x1 = std::min(p.trim.x + p.trim.w, t.rightTrimX);
     p.trim = Rect{x0, t.topTrimY, std::max(0.0, x1 - x0), t.bottomTrimY - t.topTrimY};
   }
-  if (s.useCropMark) l.marks = cropMarkSegments(lines);
+  if (s.useCropMark) {
+    l.marks = cropMarkSegments(lines);
+    l.marks.insert(l.marks.end(), l.cornerCuts.begin(), l.cornerCuts.end());
+  }
   l.markWidthPt = s.markWidth;
   if (auto boxes = sheetBoxesFor(lines, g.sheetWidth, g.sheetHeight)) {
     l.trimBox = FromBox(boxes->trim);
@@ -194,7 +211,7 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
     l.spread->clip = Scaled(l.spread->clip, mm);
     if (l.spread->page) ScaleBox(*l.spread->page, mm);
   }
-  for (auto* segments : {&l.folds, &l.marks}) {
+  for (auto* segments : {&l.folds, &l.marks, &l.cornerCuts}) {
     for (LineSegment& m : *segments) m = LineSegment{m.x1 * mm, m.y1 * mm, m.x2 * mm, m.y2 * mm};
   }
   if (l.trimBox) l.trimBox = Scaled(*l.trimBox, mm);
@@ -206,7 +223,7 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
 
 const Panel* FindPanel(const SheetLayout& layout, Slot slot) {
   for (const Panel& p : layout.panels) {
-    if (p.kind == slot) return &p;
+    if (p.kind == slot && p.part == PanelPart::Page) return &p;
   }
   return nullptr;
 }

@@ -64,9 +64,10 @@ struct PlacedPageBox {
 
 struct Panel {
   Slot kind = Slot::Back;
+  PanelPart part = PanelPart::Page;  // a case's turn-in or joint: part of the face of `kind`
   size_t item = 0;   // index in CoverPages (in FlapPages for a flap)
   Rect rect;         // the slot on the sheet (the spine's with its offset)
-  Rect clip;         // what of the page shows
+  Rect clip;         // what of the page shows (a case's board: with its turn-ins and joint)
   Rect trim;         // the panel's part of the trim box: between its folds or trim lines
   std::optional<PlacedPageBox> page;  // none when nothing is drawn
   bool empty = false;    // an empty item: the slot is filled white
@@ -95,7 +96,10 @@ struct SheetLayout {
   std::optional<Rect> trimBox, bleedBox;  // as written: clipped to the sheet
   std::vector<Panel> panels;              // the form's panel row, left to right
   std::optional<PlacedSpread> spread;     // over every panel
-  std::vector<LineSegment> folds;         // where two panels meet, trim height
+  std::vector<LineSegment> folds;         // where two panels meet, trim height; a case's
+                                          // head and foot turn-in folds, trim width
+  std::vector<LineSegment> cornerCuts;    // a case's 45-degree corner cuts
+  std::optional<CaseMeasures> caseMeasures;  // case and jacket: the measures the row was built of
   std::vector<LineSegment> marks;         // crop and fold marks as drawn
   std::optional<PlacedBarcode> barcode;   // on the back panel
   double markWidthPt = 0.5;
@@ -110,7 +114,8 @@ SetPageSizes ReadSetPageSizes(const CoverParams& params, size_t set, PageSizeLoo
 // The layout of set `set` (a complete set of `params`).
 SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSizes& sizes);
 
-// The panel of `slot`; the first panel when the form has none of that kind.
+// The panel of `slot` (a page's panel: a case's board, not its turn-in or
+// joint); the first panel when the form has none of that kind.
 const Panel& PanelOf(const SheetLayout& layout, Slot slot);
 const Panel* FindPanel(const SheetLayout& layout, Slot slot);
 

@@ -163,7 +163,7 @@ Status DrawSheet(pdf::SheetWriter& sheet, BarcodeForms& barcodes, const SheetLay
 // Lays out and draws set `set` on a new sheet.
 Status ComposeSheet(pdf::SheetWriter& sheet, pdf::PageImporter& importer, BarcodeForms& barcodes,
                     const CoverParams& params, size_t set) {
-  const bool flaps = CoverFormOf(params) == CoverForm::Flaps;
+  const bool flaps = HasFlaps(CoverFormOf(params));
   std::map<Slot, SetPage> loaded;
   for (Slot slot : {Slot::Front, Slot::Spine, Slot::Back, Slot::FrontFlap, Slot::BackFlap}) {
     if (IsFlap(slot) && !flaps) continue;

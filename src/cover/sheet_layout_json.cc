@@ -26,6 +26,14 @@ Json Segments(const std::vector<LineSegment>& lines) {
   return out;
 }
 
+const char* PartKey(PanelPart part) {
+  switch (part) {
+    case PanelPart::TurnIn: return "turnIn";
+    case PanelPart::Joint: return "joint";
+    default: return "page";
+  }
+}
+
 Json PanelJson(const Panel& p) {
   Json page = nullptr;
   if (p.page) {
@@ -34,7 +42,16 @@ Json PanelJson(const Panel& p) {
   }
   return Json{{"kind", SlotKey(p.kind)}, {"item", p.item},   {"rect", RectJson(p.rect)},
               {"clip", RectJson(p.clip)}, {"page", page},    {"empty", p.empty},
-              {"trim", RectJson(p.trim)}, {"covered", p.covered}};
+              {"trim", RectJson(p.trim)}, {"covered", p.covered},
+              {"part", PartKey(p.part)}};
+}
+
+Json CaseJson(const std::optional<CaseMeasures>& c) {
+  if (!c) return nullptr;
+  return Json{{"blockWidthMM", MM(c->blockWidth)}, {"blockHeightMM", MM(c->blockHeight)},
+              {"thicknessMM", MM(c->thickness)},   {"boardWidthMM", MM(c->boardWidth)},
+              {"boardHeightMM", MM(c->boardHeight)}, {"spineBoardMM", MM(c->spineBoard)},
+              {"jointMM", MM(c->joint)},           {"turnInMM", MM(c->turnIn)}};
 }
 
 Json SpreadJson(const std::optional<PlacedSpread>& s) {
@@ -58,13 +75,15 @@ Json EncodeJson(const SheetLayout& l) {
   Json panels = Json::array();
   for (const Panel& p : l.panels) panels.push_back(PanelJson(p));
   return Json{{"sheet", {{"widthMM", MM(l.widthMM)}, {"heightMM", MM(l.heightMM)}}},
-              {"form", l.form == CoverForm::Flaps ? "flaps" : "plain"},
+              {"form", CoverFormKey(l.form)},
               {"spread", SpreadJson(l.spread)},
               {"trimBox", OptionalRect(l.trimBox)},
               {"bleedBox", OptionalRect(l.bleedBox)},
               {"panels", panels},
               {"folds", Segments(l.folds)},
               {"marks", Segments(l.marks)},
+              {"cornerCuts", Segments(l.cornerCuts)},
+              {"case", CaseJson(l.caseMeasures)},
               {"barcode", BarcodeJson(l.barcode)},
               {"markWidthPt", l.markWidthPt}};
 }

@@ -1,12 +1,15 @@
 // A sheet's layout as JSON (GetSheetLayout): millimetres from the sheet's
 // top-left corner.
-//   {"sheet": {"widthMM", "heightMM"}, "form": "plain" | "flaps",
+//   {"sheet": {"widthMM", "heightMM"}, "form": "plain" | "flaps" | "case" | "jacket",
 //    "trimBox", "bleedBox": {x, y, w, h} | null,
 //    "panels": [{"kind": "backFlap" | "back" | "spine" | "front" | "frontFlap",
 //                "item" (in coverPages; in flapPages for a flap), "rect", "clip", "trim",
-//                "page": {x, y, w, h, "quarterTurns"} | null, "empty", "covered"}, ...],
+//                "page": {x, y, w, h, "quarterTurns"} | null, "empty", "covered",
+//                "part": "page" | "turnIn" | "joint" (a case's, of the face `kind`)}, ...],
 //    "spread": {"item", "clip", "page"} | null,
-//    "folds", "marks": [{x1, y1, x2, y2}, ...], "barcode", "markWidthPt"}
+//    "folds", "marks", "cornerCuts": [{x1, y1, x2, y2}, ...], "barcode", "markWidthPt",
+//    "case": {"blockWidthMM", "blockHeightMM", "thicknessMM", "boardWidthMM",
+//             "boardHeightMM", "spineBoardMM", "jointMM", "turnInMM"} | null}
 #pragma once
 
 #include "core/error.h"

@@ -62,3 +62,50 @@ void AddFlapFindings(const SheetLayout& l, Slot slot, std::optional<PlacedSizeMM
 }
 
 }  // namespace quarvel
+
+namespace quarvel {
+
+std::string PanelName(CoverForm form, Slot slot) {
+  if (form == CoverForm::Case) {
+    if (slot == Slot::Front) return "앞판";
+    if (slot == Slot::Back) return "뒤판";
+    if (slot == Slot::Spine) return "책등판";
+  }
+  return SlotName(slot);
+}
+
+void AddCaseFindings(const SheetLayout& l, std::vector<PreflightFinding>& out) {
+  if ((l.form != CoverForm::Case && l.form != CoverForm::Jacket) || !l.caseMeasures) return;
+  const int set = static_cast<int>(l.set + 1);
+  const double spineBoard = l.caseMeasures->spineBoard;
+  if (spineBoard > kWideSpineBoardMM + kSameMM) {
+    out.push_back(PreflightFinding{
+        set, "spine", "spineBoard", "warning",
+        Format("세트 %d 책등판: 폭 %smm가 %smm를 넘습니다. 제본소와 먼저 확인하세요.",
+               {set, OneDecimal(spineBoard), OneDecimal(kWideSpineBoardMM)})});
+  }
+  if (l.spread) return;
+  const char* want = l.form == CoverForm::Case ? "싸개 접힘과 도련" : "재단선과 도련";
+  for (Slot slot : {Slot::Back, Slot::Front}) {
+    const Panel* p = FindPanel(l, slot);
+    if (!p || !p->page || p->covered) continue;
+    const Rect& c = p->clip;
+    const Rect& g = p->page->box;
+    static const char* kSides[4] = {"위쪽", "오른쪽", "아래쪽", "왼쪽"};
+    const double shortBy[4] = {g.y - c.y, (c.x + c.w) - (g.x + g.w), (c.y + c.h) - (g.y + g.h),
+                               g.x - c.x};
+    std::string sides;
+    for (int i = 0; i < 4; ++i) {
+      if (shortBy[i] <= kSameMM) continue;
+      sides += (sides.empty() ? "" : ", ") + std::string(kSides[i]) + " " +
+               OneDecimal(shortBy[i]) + "mm";
+    }
+    if (sides.empty()) continue;
+    out.push_back(PreflightFinding{
+        set, SlotKey(slot), "caseReach", "warning",
+        Format("세트 %d %s: 그림이 %s까지 닿지 않습니다 (%s 모자람).",
+               {set, PanelName(l.form, slot), want, sides})});
+  }
+}
+
+}  // namespace quarvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cover/sheet_geometry.h"
@@ -30,5 +31,19 @@ void AddSpreadFindings(const SheetLayout& layout, std::optional<PlacedSizeMM> pa
 // flap and its outer bleed) a warning; `bleed` in millimetres.
 void AddFlapFindings(const SheetLayout& layout, Slot slot, std::optional<PlacedSizeMM> page,
                      double bleed, std::vector<PreflightFinding>& out);
+
+}  // namespace quarvel
+
+namespace quarvel {
+
+// "앞판", "뒤판", "책등판" for a case's boards and spine board; the slot's
+// name (cover/cover_set.h) in every other form.
+std::string PanelName(CoverForm form, Slot slot);
+
+// A case's or jacket's faces against what of them shows (a board with its
+// turn-ins, joint and bleed; a jacket's face panel): each side a page does not
+// reach is a warning naming the set, the panel and by how much. A spine
+// board over kWideSpineBoardMM is a warning too.
+void AddCaseFindings(const SheetLayout& layout, std::vector<PreflightFinding>& out);
 
 }  // namespace quarvel

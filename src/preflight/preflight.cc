@@ -391,6 +391,7 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const
     const Placed* const inPanelOrder[3] = {&back, &spine, &front};
     CheckPaper(f, set, layout, inPanelOrder, params);
     AddBarcodeFindings(layout, BarcodeBackground(reader, params, layout), out);
+    AddCaseFindings(layout, out);
     std::vector<std::pair<Slot, const Placed*>> pages;
     std::vector<Placed> flaps;
     flaps.reserve(2);
@@ -415,6 +416,8 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const
       CheckLostMarks(f, set, slot, *page);
       CheckPictures(f, set, slot, *page);
       CheckFonts(f, set, slot, *page);
+      // A case's face is judged against its turn-ins (AddCaseFindings).
+      if (layout.form == CoverForm::Case && !IsFlap(slot)) continue;
       CheckBleed(f, set, slot, *page, bleed, OuterSides(layout, slot));
       if (page->facts) AddColourFindings(set, slot, *page->facts, colour, out);
     }

@@ -19,7 +19,7 @@ struct PreflightFinding {
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
                          // "bleed", "paperSize", "barcode", "contentSize", "blankPage",
                          // "colourSpaces", "rgbPicture", "smallText", "thinLine", "inkLimit",
-                         // "spreadSize", "flapSize"
+                         // "spreadSize", "flapSize", "caseReach", "spineBoard"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;

@@ -246,7 +246,7 @@ TEST(FlapRequest, BadInputIsRefusedInKorean) {
       {"a flap page's turn", [](CoverParams& p) { p.FlapPages[1].Rotate = 4000; },
        "표지 요청의 \"flapPages[1].rotate\" 값이 허용 범위(-3600 ~ 3600)를 벗어났습니다: 4000"},
       {"unknown form", [](CoverParams& p) { p.CoverForm = "scroll"; },
-       "표지 요청의 \"coverForm\" 값을 알 수 없습니다: scroll (plain, flaps 중 하나)"},
+       "표지 요청의 \"coverForm\" 값을 알 수 없습니다: scroll (plain, flaps, case, jacket 중 하나)"},
       {"spread on a back", [](CoverParams& p) { p.CoverPages[5].Spread = true; },
        "세트 2: 펼침면은 앞표지 칸에만 놓을 수 있습니다 (뒤표지 칸에 놓였습니다)"},
       {"spread on a flap", [](CoverParams& p) { p.FlapPages[0].Spread = true; },
