@@ -2,6 +2,8 @@
 // returns its elements; an area's module receives that record at start.
 // A missing element is a programming error and is reported with its id.
 
+import { CASE_FIELDS, type CaseKey } from "./output/case_fields";
+
 function byId<T extends HTMLElement = HTMLElement>(id: string): T {
   const el = document.getElementById(id);
   if (!el) throw new Error(`element #${id} is missing`);
@@ -111,6 +113,10 @@ export function outputElements() {
     selCoverForm: byId<HTMLSelectElement>("selCoverForm"),
     txtFlapFront: byId<HTMLInputElement>("txtFlapFront"),
     txtFlapBack: byId<HTMLInputElement>("txtFlapBack"),
+    txtCase: Object.fromEntries(CASE_FIELDS.map((f) => [f.key, byId<HTMLInputElement>(f.id)])) as Record<
+      CaseKey,
+      HTMLInputElement
+    >,
     txtCropGap: byId<HTMLInputElement>("txtCropGap"),
     btnMakeCover: byId<HTMLButtonElement>("btnMakeCover"),
     chkPaperSize: byId<HTMLInputElement>("chkPaperSize"),

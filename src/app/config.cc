@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <limits>
 
@@ -103,6 +104,12 @@ constexpr auto kAppConfigFields = [](auto& c, auto&& field) {
   field("coverForm", c.CoverForm);
   field("flapFrontMM", c.FlapFrontMM);
   field("flapBackMM", c.FlapBackMM);
+  field("boardMM", c.BoardMM);
+  field("squareMM", c.SquareMM);
+  field("jointMM", c.JointMM);
+  field("turnInMM", c.TurnInMM);
+  field("spineExtraMM", c.SpineExtraMM);
+  field("easeMM", c.EaseMM);
 };
 
 namespace {
@@ -176,8 +183,14 @@ std::string marshalConfig(const AppConfig& c) {
   // The upload switches only when one is on: a file with both off stays the
   // 13 fields that every reader of this format knows.
   const AppConfig defaults;
+  const std::string* caseFields[] = {&c.BoardMM, &c.SquareMM, &c.JointMM,
+                                     &c.TurnInMM, &c.SpineExtraMM, &c.EaseMM};
+  const std::string* caseDefaults[] = {&defaults.BoardMM, &defaults.SquareMM, &defaults.JointMM,
+                                       &defaults.TurnInMM, &defaults.SpineExtraMM, &defaults.EaseMM};
+  bool caseGiven = false;
+  for (size_t i = 0; i < std::size(caseFields); ++i) caseGiven |= *caseFields[i] != *caseDefaults[i];
   const bool form = c.CoverForm != defaults.CoverForm || c.FlapFrontMM != defaults.FlapFrontMM ||
-                    c.FlapBackMM != defaults.FlapBackMM;
+                    c.FlapBackMM != defaults.FlapBackMM || caseGiven;
   const bool pdfx = c.Pdfx || !c.PdfxProfile.empty();
   // A limit that preflight refuses is not kept: it reads as the default.
   const bool ownInkLimit = c.InkLimitPercent != kDefaultInkLimitPercent && InkLimitAccepted(c.InkLimitPercent);
@@ -196,6 +209,9 @@ std::string marshalConfig(const AppConfig& c) {
   }
   if (form) {
     for (const std::string* s : {&c.CoverForm, &c.FlapFrontMM, &c.FlapBackMM}) PutString(out, *s);
+  }
+  if (caseGiven) {
+    for (const std::string* s : caseFields) PutString(out, *s);
   }
   return out;
 }
@@ -238,6 +254,11 @@ Result<AppConfig> unmarshalConfig(std::string_view data) {
     c.CoverForm = *form;
     if (auto front = d.String()) c.FlapFrontMM = *front;
     if (auto back = d.String()) c.FlapBackMM = *back;
+  }
+  for (std::string* s : {&c.BoardMM, &c.SquareMM, &c.JointMM, &c.TurnInMM, &c.SpineExtraMM, &c.EaseMM}) {
+    auto value = d.String();
+    if (!value) break;
+    *s = *value;
   }
   return c;
 }

@@ -42,6 +42,14 @@ struct AppConfig {
   std::string CoverForm = "plain";
   std::string FlapFrontMM = "90";
   std::string FlapBackMM = "90";
+  // The case parameters as typed (cover/case_form.h), after the form, only
+  // when one differs from its default.
+  std::string BoardMM = "2.5";
+  std::string SquareMM = "3";
+  std::string JointMM = "8";
+  std::string TurnInMM = "15";
+  std::string SpineExtraMM = "0";
+  std::string EaseMM = "1";
   // Travel with the record, never stored in the file.
   double CropMarkWidth = 0.5;
   double CropMarkLen = 3;
@@ -61,8 +69,10 @@ Json EncodeJson(const AppConfig& c);
 // chosen or a later part follows, the PDF/X switch (one byte) and the
 // profile's path (a string); then, when it is not the default or the form
 // follows, the ink limit as a 32-bit whole percent; then, only when they
-// differ from plain with 90 mm flaps, the form and the two flap widths as
-// strings (a file that ends before a part leaves it as the defaults).
+// differ from plain with 90 mm flaps (or case parameters follow), the form
+// and the two flap widths as strings; then, only when one differs from its
+// default, the six case parameters as strings (a file that ends before a
+// part leaves it as the defaults).
 std::string marshalConfig(const AppConfig& c);
 // Fails on the first field that cannot be decoded; bytes after the last field
 // are ignored.

@@ -314,5 +314,47 @@ TEST(ConfigFile, CoverFormFollowsTheUploadSwitches) {
   EXPECT_EQ(EncodeJson(fromJson)["flapBackMM"], "90");
 }
 
+// The case parameters follow the form only when one differs from its
+// default; a file without them reads as the default case.
+TEST(ConfigFile, CaseParametersFollowTheForm) {
+  const std::string base = marshalConfig(AppConfig{});
+  AppConfig plainCase;
+  plainCase.CoverForm = "case";
+  const std::string formOnly = marshalConfig(plainCase);
+  // Upload and PDF/X switches, the PDF/X profile, then the form and both flap widths.
+  EXPECT_EQ(formOnly.size(), base.size() + 2 + 2 + 3 + 4 + 2 + 2) << "no case parameters written";
+
+  struct Case {
+    const char* name;
+    std::string form;
+    void (*change)(AppConfig&);
+  };
+  const Case cases[] = {
+      {"a case with a thicker board", "case", [](AppConfig& c) { c.BoardMM = "3"; }},
+      {"a jacket with more ease", "jacket", [](AppConfig& c) { c.EaseMM = "2.5"; }},
+      {"a plain form keeps a typed turn-in", "plain", [](AppConfig& c) { c.TurnInMM = "18"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppConfig cfg;
+    cfg.CoverForm = c.form;
+    c.change(cfg);
+    auto back = unmarshalConfig(marshalConfig(cfg));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), cfg);
+  }
+  auto older = unmarshalConfig(formOnly);
+  ASSERT_TRUE(older.ok());
+  EXPECT_EQ(older->CoverForm, "case");
+  EXPECT_EQ(older->BoardMM, "2.5");
+  EXPECT_EQ(older->TurnInMM, "15");
+
+  AppConfig fromJson;
+  ASSERT_TRUE(DecodeJson(Json::parse(R"({"coverForm": "case", "jointMM": "9"})"), fromJson).ok());
+  EXPECT_EQ(fromJson.JointMM, "9");
+  EXPECT_EQ(fromJson.SquareMM, "3");
+  EXPECT_EQ(EncodeJson(fromJson)["easeMM"], "1");
+}
+
 }  // namespace
 }  // namespace quarvel

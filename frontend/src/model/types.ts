@@ -39,8 +39,11 @@ export function isFlapSlot(slot: SlotType): slot is FlapSlot {
   return slot === "frontFlap" || slot === "backFlap";
 }
 
-/** The sheet's form: back | spine | front, or with a flap on each side. */
-export type CoverForm = "plain" | "flaps";
+/**
+ * The sheet's form: back | spine | front, or with a flap on each side, a
+ * hardcover's case wrap (양장), or the dust jacket round that case (자켓).
+ */
+export type CoverForm = "plain" | "flaps" | "case" | "jacket";
 
 import type { PrintSide } from "./paper";
 

@@ -3,6 +3,7 @@
 
 import { readNumberOr } from "../model/read_number";
 import type { CoverForm } from "../model/types";
+import { caseTextsFrom, isCoverForm, type CaseTexts } from "./case_fields";
 import { CROP_MARK_DEFAULTS } from "./output_defaults";
 
 /** The backend's configuration record (JSON keys). */
@@ -31,6 +32,13 @@ export interface AppConfig {
   coverForm?: string;
   flapFrontMM?: string;
   flapBackMM?: string;
+  /** The case parameters as typed (boardMM, squareMM, ...). */
+  boardMM?: string;
+  squareMM?: string;
+  jointMM?: string;
+  turnInMM?: string;
+  spineExtraMM?: string;
+  easeMM?: string;
 }
 
 /** The controls that the configuration fills and is saved from. */
@@ -50,6 +58,7 @@ export interface ConfigControls {
   coverForm: CoverForm;
   flapFront: string;
   flapBack: string;
+  caseTexts: CaseTexts;
 }
 
 /** The controls after a loaded configuration was put into them. */
@@ -68,9 +77,10 @@ export function controlsFromConfig(config: AppConfig, current: ConfigControls): 
     upload: typeof config.uploadMode === "boolean" ? config.uploadMode : current.upload,
     uploadPerSet: typeof config.uploadFilePerSet === "boolean" ? config.uploadFilePerSet : current.uploadPerSet,
     pdfx: typeof config.pdfx === "boolean" ? config.pdfx : current.pdfx,
-    coverForm: config.coverForm === "flaps" || config.coverForm === "plain" ? config.coverForm : current.coverForm,
+    coverForm: isCoverForm(config.coverForm) ? config.coverForm : current.coverForm,
     flapFront: text(config.flapFrontMM, current.flapFront),
     flapBack: text(config.flapBackMM, current.flapBack),
+    caseTexts: caseTextsFrom(config as Record<string, unknown>, current.caseTexts),
   };
 }
 
@@ -94,6 +104,7 @@ export function configFromControls(held: AppConfig | null, c: ConfigControls): A
     coverForm: c.coverForm,
     flapFrontMM: c.flapFront,
     flapBackMM: c.flapBack,
+    ...c.caseTexts,
   };
 }
 

@@ -1,6 +1,7 @@
 // Builds the cover request that the backend turns into a cover PDF, from
 // the cover sets and the output settings.
 
+import { caseNumbers, coverFormOr, formHasFlaps, type CaseNumbers, type CaseTexts } from "./case_fields";
 import { blankBack } from "../model/records";
 import { slotAngle, type CoverForm, type FrontText, type PageRef, type SetRecord } from "../model/types";
 import { currentFrontText, rememberFrontText } from "../model/front_text_owner";
@@ -27,9 +28,9 @@ interface CoverPageItem {
   spread?: boolean;
 }
 
-export interface CoverParams {
+export interface CoverParams extends CaseNumbers {
   coverPages: CoverPageItem[];
-  /** "plain" (back | spine | front) or "flaps" (with a flap on each side). */
+  /** "plain" (back | spine | front), "flaps" (with a flap on each side), "case" or "jacket". */
   coverForm: CoverForm;
   flapFrontMM: number;
   flapBackMM: number;
@@ -97,6 +98,8 @@ export interface OutputFieldValues {
   coverForm?: CoverForm;
   flapFront?: string;
   flapBack?: string;
+  /** The case parameters as typed (absent: the defaults). */
+  caseTexts?: Partial<CaseTexts>;
 }
 
 /** The crop mark look kept in the held configuration. */
@@ -179,9 +182,10 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
   const coverPages: CoverPageItem[] = [];
   const flapPages: CoverPageItem[] = [];
   const f = input.fields;
-  const coverForm: CoverForm = f.coverForm === "flaps" ? "flaps" : "plain";
-  const flapFrontMM = coverForm === "flaps" ? readNumberOr(f.flapFront ?? "", D.flapFront) : 0;
-  const flapBackMM = coverForm === "flaps" ? readNumberOr(f.flapBack ?? "", D.flapBack) : 0;
+  const coverForm: CoverForm = coverFormOr(f.coverForm);
+  const flaps = formHasFlaps(coverForm);
+  const flapFrontMM = flaps ? readNumberOr(f.flapFront ?? "", D.flapFront) : 0;
+  const flapBackMM = flaps ? readNumberOr(f.flapBack ?? "", D.flapBack) : 0;
   const bleed = readNumberOr(f.bleed, D.bleed);
   const thicknesses: number[] = [];
   const barcodes: { isbn: string; addon: string }[] = [];
@@ -210,7 +214,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     coverPages.push(itemFromPage(set.spine, set.spine?.isAutoSpine ? 0 : spineAngle, text));
     const emptyBack = (spread && spreadBack(set, bleed, flapFrontMM + flapBackMM)) || blankBack(set.front);
     coverPages.push(itemFromPage(set.back ?? emptyBack, spread && !set.back ? 0 : backAngle, null));
-    if (coverForm === "flaps") {
+    if (flaps) {
       flapPages.push(itemFromPage(set.frontFlap ?? null, slotAngle(set, "frontFlap"), null));
       flapPages.push(itemFromPage(set.backFlap ?? null, slotAngle(set, "backFlap"), null));
     }
@@ -225,6 +229,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     flapFrontMM,
     flapBackMM,
     flapPages,
+    ...caseNumbers(f.caseTexts),
     paperWidth: readNumberOr(f.paperW, D.paperW),
     paperHeight: readNumberOr(f.paperH, D.paperH),
     topMargin: readNumberOr(f.topMargin, D.topMargin),

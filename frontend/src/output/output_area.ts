@@ -186,7 +186,7 @@ export function initOutput(el: OutputElements, bus: Bus, services: OutputService
   el.txtBleed.addEventListener("input", () => bus.emit("output:bleed-changed"));
   const sheetFields = [el.chkCropMark, el.chkUpload, el.selUploadFiles, el.txtCropGap, el.chkPaperSize, el.txtPaperW,
     el.txtPaperH, el.txtTopMargin, el.txtRightMargin, el.txtSpineX, el.txtSpineY, el.chkPageCrop, el.txtCropW, el.txtCropH,
-    el.selCoverForm, el.txtFlapFront, el.txtFlapBack];
+    el.selCoverForm, el.txtFlapFront, el.txtFlapBack, ...Object.values(el.txtCase)];
   for (const field of sheetFields) field.addEventListener("change", () => bus.emit("output:sheet-changed"));
   el.selCoverForm.addEventListener("change", () => showFlapFields(el));
   showFlapFields(el);

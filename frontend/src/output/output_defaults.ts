@@ -2,6 +2,7 @@
 // every reader of a typed or loaded setting falls back to it: the cover
 // request, the settings document and the application configuration.
 
+import { defaultCaseTexts } from "./case_fields";
 import type { OutputFieldValues } from "./cover_request";
 
 export const OUTPUT_DEFAULTS = {
@@ -52,5 +53,6 @@ export function defaultFieldValues(): OutputFieldValues {
     coverForm: d.coverForm,
     flapFront: String(d.flapFront),
     flapBack: String(d.flapBack),
+    caseTexts: defaultCaseTexts(),
   };
 }

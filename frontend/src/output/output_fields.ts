@@ -3,15 +3,29 @@
 
 import type { OutputElements } from "../dom";
 import type { ConfigControls } from "./app_config";
+import { CASE_FIELDS, caseFieldShown, coverFormOr, formHasFlaps, type CaseTexts } from "./case_fields";
 import type { OutputFieldValues } from "./cover_request";
 import { showUploadMode } from "./upload_controls";
 
-/** The flap widths show only for a cover with flaps. */
+/** The flap widths show for a form with flaps, the case parameters for 양장 and 자켓. */
 export function showFlapFields(el: OutputElements): void {
-  const flaps = el.selCoverForm.value === "flaps";
-  for (const field of [el.txtFlapFront, el.txtFlapBack]) {
+  const form = coverFormOr(el.selCoverForm.value);
+  const show = (field: HTMLInputElement, shown: boolean) => {
     const label = field.closest("label");
-    if (label) label.hidden = !flaps;
+    if (label) label.hidden = !shown;
+  };
+  for (const field of [el.txtFlapFront, el.txtFlapBack]) show(field, formHasFlaps(form));
+  for (const f of CASE_FIELDS) show(el.txtCase[f.key], caseFieldShown(form, f.jacket));
+}
+
+function readCaseTexts(el: OutputElements): CaseTexts {
+  return Object.fromEntries(CASE_FIELDS.map((f) => [f.key, el.txtCase[f.key].value])) as CaseTexts;
+}
+
+function writeCaseTexts(el: OutputElements, texts: Partial<CaseTexts> | undefined): void {
+  for (const f of CASE_FIELDS) {
+    const text = texts?.[f.key];
+    if (text !== undefined) el.txtCase[f.key].value = text;
   }
 }
 
@@ -34,9 +48,10 @@ export function readOutputFields(el: OutputElements): OutputFieldValues {
     upload: el.chkUpload.checked,
     uploadPerSet: el.selUploadFiles.value === "perSet",
     pdfx: el.chkPdfx.checked,
-    coverForm: el.selCoverForm.value === "flaps" ? "flaps" : "plain",
+    coverForm: coverFormOr(el.selCoverForm.value),
     flapFront: el.txtFlapFront.value,
     flapBack: el.txtFlapBack.value,
+    caseTexts: readCaseTexts(el),
   };
 }
 
@@ -67,6 +82,7 @@ export function writeOutputFields(el: OutputElements, v: Partial<OutputFieldValu
   if (v.uploadPerSet !== undefined) el.selUploadFiles.value = v.uploadPerSet ? "perSet" : "single";
   if (v.pdfx !== undefined) el.chkPdfx.checked = v.pdfx;
   if (v.coverForm !== undefined) el.selCoverForm.value = v.coverForm;
+  writeCaseTexts(el, v.caseTexts);
   showFlapFields(el);
   showUploadMode(el);
 }
@@ -87,9 +103,10 @@ export function readConfigControls(el: OutputElements): ConfigControls {
     upload: f.upload === true,
     uploadPerSet: f.uploadPerSet === true,
     pdfx: f.pdfx === true,
-    coverForm: f.coverForm === "flaps" ? "flaps" : "plain",
+    coverForm: coverFormOr(f.coverForm),
     flapFront: f.flapFront ?? "",
     flapBack: f.flapBack ?? "",
+    caseTexts: readCaseTexts(el),
   };
 }
 
@@ -109,6 +126,7 @@ export function showConfigControls(el: OutputElements, c: ConfigControls): void 
   el.selCoverForm.value = c.coverForm;
   el.txtFlapFront.value = c.flapFront;
   el.txtFlapBack.value = c.flapBack;
+  writeCaseTexts(el, c.caseTexts);
   showFlapFields(el);
   showUploadMode(el);
 }

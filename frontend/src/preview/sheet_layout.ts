@@ -19,6 +19,8 @@ interface SheetPanel {
   clip: MMRect;
   page: (MMRect & { quarterTurns: number }) | null;
   empty: boolean;
+  /** A case's turn-in or joint belongs to the face `kind` and holds no page of its own. */
+  part?: "page" | "turnIn" | "joint";
 }
 
 export interface SheetLayout {
@@ -86,6 +88,7 @@ export function panelBoxes(layout: SheetLayout): Partial<Record<SlotType, Percen
   const { widthMM, heightMM } = layout.sheet;
   const out: Partial<Record<SlotType, PercentBox>> = {};
   for (const p of layout.panels) {
+    if (p.part !== undefined && p.part !== "page") continue;
     const x0 = clamp((p.rect.x / widthMM) * 100, 0, 100);
     const x1 = clamp(((p.rect.x + p.rect.w) / widthMM) * 100, 0, 100);
     const y0 = clamp((p.rect.y / heightMM) * 100, 0, 100);

@@ -2,6 +2,7 @@
 // built from the window, and what a loaded document gives back. Pure, so
 // every member can be tested; settings_area.ts applies the results.
 
+import { caseNumbers, caseTextsFrom, coverFormOr, defaultCaseTexts, type CaseNumbers } from "../output/case_fields";
 import type { CropMarkConfig, OutputFieldValues } from "../output/cover_request";
 import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "../output/output_defaults";
 import { normalizePaperKey } from "../model/paper";
@@ -27,7 +28,7 @@ export interface WindowState {
   sets: readonly SetRecord[];
 }
 
-interface UiObject {
+interface UiObject extends CaseNumbers {
   thickness: number;
   bleed: number;
   cropGap: number;
@@ -128,9 +129,10 @@ export function buildUiObject(w: WindowState): UiObject {
     uploadMode: f.upload === true,
     uploadFilePerSet: f.uploadPerSet === true,
     pdfx: f.pdfx === true ? "x4" : "",
-    coverForm: f.coverForm === "flaps" ? "flaps" : "plain",
+    coverForm: coverFormOr(f.coverForm),
     flapFrontMM: readNumberOr(f.flapFront ?? "", D.flapFront),
     flapBackMM: readNumberOr(f.flapBack ?? "", D.flapBack),
+    ...caseNumbers(f.caseTexts),
   };
 }
 
@@ -247,9 +249,11 @@ export function readUiObject(raw: unknown): UiApplied {
   // Documents from before PDF/X output leave it as it is.
   if (present(ui.pdfx)) fields.pdfx = ui.pdfx === "x4";
   // Documents from before covers with flaps are plain, with the default flaps.
-  fields.coverForm = ui.coverForm === "flaps" ? "flaps" : "plain";
+  fields.coverForm = coverFormOr(ui.coverForm);
   fields.flapFront = fieldText(ui.flapFrontMM, D.flapFront);
   fields.flapBack = fieldText(ui.flapBackMM, D.flapBack);
+  // Documents from before the case forms take the default case.
+  fields.caseTexts = caseTextsFrom(ui, defaultCaseTexts());
 
   const cropMarks: UiApplied["cropMarks"] = {};
   if (present(ui.cropMarkWidth)) cropMarks.cropMarkWidth = numberOr(ui.cropMarkWidth, CROP_MARK_DEFAULTS.width);

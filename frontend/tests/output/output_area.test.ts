@@ -124,6 +124,12 @@ describe("표지 만들기", () => {
       coverForm: "plain",
       flapFrontMM: "90",
       flapBackMM: "90",
+      boardMM: "2.5",
+      squareMM: "3",
+      jointMM: "8",
+      turnInMM: "15",
+      spineExtraMM: "0",
+      easeMM: "1",
     });
   });
 

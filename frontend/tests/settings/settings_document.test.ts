@@ -34,6 +34,7 @@ const FIELDS: OutputFieldValues = {
   coverForm: "flaps",
   flapFront: "95",
   flapBack: "80.5",
+  caseTexts: { boardMM: "3", squareMM: "4", jointMM: "9", turnInMM: "16", spineExtraMM: "1", easeMM: "2" },
 };
 
 /** A job of three sets: pages, turns, page counts, a typed thickness, a 2p blank back, a typeset spine. */
@@ -112,6 +113,12 @@ describe("building a document", () => {
       ["coverForm", "flaps"],
       ["flapFrontMM", 95],
       ["flapBackMM", 80.5],
+      ["boardMM", 3],
+      ["squareMM", 4],
+      ["jointMM", 9],
+      ["turnInMM", 16],
+      ["spineExtraMM", 1],
+      ["easeMM", 2],
     ]);
   });
 
