@@ -167,7 +167,7 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
   for (double fold : t.folds) l.folds.push_back({fold, t.topTrimY, fold, t.bottomTrimY});
   for (double d : row.headFolds) {
     for (double y : {t.topTrimY + d, t.bottomTrimY - d}) {
-      l.folds.push_back({t.leftTrimX, y, t.rightTrimX, y});
+      l.turnInFolds.push_back({t.leftTrimX, y, t.rightTrimX, y});
     }
   }
   if (l.form == CoverForm::Case && row.caseMeasures) {
@@ -211,7 +211,7 @@ SheetLayout LayOutSheet(const CoverParams& params, size_t set, const SetPageSize
     l.spread->clip = Scaled(l.spread->clip, mm);
     if (l.spread->page) ScaleBox(*l.spread->page, mm);
   }
-  for (auto* segments : {&l.folds, &l.marks, &l.cornerCuts}) {
+  for (auto* segments : {&l.folds, &l.turnInFolds, &l.marks, &l.cornerCuts}) {
     for (LineSegment& m : *segments) m = LineSegment{m.x1 * mm, m.y1 * mm, m.x2 * mm, m.y2 * mm};
   }
   if (l.trimBox) l.trimBox = Scaled(*l.trimBox, mm);

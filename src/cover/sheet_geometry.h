@@ -96,8 +96,8 @@ struct SheetLayout {
   std::optional<Rect> trimBox, bleedBox;  // as written: clipped to the sheet
   std::vector<Panel> panels;              // the form's panel row, left to right
   std::optional<PlacedSpread> spread;     // over every panel
-  std::vector<LineSegment> folds;         // where two panels meet, trim height; a case's
-                                          // head and foot turn-in folds, trim width
+  std::vector<LineSegment> folds;         // where two panels meet, trim height
+  std::vector<LineSegment> turnInFolds;   // a case's head and foot turn-in folds, trim width
   std::vector<LineSegment> cornerCuts;    // a case's 45-degree corner cuts
   std::optional<CaseMeasures> caseMeasures;  // case and jacket: the measures the row was built of
   std::vector<LineSegment> marks;         // crop and fold marks as drawn

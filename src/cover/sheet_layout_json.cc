@@ -82,6 +82,7 @@ Json EncodeJson(const SheetLayout& l) {
               {"panels", panels},
               {"folds", Segments(l.folds)},
               {"marks", Segments(l.marks)},
+              {"turnInFolds", Segments(l.turnInFolds)},
               {"cornerCuts", Segments(l.cornerCuts)},
               {"case", CaseJson(l.caseMeasures)},
               {"barcode", BarcodeJson(l.barcode)},

@@ -7,7 +7,8 @@
 //                "page": {x, y, w, h, "quarterTurns"} | null, "empty", "covered",
 //                "part": "page" | "turnIn" | "joint" (a case's, of the face `kind`)}, ...],
 //    "spread": {"item", "clip", "page"} | null,
-//    "folds", "marks", "cornerCuts": [{x1, y1, x2, y2}, ...], "barcode", "markWidthPt",
+//    "folds", "turnInFolds", "marks", "cornerCuts": [{x1, y1, x2, y2}, ...], "barcode",
+//    "markWidthPt",
 //    "case": {"blockWidthMM", "blockHeightMM", "thicknessMM", "boardWidthMM",
 //             "boardHeightMM", "spineBoardMM", "jointMM", "turnInMM"} | null}
 #pragma once

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/format.h"
+#include "cover/panel_title.h"
 
 namespace quarvel {
 namespace {
@@ -65,15 +66,6 @@ void AddFlapFindings(const SheetLayout& l, Slot slot, std::optional<PlacedSizeMM
 
 namespace quarvel {
 
-std::string PanelName(CoverForm form, Slot slot) {
-  if (form == CoverForm::Case) {
-    if (slot == Slot::Front) return "앞판";
-    if (slot == Slot::Back) return "뒤판";
-    if (slot == Slot::Spine) return "책등판";
-  }
-  return SlotName(slot);
-}
-
 void AddCaseFindings(const SheetLayout& l, std::vector<PreflightFinding>& out) {
   if ((l.form != CoverForm::Case && l.form != CoverForm::Jacket) || !l.caseMeasures) return;
   const int set = static_cast<int>(l.set + 1);
@@ -104,7 +96,7 @@ void AddCaseFindings(const SheetLayout& l, std::vector<PreflightFinding>& out) {
     out.push_back(PreflightFinding{
         set, SlotKey(slot), "caseReach", "warning",
         Format("세트 %d %s: 그림이 %s까지 닿지 않습니다 (%s 모자람).",
-               {set, PanelName(l.form, slot), want, sides})});
+               {set, PanelTitle(l.form, slot), want, sides})});
   }
 }
 

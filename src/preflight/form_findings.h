@@ -36,10 +36,6 @@ void AddFlapFindings(const SheetLayout& layout, Slot slot, std::optional<PlacedS
 
 namespace quarvel {
 
-// "앞판", "뒤판", "책등판" for a case's boards and spine board; the slot's
-// name (cover/cover_set.h) in every other form.
-std::string PanelName(CoverForm form, Slot slot);
-
 // A case's or jacket's faces against what of them shows (a board with its
 // turn-ins, joint and bleed; a jacket's face panel): each side a page does not
 // reach is a warning naming the set, the panel and by how much. A spine

@@ -22,9 +22,10 @@
 namespace quarvel {
 namespace {
 
-using testing::FixturePage;
+using testing::DarkestNear;
+using testing::ExpectColorAt;
+using testing::FilledPageOfMM;
 using testing::kMM;
-using testing::Near;
 using testing::RenderedPage;
 using testing::Rgb;
 using testing::ScratchDir;
@@ -33,19 +34,13 @@ using testing::TempDirOverride;
 const Rgb kRed{255, 0, 0}, kGreen{0, 160, 0}, kBlue{0, 0, 255}, kMagenta{255, 0, 255},
     kOrange{255, 160, 0}, kWhite{255, 255, 255};
 
-FixturePage Filled(double w, double h, Rgb color) {
-  FixturePage p = testing::PageOfMM(w, h);
-  p.color = color;
-  return p;
-}
-
 // A5 faces with 3 mm bleed (154 x 216: a block of 148 x 210), a spine page
 // of the spine board's width and two flap pages of 90 mm flaps with bleed.
 std::string WriteCaseSource(const ScratchDir& dir) {
   const std::string path = dir.File("book.pdf");
-  testing::WriteFixturePdf(path, {Filled(154, 216, kRed), Filled(20, 216, kGreen),
-                                  Filled(154, 216, kBlue), Filled(96, 222, kOrange),
-                                  Filled(96, 222, kMagenta)});
+  testing::WriteFixturePdf(path, {FilledPageOfMM(154, 216, kRed), FilledPageOfMM(20, 216, kGreen),
+                                  FilledPageOfMM(154, 216, kBlue), FilledPageOfMM(96, 222, kOrange),
+                                  FilledPageOfMM(96, 222, kMagenta)});
   return path;
 }
 
@@ -61,24 +56,6 @@ CoverParams CaseRequest(const std::string& src, const char* form) {
   p.Thickness = 15;
   p.UseCropMark = true;
   return p;
-}
-
-void ExpectColor(const RenderedPage& r, double xmm, double ymm, const Rgb& want) {
-  Rgb got = r.AtMM(xmm, ymm);
-  EXPECT_TRUE(Near(got, want)) << "at (" << xmm << ", " << ymm << ") mm: " << testing::ToString(got)
-                               << ", want " << testing::ToString(want);
-}
-
-int DarkestNear(const RenderedPage& r, double xmm, double ymm) {
-  int best = 255;
-  const int cx = static_cast<int>(xmm * r.pxPerMM()), cy = static_cast<int>(ymm * r.pxPerMM());
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      Rgb c = r.AtPixel(cx + dx, cy + dy);
-      if (c.r >= 0) best = std::min(best, (c.r + c.g + c.b) / 3);
-    }
-  }
-  return best;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -111,16 +88,16 @@ TEST_F(CaseSheet, WorkedExampleCaseBoxesFacesAndMarks) {
   RenderedPage r(*made, 1, 100);
   // Boards 145.5 wide from x 21 (back) and 195.5 + 8 (front), the spine
   // board 20 wide from 174.5; their middle row at y 6 + 123.
-  ExpectColor(r, 21 + 72.75, 129, kBlue);
-  ExpectColor(r, 174.5 + 10, 129, kGreen);
-  ExpectColor(r, 202.5 + 72.75, 129, kRed);
+  ExpectColorAt(r, 21 + 72.75, 129, kBlue);
+  ExpectColorAt(r, 174.5 + 10, 129, kGreen);
+  ExpectColorAt(r, 202.5 + 72.75, 129, kRed);
   // Each face overhangs its board by 4.25 mm and shows no further.
-  ExpectColor(r, 21 - 3.5, 129, kBlue);
-  ExpectColor(r, 21 - 5.5, 129, kWhite);
-  ExpectColor(r, 348 + 3.5, 129, kRed);
-  ExpectColor(r, 348 + 5.5, 129, kWhite);
-  ExpectColor(r, 93.75, 21 + 1, kBlue);   // the page's top is the board's
-  ExpectColor(r, 93.75, 21 - 1, kWhite);  // the head turn-in has no artwork
+  ExpectColorAt(r, 21 - 3.5, 129, kBlue);
+  ExpectColorAt(r, 21 - 5.5, 129, kWhite);
+  ExpectColorAt(r, 348 + 3.5, 129, kRed);
+  ExpectColorAt(r, 348 + 5.5, 129, kWhite);
+  ExpectColorAt(r, 93.75, 21 + 1, kBlue);   // the page's top is the board's
+  ExpectColorAt(r, 93.75, 21 - 1, kWhite);  // the head turn-in has no artwork
 
   // Marks above and below at both trims and at every panel edge: the turn-in
   // folds and both edges of each joint; none over a board's middle.
@@ -175,11 +152,11 @@ TEST_F(CaseSheet, WorkedExampleJacketAroundTheSameCase) {
                       "BleedBox", 0.05 * kMM);
 
   RenderedPage r(*made, 1, 100);
-  ExpectColor(r, 6 + 45, 114, kMagenta);           // back flap
-  ExpectColor(r, 96 + 76.75, 114, kBlue);          // back face
-  ExpectColor(r, 249.5 + 11, 114, kGreen);         // spine
-  ExpectColor(r, 271.5 + 76.75, 114, kRed);        // front face
-  ExpectColor(r, 425 + 45, 114, kOrange);          // front flap
+  ExpectColorAt(r, 6 + 45, 114, kMagenta);           // back flap
+  ExpectColorAt(r, 96 + 76.75, 114, kBlue);          // back face
+  ExpectColorAt(r, 249.5 + 11, 114, kGreen);         // spine
+  ExpectColorAt(r, 271.5 + 76.75, 114, kRed);        // front face
+  ExpectColorAt(r, 425 + 45, 114, kOrange);          // front flap
   // Fold marks at the four folds, crop marks at both trims; no turn-in folds.
   for (double x : {6.0, 96.0, 249.5, 271.5, 425.0, 515.0}) {
     EXPECT_LT(DarkestNear(r, x, 1.5), 110) << "mark at x " << x;
@@ -252,8 +229,26 @@ TEST_F(CaseSheet, EachParameterAloneMovesItsOwnMeasure) {
         EXPECT_EQ(l["panels"][3]["kind"], "spine");
         EXPECT_NEAR(l["panels"][2]["trim"]["w"].get<double>(), c.joint, 1e-6);
         EXPECT_NEAR(l["panels"][4]["trim"]["w"].get<double>(), c.joint, 1e-6);
-        EXPECT_EQ(l["folds"].size(), 6u + 2u);  // six panel edges, head and foot turn-ins
-        EXPECT_EQ(l["cornerCuts"].size(), 4u);
+        EXPECT_EQ(l["folds"].size(), 6u);  // every panel edge
+        ASSERT_EQ(l["turnInFolds"].size(), 2u);
+        EXPECT_NEAR(l["turnInFolds"][0]["y1"].get<double>(), l["trimBox"]["y"].get<double>() + p.TurnInMM, 1e-6);
+        EXPECT_NEAR(l["turnInFolds"][1]["y1"].get<double>(),
+                    l["trimBox"]["y"].get<double>() + h - p.TurnInMM, 1e-6);
+        ASSERT_EQ(l["cornerCuts"].size(), 4u);
+        // Each cut runs at 45 degrees from a top or bottom trim line to a side one.
+        const double tx = l["trimBox"]["x"].get<double>(), ty = l["trimBox"]["y"].get<double>();
+        for (const Json& cut : l["cornerCuts"]) {
+          const double dx = cut["x2"].get<double>() - cut["x1"].get<double>();
+          const double dy = cut["y2"].get<double>() - cut["y1"].get<double>();
+          EXPECT_NEAR(std::fabs(dx), std::fabs(dy), 1e-6);
+          EXPECT_GT(std::fabs(dx), 0);
+          auto onTopOrBottom = [&](double y) { return std::fabs(y - ty) < 1e-6 || std::fabs(y - ty - h) < 1e-6; };
+          auto onSide = [&](double x) { return std::fabs(x - tx) < 1e-6 || std::fabs(x - tx - w) < 1e-6; };
+          const double x1 = cut["x1"].get<double>(), y1 = cut["y1"].get<double>();
+          const double x2 = cut["x2"].get<double>(), y2 = cut["y2"].get<double>();
+          EXPECT_TRUE((onTopOrBottom(y1) && onSide(x2)) || (onTopOrBottom(y2) && onSide(x1)))
+              << x1 << "," << y1 << " - " << x2 << "," << y2;
+        }
       }
 
       auto made = app.Call("MakeCoverQuiet", Json::array({EncodeJson(p)}));

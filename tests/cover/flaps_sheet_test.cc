@@ -20,6 +20,7 @@
 namespace quarvel {
 namespace {
 
+using testing::DarkestNear;
 using testing::FixturePage;
 using testing::kMM;
 using testing::Near;
@@ -68,18 +69,6 @@ CoverParams FlapRequest(const std::string& src, double flapBack, double flapFron
   p.Thickness = 15;
   p.UseCropMark = true;
   return p;
-}
-
-int DarkestNear(const RenderedPage& r, double xmm, double ymm) {
-  int best = 255;
-  const int cx = static_cast<int>(xmm * r.pxPerMM()), cy = static_cast<int>(ymm * r.pxPerMM());
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      Rgb c = r.AtPixel(cx + dx, cy + dy);
-      if (c.r >= 0) best = std::min(best, (c.r + c.g + c.b) / 3);
-    }
-  }
-  return best;
 }
 
 class FlapSheet : public ::testing::Test {

@@ -16,6 +16,7 @@
 namespace quarvel {
 namespace {
 
+using testing::DarkestNear;
 using testing::FixturePage;
 using testing::kMM;
 using testing::Near;
@@ -35,21 +36,6 @@ std::string WriteWorkedExampleSource(const ScratchDir& dir) {
 }
 
 CoverParams WorkedExample(const std::string& src) { return testing::WorkedExampleRequest(src); }
-
-// Darkest luminance within `radius` pixels of a point (mm), for thin lines.
-int DarkestNear(const RenderedPage& r, double xmm, double ymm, int radius = 2) {
-  int cx = static_cast<int>(std::floor(xmm * r.pxPerMM()));
-  int cy = static_cast<int>(std::floor(ymm * r.pxPerMM()));
-  int best = 255;
-  for (int dy = -radius; dy <= radius; ++dy) {
-    for (int dx = -radius; dx <= radius; ++dx) {
-      Rgb c = r.AtPixel(cx + dx, cy + dy);
-      if (c.r < 0) continue;
-      best = std::min(best, (c.r + c.g + c.b) / 3);
-    }
-  }
-  return best;
-}
 
 void ExpectColor(const RenderedPage& r, double xmm, double ymm, const Rgb& want) {
   Rgb got = r.AtMM(xmm, ymm);

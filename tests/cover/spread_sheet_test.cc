@@ -38,11 +38,7 @@ FixturePage Spread(double w, double h) {
   return p;
 }
 
-FixturePage Colored(double w, double h, Rgb c) {
-  FixturePage p = testing::PageOfMM(w, h);
-  p.color = c;
-  return p;
-}
+constexpr auto Colored = testing::FilledPageOfMM;
 
 // Pages: 1 front, 2 spine, 3 back (A5 with 3 mm bleed and a 15 mm spine);
 // spreads 4 exact for the plain form (2 x 148 + 15 + 2 x 3 = 317 x 216), 5

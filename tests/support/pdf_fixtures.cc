@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,19 @@ void ExpectColorAt(const RenderedPage& r, double xmm, double ymm, const Rgb& wan
   const Rgb got = r.AtMM(xmm, ymm);
   EXPECT_TRUE(Near(got, want)) << "at (" << xmm << ", " << ymm << ") mm: " << ToString(got)
                                << ", want " << ToString(want);
+}
+
+int DarkestNear(const RenderedPage& r, double xmm, double ymm, int radius) {
+  int best = 255;
+  const int cx = static_cast<int>(std::floor(xmm * r.pxPerMM()));
+  const int cy = static_cast<int>(std::floor(ymm * r.pxPerMM()));
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const Rgb c = r.AtPixel(cx + dx, cy + dy);
+      if (c.r >= 0) best = std::min(best, (c.r + c.g + c.b) / 3);
+    }
+  }
+  return best;
 }
 
 }  // namespace quarvel::testing

@@ -56,6 +56,13 @@ inline FixturePage PageOfMM(double widthMM, double heightMM) {
   return p;
 }
 
+// A fixture page of `widthMM` x `heightMM` filled with `color`.
+inline FixturePage FilledPageOfMM(double widthMM, double heightMM, Rgb color) {
+  FixturePage p = PageOfMM(widthMM, heightMM);
+  p.color = color;
+  return p;
+}
+
 // Who draws a rendered page: poppler (pdftoppm), or Ghostscript, a second
 // and independent reading of the file.
 enum class Renderer { kPoppler, kGhostscript };
@@ -86,5 +93,9 @@ std::string ToString(const Rgb& c);
 
 // EXPECT that the rendered page shows `want` (Near) at a point in millimetres.
 void ExpectColorAt(const RenderedPage& r, double xmm, double ymm, const Rgb& want);
+
+// The darkest luminance (0 .. 255) within `radius` pixels of a point in
+// millimetres: where a thin line is drawn.
+int DarkestNear(const RenderedPage& r, double xmm, double ymm, int radius = 2);
 
 }  // namespace quarvel::testing
