@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "cover/panel_title.h"
 #include "template/panel_names.h"
 
 namespace quarvel {
@@ -12,9 +13,10 @@ std::string LabelLength(double mm) { return PlainNumber(std::round(mm * 10) / 10
 
 namespace {
 
-std::string LabelOf(Slot kind, const Rect& area) {
-  std::string label = std::string(PanelName(kind)) + " " + LabelLength(area.w);
-  if (IsFacePanel(kind)) label += " × " + LabelLength(area.h);
+// A case's boards are faces too; its turn-ins and joints are told by their width.
+std::string LabelOf(CoverForm form, const Panel& panel, const Rect& area) {
+  std::string label = std::string(PanelTitle(form, panel.kind, panel.part)) + " " + LabelLength(area.w);
+  if (panel.part == PanelPart::Page && IsFacePanel(panel.kind)) label += " × " + LabelLength(area.h);
   return label + " mm";
 }
 
@@ -49,7 +51,7 @@ Result<TemplateGuides> GuidesOf(const SheetLayout& l) {
     p.kind = l.panels[i].kind;
     p.area = Rect{edges[i], g.trim.y, std::max(0.0, edges[i + 1] - edges[i]), g.trim.h};
     p.safe = Inset(p.area, kTemplateSafeMarginMM);
-    p.label = LabelOf(p.kind, p.area);
+    p.label = LabelOf(l.form, l.panels[i], p.area);
     g.panels.push_back(std::move(p));
   }
   return g;

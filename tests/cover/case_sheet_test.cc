@@ -360,5 +360,51 @@ TEST_F(CaseSheet, BadParametersAreRefusedAndNothingIsWritten) {
             std::vector<double>({2.5, 3, 8, 15, 0, 1}));
 }
 
+TEST_F(CaseSheet, TemplatesAreTheCoversSheetWithTheCasePanelsNamed) {
+  // Sizes alone: an A5 block with 3 mm bleed, 15 mm thick.
+  struct Case {
+    const char* form;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"case",
+       {"싸개 접힘 15 mm", "뒤판 145.5 × 216 mm", "홈 8 mm", "책등판 20 mm", "앞판 145.5 × 216 mm"}},
+      {"jacket", {"뒷날개 90 mm", "뒤표지 153.5 × 216 mm", "책등 22 mm", "앞날개 90 mm"}},
+  };
+  App app(AppOptions{dir.File("quarvel.cfg")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    Json blank = {{"pageLabel", "blank"}, {"filePath", "None"}};
+    Json request = {{"coverPages", Json::array({blank, blank, blank})},
+                    {"coverForm", c.form},
+                    {"flapFrontMM", 90},
+                    {"flapBackMM", 90},
+                    {"templateTrimWidthMM", 148},
+                    {"templateTrimHeightMM", 210},
+                    {"bleed", 3},
+                    {"thickness", 15},
+                    {"useCropMark", true}};
+    auto cover = app.Call("MakeCoverQuiet", Json::array({request}));
+    auto made = app.Call("MakeTemplate", Json::array({request}));
+    ASSERT_TRUE(cover.ok() && made.ok()) << (cover.ok() ? made.error().message() : cover.error().message());
+    auto want = testing::ReadPageBoxes(cover->get<std::string>());
+    auto got = testing::ReadPageBoxes(made->get<std::string>());
+    ASSERT_EQ(want.size(), 1u);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(want[0].trim && want[0].bleed);
+    testing::ExpectRect(got[0].trim, *want[0].trim, "TrimBox", 0.05);
+    testing::ExpectRect(got[0].bleed, *want[0].bleed, "BleedBox", 0.05);
+    const double width = (want[0].trim->urx - want[0].trim->llx) / kMM;
+    EXPECT_NEAR(width, std::string(c.form) == "case" ? 357 : 509, 0.05);
+    auto text = testing::RunCommand({"pdftotext", "-raw", made->get<std::string>(), "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const std::string& label : c.labels) {
+      EXPECT_NE(text.out.find(label), std::string::npos) << label << " in " << text.out;
+    }
+    RemoveQuietly(cover->get<std::string>());
+    RemoveQuietly(made->get<std::string>());
+  }
+}
+
 }  // namespace
 }  // namespace quarvel

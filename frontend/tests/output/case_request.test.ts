@@ -88,6 +88,7 @@ describe("case parameters kept", () => {
       cropGap: "3",
       upload: false,
       uploadPerSet: false,
+      pdfx: false,
       coverForm: "jacket",
       flapFront: "90",
       flapBack: "90",
