@@ -367,9 +367,9 @@ TEST_F(CaseSheet, TemplatesAreTheCoversSheetWithTheCasePanelsNamed) {
     std::vector<std::string> labels;
   };
   const Case cases[] = {
-      {"case",
-       {"싸개 접힘 15 mm", "뒤판 145.5 × 216 mm", "홈 8 mm", "책등판 20 mm", "앞판 145.5 × 216 mm"}},
-      {"jacket", {"뒷날개 90 mm", "뒤표지 153.5 × 216 mm", "책등 22 mm", "앞날개 90 mm"}},
+      // A panel's label tells its column between the trim lines and folds.
+      {"case", {"싸개 접힘 15 mm", "뒤판 145.5 × 246 mm", "홈 8 mm", "앞판 145.5 × 246 mm"}},
+      {"jacket", {"뒷날개 90 mm", "뒤표지 153.5 × 216 mm", "앞표지 153.5 × 216 mm", "앞날개 90 mm"}},
   };
   App app(AppOptions{dir.File("quarvel.cfg")});
   for (const Case& c : cases) {
