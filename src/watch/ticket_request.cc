@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <tuple>
 
 #include "app/operation_table.h"
@@ -26,6 +27,8 @@ struct FieldDefaults {
   static constexpr double kMarkWidth = 0.5, kMarkLen = 3, kThickness = 10;
 };
 using D = FieldDefaults;
+// The case parameters' defaults: the request's own.
+const CoverParams kFormDefaults;
 
 bool IsNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 bool Present(const Json& o, const char* key) { return o.contains(key) && !o[key].is_null(); }
@@ -63,6 +66,19 @@ double MarkNumber(const Json& v, double fallback) {
 }
 
 double NonZeroOr(double n, double fallback) { return std::isfinite(n) && n != 0 ? n : fallback; }
+
+// A case parameter as the window reads it from a document: a number, or the
+// leading number of a text ("12mm" reads 12; 0 stays 0); else the default.
+double CaseNumber(const Json& v, double fallback) {
+  if (IsNumber(v)) return v.get<double>();
+  if (!v.is_string()) return fallback;
+  static const std::regex kLeadingNumber(R"(^\s*[+-]?(?:\d+(?:\.\d*)?|\.\d+))");
+  const std::string text = v.get<std::string>();
+  std::smatch m;
+  if (!std::regex_search(text, m, kLeadingNumber)) return fallback;
+  const double n = std::strtod(m.str(0).c_str(), nullptr);
+  return std::isfinite(n) ? n : fallback;
+}
 
 // One slot's page as the window keeps it from a page entry; null when it names no file.
 Json PageFromEntry(const Json& raw, const std::string& folder) {
@@ -233,6 +249,13 @@ Json CoverRequestFromDocument(const Json& doc, const std::string& folder, const 
       {"flapFrontMM", 0},
       {"flapBackMM", 0},
       {"flapPages", Json::array()},
+      // The case parameters travel with every form, as the window sends them.
+      {"boardMM", CaseNumber(Member(ui, "boardMM"), kFormDefaults.BoardMM)},
+      {"squareMM", CaseNumber(Member(ui, "squareMM"), kFormDefaults.SquareMM)},
+      {"jointMM", CaseNumber(Member(ui, "jointMM"), kFormDefaults.JointMM)},
+      {"turnInMM", CaseNumber(Member(ui, "turnInMM"), kFormDefaults.TurnInMM)},
+      {"spineExtraMM", CaseNumber(Member(ui, "spineExtraMM"), kFormDefaults.SpineExtraMM)},
+      {"easeMM", CaseNumber(Member(ui, "easeMM"), kFormDefaults.EaseMM)},
       {"paperWidth", FieldNumber(Member(ui, "paperWidth"), D::kPaperW)},
       {"paperHeight", FieldNumber(Member(ui, "paperHeight"), D::kPaperH)},
       {"topMargin", FieldNumber(Member(ui, "topMargin"), D::kTopMargin)},
@@ -274,7 +297,7 @@ Status DocumentTicketSupported(const Json& doc) {
   }
   if (other) {
     return Error(
-        "감시 폴더는 날개·펼침면이 있는 설정 문서로는 아직 표지를 만들지 않습니다. 창에서 문서를 열어 만들거나, "
+        "감시 폴더는 날개·양장·자켓 형태나 펼침면이 있는 설정 문서로는 아직 표지를 만들지 않습니다. 창에서 문서를 열어 만들거나, "
         "표지 요청(*.cover.json)으로 넣으세요");
   }
   return Status::Ok();

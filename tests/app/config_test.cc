@@ -321,8 +321,9 @@ TEST(ConfigFile, CaseParametersFollowTheForm) {
   AppConfig plainCase;
   plainCase.CoverForm = "case";
   const std::string formOnly = marshalConfig(plainCase);
-  // Upload and PDF/X switches, the PDF/X profile, then the form and both flap widths.
-  EXPECT_EQ(formOnly.size(), base.size() + 2 + 2 + 3 + 4 + 2 + 2) << "no case parameters written";
+  // Upload and PDF/X switches, the PDF/X profile, the ink limit, then the
+  // form and both flap widths.
+  EXPECT_EQ(formOnly.size(), base.size() + 2 + 2 + 4 + 3 + 4 + 2 + 2) << "no case parameters written";
 
   struct Case {
     const char* name;

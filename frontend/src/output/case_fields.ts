@@ -20,7 +20,7 @@ export type CaseKey = (typeof CASE_FIELDS)[number]["key"];
 export type CaseTexts = Record<CaseKey, string>;
 export type CaseNumbers = Record<CaseKey, number>;
 
-export const COVER_FORMS: readonly CoverForm[] = ["plain", "flaps", "case", "jacket"];
+const COVER_FORMS: readonly CoverForm[] = ["plain", "flaps", "case", "jacket"];
 
 export function isCoverForm(v: unknown): v is CoverForm {
   return typeof v === "string" && (COVER_FORMS as readonly string[]).includes(v);

@@ -4,7 +4,8 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { controlsFromConfig, type AppConfig } from "../../src/output/app_config";
+import { controlsFromConfig, type AppConfig, type ConfigControls } from "../../src/output/app_config";
+import { defaultCaseTexts } from "../../src/output/case_fields";
 import { buildCoverRequest, type OutputFieldValues } from "../../src/output/cover_request";
 import { defaultFieldValues } from "../../src/output/output_defaults";
 import { freshSet } from "../../src/model/records";
@@ -44,7 +45,18 @@ function withFolder(doc: Record<string, unknown>, folder: string): Record<string
 /** Loads the document into a window started with the configuration, then makes the request. */
 async function requestOf(c: TicketCase) {
   const start = defaultFieldValues();
-  let fields: OutputFieldValues = { ...start, ...controlsFromConfig(c.config, { ...start, upload: false, uploadPerSet: false }) };
+  // The controls as the window starts them, before the configuration is put in.
+  const controls: ConfigControls = {
+    ...start,
+    upload: false,
+    uploadPerSet: false,
+    pdfx: start.pdfx === true,
+    coverForm: start.coverForm ?? "plain",
+    flapFront: start.flapFront ?? "",
+    flapBack: start.flapBack ?? "",
+    caseTexts: { ...defaultCaseTexts(), ...start.caseTexts },
+  };
+  let fields: OutputFieldValues = { ...start, ...controlsFromConfig(c.config, controls) };
   const doc = withFolder(c.document, c.folder);
   const ui = readUiObject(doc.ui);
   fields = { ...fields, ...ui.fields };
