@@ -72,5 +72,16 @@ case "$spine_text" in
   *한국의책*큐빌출판사*) echo "desktop smoke: spine typeset from the front's text: $spine_text" ;;
   *) echo "desktop smoke: FAILED: the typeset spine reads \"$spine_text\"" >&2; exit 1 ;;
 esac
+# A stock added in the window's paper library is in every paper list, and
+# stored in the configuration folder.
+run_window "^self-check: script" "$root/scripts/desktop-smoke/paper_page.js"; status=$?
+check_run $status 3
+if ! grep -q '^self-check: script {"paper":"listed","lists":\["toolbar","advanced","bulk","bulk row","spine"\]}' "$out" ||
+   ! grep -q '스모크 미색 80g' "$work/config/quarvel/papers.json"; then
+  echo "desktop smoke: FAILED: the added stock is not in every paper list" >&2
+  tail -20 "$out.err" >&2
+  exit 1
+fi
+echo "desktop smoke: the added stock is in every paper list"
 [ -s "$shot" ] && echo "desktop smoke: ok, screenshot $shot" || echo "desktop smoke: ok (no screenshot)"
 exit 0

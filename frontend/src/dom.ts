@@ -216,6 +216,45 @@ export function bulkElements() {
 }
 export type BulkElements = ReturnType<typeof bulkElements>;
 
+// ---- paper library and spine specifications (frontend/src/papers, frontend/src/spinespec) ----
+export function paperElements() {
+  return {
+    modalPapers: byId("modalPapers"),
+    btnPaperLibrary: byId<HTMLButtonElement>("btnPaperLibrary"),
+    menuPaperLibrary: byId<HTMLButtonElement>("menuPaperLibrary"),
+    btnPapersClose: byId<HTMLButtonElement>("btnPapersClose"),
+    paperRows: byId("paperRows"),
+    txtPaperName: byId<HTMLInputElement>("txtPaperName"),
+    selPaperUnit: byId<HTMLSelectElement>("selPaperUnit"),
+    txtPaperValue: byId<HTMLInputElement>("txtPaperValue"),
+    paperValuePreview: byId("paperValuePreview"),
+    btnAddPaper: byId<HTMLButtonElement>("btnAddPaper"),
+    btnImportPaperCsv: byId<HTMLButtonElement>("btnImportPaperCsv"),
+    btnExportPaperCsv: byId<HTMLButtonElement>("btnExportPaperCsv"),
+    btnCancelPapers: byId<HTMLButtonElement>("btnCancelPapers"),
+    btnSavePapers: byId<HTMLButtonElement>("btnSavePapers"),
+  };
+}
+export type PaperElements = ReturnType<typeof paperElements>;
+
+export function spineElements() {
+  return {
+    jobSpineAllowances: byId("jobSpineAllowances"),
+    modalSpine: byId("modalSpine"),
+    spineTitle: byId("spineTitle"),
+    btnSpineClose: byId<HTMLButtonElement>("btnSpineClose"),
+    spineSections: byId("spineSections"),
+    btnAddSpineSection: byId<HTMLButtonElement>("btnAddSpineSection"),
+    chkSpineUseJob: byId<HTMLInputElement>("chkSpineUseJob"),
+    spineAllowances: byId("spineAllowances"),
+    spineParts: byId("spineParts"),
+    spineTotal: byId("spineTotal"),
+    btnCancelSpine: byId<HTMLButtonElement>("btnCancelSpine"),
+    btnApplySpine: byId<HTMLButtonElement>("btnApplySpine"),
+  };
+}
+export type SpineElements = ReturnType<typeof spineElements>;
+
 // ---- guided tour (frontend/src/tour): its layer and the controls it points at ----
 export function tourElements() {
   return {

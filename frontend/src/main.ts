@@ -19,7 +19,10 @@ import {
   takeOpenedFiles,
   uploadFile,
 } from "./backend";
-import { bulkElements, frameElements, outputElements, pagesElements, preflightElements, printElements, setsElements, templateElements, tourElements } from "./dom";
+import { bulkElements, frameElements, outputElements, pagesElements, paperElements, preflightElements, printElements, setsElements, spineElements, templateElements, tourElements } from "./dom";
+import { initPaperDialog, loadPaperLibrary, offerDocumentStocks } from "./papers/paper_dialog";
+import { papers } from "./model/paper";
+import { initSpineSpec, type SpineSpecArea } from "./spinespec/spinespec_area";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";
@@ -55,6 +58,7 @@ interface Areas {
   spines: SpineText;
   output: OutputArea;
   settings: SettingsDocuments;
+  spineSpec: SpineSpecArea;
 }
 
 /**
@@ -89,6 +93,13 @@ function initAreas(): Areas {
     makeSpine: (index, forced) => areas.spines.jobs.makeSpine(index, forced),
     spineNotice: (set) => areas.spines.jobs.notice(set),
     sheet: (set) => sheets.sheet(set),
+    editSpine: (i) => areas.spineSpec.editSet(i),
+  });
+  initPaperDialog(paperElements(), call, papers);
+  areas.spineSpec = initSpineSpec(spineElements(), {
+    sets: () => areas.sets.state.sets,
+    redrawSets: () => areas.sets.draw(true),
+    remakeSpine: (i) => void areas.spines.jobs.makeSpine(i, true).then((ran) => ran && areas.sets.draw(true)),
   });
   areas.spines = initSpineText({
     sets: () => areas.sets.state.sets,
@@ -128,6 +139,7 @@ function initAreas(): Areas {
     },
     redrawSets: (keepScroll) => areas.sets.draw(keepScroll),
     runSpinePass: (expand, force) => areas.spines.jobs.runPass(expand, force),
+    editSpine: (n, row, applied) => areas.spineSpec.editRow(n, row, applied),
   }, bus);
   areas.settings = initSettingsDocuments({
     call,
@@ -136,6 +148,8 @@ function initAreas(): Areas {
     output: areas.output,
     ask: askQuestion,
     keepWork: () => void keeper?.keepNow(),
+    setJobAllowances: (a) => areas.spineSpec.showJobAllowances(a),
+    offerStocks: (stocks) => offerDocumentStocks(call, stocks),
   });
   initTour(tourElements(), bus, {
     call,
@@ -213,8 +227,10 @@ async function startUp(): Promise<void> {
   areas.pages.render();
   areas.sets.draw();
 
-  // 4. Load the application configuration into the output controls, and
-  //    tell what the backend found at start (a configuration kept aside).
+  // 4. Load the shop's paper library and the application configuration
+  //    into the output controls, and tell what the backend found at start
+  //    (a configuration or a paper library kept aside).
+  await loadPaperLibrary(call);
   await areas.output.loadConfig();
   void showStartNotices(call, showToast);
 

@@ -5,6 +5,7 @@
 #include "companions/combiner_bridge.h"
 #include "cover/pipeline.h"
 #include "print/print_jobs.h"
+#include "services/paper_library.h"
 #include "render/page_pictures.h"
 #include "speech/tour_speech.h"
 #include "core/strings.h"
@@ -50,7 +51,8 @@ App::App(AppOptions options)
       tourSpeech_(std::make_unique<TourSpeech>(options.narrationEngine ? options.narrationEngine
                                                                        : MakeEspeakNarrationEngine())),
       printJobs_(std::make_unique<PrintJobs>(
-          std::make_shared<PrintBackend>(printSpooler(options)))) {
+          std::make_shared<PrintBackend>(printSpooler(options)))),
+      papers_(std::make_unique<PaperLibraryStore>(PaperLibraryPath(configPath_))) {
   // Nothing loaded yet: the close hooks recognise this by the empty name.
   lastConfig_.ProgramName.clear();
   RegisterOperations(*this, ops_);
@@ -80,6 +82,7 @@ void App::startup(Shell* shell) {
     lastConfig_ = c;
     (void)writeConfig(lastConfig_);
   }
+  (void)paperLibrary();  // a damaged library is told of with the other start notices
   startBackgroundServices();
 }
 
@@ -121,6 +124,16 @@ AppConfig App::LoadAppConfig() {
 std::vector<std::string> App::takeStartNotices() {
   std::lock_guard<std::mutex> lock(configMu_);
   return std::exchange(startNotices_, {});
+}
+
+PaperLibraryStore& App::paperLibrary() {
+  std::string notice;
+  (void)papers_->Stocks(&notice);
+  if (!notice.empty()) {
+    std::lock_guard<std::mutex> lock(configMu_);
+    startNotices_.push_back(std::move(notice));
+  }
+  return *papers_;
 }
 
 Status App::SaveAppConfig(const AppConfig& config) {

@@ -24,6 +24,7 @@ namespace quarvel {
 class CombinerBridge;
 class CoverSteps;
 class NarrationEngine;
+class PaperLibraryStore;
 class PagePictureSource;
 class PagePictures;
 class PrintJobs;
@@ -73,6 +74,9 @@ class App {
   // Texts the user is to read that the backend found before the page could
   // show them (a configuration file kept aside); each is given once.
   std::vector<std::string> takeStartNotices();
+  // The shop's paper library beside the configuration; the first read of
+  // a damaged file adds a start notice.
+  PaperLibraryStore& paperLibrary();
 
   // The cover pipeline with the program's steps (app/cover_stages.cc).
   Result<std::string> makeCoverInternal(bool open, const CoverParams& params) const;
@@ -132,6 +136,7 @@ class App {
   std::unique_ptr<PagePictures> pictures_;
   std::unique_ptr<TourSpeech> tourSpeech_;
   std::unique_ptr<PrintJobs> printJobs_;
+  std::unique_ptr<PaperLibraryStore> papers_;
   mutable RunningCovers runningCovers_;
   OperationTable ops_;
   // Declared after combinerWaiters: it is stopped before they go.

@@ -303,21 +303,14 @@ namespace {
 // Moves a file too large to be ours to a free name beside it, so that the
 // next save does not replace what may be the user's data; tells where.
 std::string KeepAside(const std::string& path) {
-  const std::string kept = path + ".too-large";
-  Status moved;
-  std::string name;
-  for (int n = 1; n <= 100; ++n) {
-    name = n == 1 ? kept : Format("%s.%d", {kept, n});
-    moved = RenameNoReplace(path, name);
-    if (moved || !FileExists(name)) break;  // moved, or failed for another reason than a taken name
-  }
+  auto moved = MoveAside(path, ".too-large");
   const std::string limit = Format("%d MB", {static_cast<long long>(kMaxConfigBytes >> 20)});
   if (!moved) {
     return Format("설정 파일이 너무 커서 (최대 %s) 읽지 않았고, 옮겨 두지도 못했습니다: %s: %s",
                   {limit, path, moved.error().message()});
   }
   return Format("설정 파일이 너무 커서 (최대 %s) 읽지 않고 %s(으)로 옮겨 두었습니다. 기본 설정을 씁니다.",
-                {limit, name});
+                {limit, *moved});
 }
 
 }  // namespace

@@ -19,5 +19,6 @@ void RegisterPrintOperations(App& app, OperationTable& ops);
 void RegisterPreflightOperations(App& app, OperationTable& ops);
 void RegisterCompanionOperations(App& app, OperationTable& ops);
 void RegisterTemplateOperations(App& app, OperationTable& ops);
+void RegisterPaperOperations(App& app, OperationTable& ops);
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 #include "cover/page_sizes.h"
 #include "cover/request_checks.h"
 #include "cover/sheet_layout_json.h"
+#include "cover/spine_spec.h"
 
 namespace quarvel {
 
@@ -10,6 +11,8 @@ void RegisterCoverOperations(App& app, OperationTable& ops) {
   ops.Add("CalcThickness", [](int64_t pages, double paper, bool doubleSided) {
     return CheckedCalcThickness(pages, paper, doubleSided);
   });
+  // The bound book's spine: sections, cover stock, endpapers, glue, rounding.
+  ops.Add("CalcSpine", [](SpineSpec spec) { return CalcSpine(spec); });
   ops.Add("MakeCover", [&app](CoverParams p) {
     auto cover = app.makeCoverInternal(true, p);
     if (Shell* shell = app.ctx.load(); shell && cover) shell->AddRecentFile(*cover, kPdfMimeType);

@@ -17,6 +17,7 @@ void RegisterOperations(App& app, OperationTable& ops) {
   RegisterPreflightOperations(app, ops);
   RegisterCompanionOperations(app, ops);
   RegisterTemplateOperations(app, ops);
+  RegisterPaperOperations(app, ops);
 }
 
 }  // namespace quarvel

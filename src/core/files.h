@@ -242,6 +242,11 @@ Status LinkFile(const std::string& target, const std::string& link);
 // error, and nothing moved). A symbolic link is renamed itself.
 Status RenameNoReplace(const std::string& source, const std::string& destination);
 
+// Moves a file that must not be replaced (a damaged or oversized file of the
+// user's) to the first free name of `path + suffix`, then ".2", ".3" ... up to
+// 100; gives the name it now has.
+Result<std::string> MoveAside(const std::string& path, const std::string& suffix);
+
 // Renames `source` to `destination`, or, when renaming fails (another file
 // system), copies it (flushed to the disk) and removes it. A partial copy is removed; the source then stays.
 Status MoveFile(const std::string& source, const std::string& destination);

@@ -62,6 +62,19 @@ std::vector<FolderFile> FolderFiles(const std::string& dir) {
   return files;
 }
 
+Result<std::string> MoveAside(const std::string& path, const std::string& suffix) {
+  const std::string kept = path + suffix;
+  Status moved;
+  std::string name;
+  for (int n = 1; n <= 100; ++n) {
+    name = n == 1 ? kept : kept + "." + std::to_string(n);
+    moved = RenameNoReplace(path, name);
+    if (moved || !FileExists(name)) break;  // moved, or failed for another reason than a taken name
+  }
+  if (!moved) return moved.error();
+  return name;
+}
+
 void RemoveEmptyFolderQuietly(const std::string& dir) {
   if (!dir.empty()) ::rmdir(dir.c_str());
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/strings.h"
+#include "cover/set_spines.h"
 
 namespace quarvel {
 
@@ -81,6 +82,7 @@ constexpr auto kCoverParamsFields = [](auto& c, auto&& field) {
   field("thickness", c.Thickness);
   field("thicknesses", c.Thicknesses);
   field("barcodes", c.Barcodes);
+  field("spines", c.Spines);
   field("cropWidth", c.CropWidth);
   field("cropHeight", c.CropHeight);
   field("spineOffsetX", c.SpineOffsetX);
@@ -121,7 +123,19 @@ Json EncodeJson(const SetBarcode& b) { return EncodeRecord(b, kSetBarcodeFields)
 Status DecodeJson(const Json& j, CoverPageItem& p) {
   return DecodeRecord(j, "CoverPageItem", p, kCoverPageItemFields);
 }
-Status DecodeJson(const Json& j, CoverParams& c) { return DecodeRecord(j, "CoverParams", c, kCoverParamsFields); }
+Status DecodeJson(const Json& j, SetSpine& s) {
+  s = SetSpine{};
+  if (j.is_null()) return Status::Ok();
+  s.Given = true;
+  return DecodeJson(j, s.Spec);
+}
+Json EncodeJson(const SetSpine& s) { return s.Given ? EncodeJson(s.Spec) : Json(nullptr); }
+
+Status DecodeJson(const Json& j, CoverParams& c) {
+  Status st = DecodeRecord(j, "CoverParams", c, kCoverParamsFields);
+  if (!st) return st;
+  return ApplySetSpines(c);
+}
 Status DecodeJson(const Json& j, PageInfo& p) { return DecodeRecord(j, "PageInfo", p, kPageInfoFields); }
 
 Json EncodeJson(const CoverPageItem& p) { return EncodeRecord(p, kCoverPageItemFields); }

@@ -13,6 +13,7 @@
 
 #include "core/error.h"
 #include "core/json_fields.h"
+#include "cover/spine_spec.h"
 
 namespace quarvel {
 
@@ -74,6 +75,13 @@ inline bool InkLimitAccepted(double percent) {
   return percent >= kLeastInkLimitPercent && percent <= kMostInkLimitPercent;
 }
 
+// A set's spine specification in a request; null (not given) keeps the
+// set's thickness as the request gives it.
+struct SetSpine {
+  bool Given = false;
+  SpineSpec Spec;
+};
+
 struct CoverParams {
   std::vector<CoverPageItem> CoverPages;  // sets of three: front, spine, back
   // The form of every sheet: "plain" (back | spine | front) or "flaps"
@@ -99,6 +107,10 @@ struct CoverParams {
   double Thickness = 0;
   std::vector<double> Thicknesses;  // per set index
   std::vector<SetBarcode> Barcodes;  // per set index
+  // Per set index: the spine specification the set's thickness is computed
+  // from. Read with the request: each given one replaces that set's
+  // thickness by CalcSpine's, and the list is then emptied.
+  std::vector<SetSpine> Spines;
   double CropWidth = 0;
   double CropHeight = 0;
   double SpineOffsetX = 0;
@@ -156,6 +168,8 @@ struct PageInfo {
   std::string Problem;
 };
 
+Status DecodeJson(const Json& j, SetSpine& out);
+Json EncodeJson(const SetSpine& v);
 Status DecodeJson(const Json& j, SetBarcode& out);
 Json EncodeJson(const SetBarcode& v);
 Status DecodeJson(const Json& j, CoverPageItem& out);

@@ -9,16 +9,17 @@
 #include "cover/cover_form.h"
 #include "cover/set_barcodes.h"
 #include "cover/sheet_geometry.h"
+#include "cover/spine_spec.h"
 #include "cover/thickness.h"
 
 namespace quarvel {
 namespace {
 
-constexpr double kMaxThickness = 200;
+constexpr double kMaxThickness = kMaxSpineMM;
 constexpr double kMaxBleed = 50;
 constexpr double kMaxSize = kMaxSideMM;
 constexpr double kMaxTurn = 3600;
-constexpr double kMaxPages = 100000;
+constexpr double kMaxPages = kMaxBookPages;
 constexpr double kMaxPaperMicrometres = 5000;
 
 // Remembers the first value outside its range.

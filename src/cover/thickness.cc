@@ -1,15 +1,13 @@
 #include "cover/thickness.h"
 
-#include "core/format.h"
+#include "cover/spine_spec.h"
 
 namespace quarvel {
 
 double CalcThickness(int pageCount, double paperMicrometres, bool doubleSided) {
-  double sheets = static_cast<double>(pageCount) / (doubleSided ? 2.0 : 1.0);
-  double x = paperMicrometres * sheets;
-  x = x / 1000;
-  x = x * 10;
-  return RoundHalfEven(x) / 10;
+  SpineSpec spec;
+  spec.Sections.push_back({pageCount, paperMicrometres, doubleSided});
+  return ComputeSpine(spec).ThicknessMM;
 }
 
 }  // namespace quarvel

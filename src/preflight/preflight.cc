@@ -22,6 +22,7 @@
 #include "pdf/qpdf_util.h"
 #include "preflight/barcode_findings.h"
 #include "preflight/colour_findings.h"
+#include "preflight/spine_text_findings.h"
 #include "preflight/drawn_marks.h"
 #include "preflight/form_findings.h"
 #include "preflight/page_facts.h"
@@ -392,6 +393,7 @@ Result<std::vector<PreflightFinding>> Preflight(const CoverParams& params, const
     CheckPaper(f, set, layout, inPanelOrder, params);
     AddBarcodeFindings(layout, BarcodeBackground(reader, params, layout), out);
     AddCaseFindings(layout, out);
+    AddSpineTextFindings(params, k, layout, out);
     std::vector<std::pair<Slot, const Placed*>> pages;
     std::vector<Placed> flaps;
     flaps.reserve(2);

@@ -19,7 +19,8 @@ struct PreflightFinding {
   std::string Kind;      // "spineWidth", "spineHeight", "faceSize", "resolution", "font",
                          // "bleed", "paperSize", "barcode", "contentSize", "blankPage",
                          // "colourSpaces", "rgbPicture", "smallText", "thinLine", "inkLimit",
-                         // "spreadSize", "flapSize", "caseReach", "spineBoard"
+                         // "spreadSize", "flapSize", "caseReach", "spineBoard",
+                         // "spineTextFold", "spineTextThin"
   // "error" (the cover cannot be made as asked), "warning" (fix before
   // printing) or "notice"
   std::string Severity;

@@ -85,4 +85,29 @@ spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const Spin
   return l;
 }
 
+std::optional<double> spineTextClearanceMM(const SpineTextRequest& request) {
+  // The strip as the typesetter makes it (spine/spine_pdf.cc).
+  const double W = std::max(request.WidthMM, 1.2);
+  const double H = request.HeightMM > 0 ? request.HeightMM : 297;
+  const std::vector<spineTextBlock> blocks = spineTextBlocks(request);
+  auto [left, right] = spineOrgColumns(request);
+  const spineLayout l = fitSpineLayout(blocks, left, right, W, H, spineEdgePad(request));
+  double from = W, to = 0;  // the text's extent across the strip
+  auto take = [&](double centre, double size) {
+    from = std::min(from, centre - 0.5 * size);
+    to = std::max(to, centre + 0.5 * size);
+  };
+  for (const auto& b : blocks) {
+    if (!b.cells.empty()) take(0.5 * W, l.glyphSize);
+  }
+  if (l.twoOrgColumns) {
+    take(l.orgLeftX, l.orgSize);
+    take(l.orgRightX, l.orgSize);
+  } else if (!left.empty() || !right.empty()) {
+    take(0.5 * (l.orgLeftX + l.orgRightX), l.orgSize);
+  }
+  if (to <= from) return std::nullopt;
+  return std::min(from, W - to);
+}
+
 }  // namespace quarvel

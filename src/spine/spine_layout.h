@@ -4,6 +4,7 @@
 // x to the right, y downwards. Pure functions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,11 @@ double measureTopBlocks(const std::vector<spineTextBlock>& blocks, double advanc
 // that fits is never enlarged.
 spineLayout fitSpineLayout(const std::vector<spineTextBlock>& blocks, const SpineCells& left,
                            const SpineCells& right, double W, double H, double pad);
+
+// How close the typeset text of `request` comes to either long side of its
+// strip (the folds), in millimetres: the top characters are glyphSize wide
+// about the centre line, the organization columns orgSize about theirs.
+// None when the request has no character.
+std::optional<double> spineTextClearanceMM(const SpineTextRequest& request);
 
 }  // namespace quarvel

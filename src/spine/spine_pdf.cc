@@ -108,6 +108,12 @@ void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const SpineCells& o
   column(orgRight.empty() ? orgLeft : orgRight, (layout.orgLeftX + layout.orgRightX) / 2);
 }
 
+Result<std::string> TypesetSpineFolder() {
+  auto folder = UserTempDir();
+  if (!folder) return folder.error();
+  return JoinPath(folder.value(), "quarvel-spine");
+}
+
 Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const FontLocator& fonts) {
   auto faces = ProcessSpineFonts().Faces(fonts);
   if (!faces) return faces.error();
@@ -143,9 +149,9 @@ Result<SpinePdf> createSpineTextPDF(const SpineTextRequest& request, const Korea
     writeOrgColumns(doc, layout.twoOrgColumns, layout.orgLeft, layout.orgRight, layout, H);
   }
 
-  auto folder = UserTempDir();
+  auto folder = TypesetSpineFolder();
   if (!folder) return folder.error();
-  std::string dir = JoinPath(folder.value(), "quarvel-spine");
+  const std::string dir = folder.value();
   if (Status st = MakeDirAll(dir, 0700); !st) return st.error();
 
   auto pdf = doc.Finish();

@@ -57,4 +57,7 @@ double writeSpineBlocks(SpineDocument& doc, const std::vector<spineTextBlock>& b
 void writeOrgColumns(SpineDocument& doc, bool twoOrgColumns, const SpineCells& orgLeft,
                      const SpineCells& orgRight, const spineLayout& layout, double H);
 
+// The folder typeset spines are written to (not created here).
+Result<std::string> TypesetSpineFolder();
+
 }  // namespace quarvel

@@ -6,7 +6,7 @@ import "../styles/bulk.css";
 import { registerAction } from "../actions";
 import type { Bus } from "../bus";
 import type { BulkElements } from "../dom";
-import { paperLabel, printSideLabel } from "../model/paper";
+import { onPaperLibraryChange, paperLabel, printSideLabel } from "../model/paper";
 import type { PaperDefaults } from "../model/records";
 import { formatThickness, roundTenth } from "../model/thickness";
 import type { PrintSide, SetRecord } from "../model/types";
@@ -15,7 +15,8 @@ import { showToast } from "../toast";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
 import { buildBulkRow, type RowControls, type RowHandlers } from "./bulk_row";
 import { tidyAddon, type CodeField } from "../model/barcode_fields";
-import { parsePastedCodes, parsePastedList, pasteNotice, type ListField } from "./paste";
+import { parsePastedCodes, parsePastedList, parsePastedPapers, pasteNotice, type ListField } from "./paste";
+import { papers } from "../model/paper";
 import { BulkState, clampAddCount } from "./working_copies";
 
 /** What the dialog calls: the cover sets and the automatic spine pass. */
@@ -29,6 +30,8 @@ export interface BulkServices {
   redrawSets(keepScroll: boolean): void;
   /** The automatic spine pass; returns how many spines were made. */
   runSpinePass(expand: boolean, force: boolean): Promise<number>;
+  /** Opens the spine specification of working row `row` (set n); `applied` follows its "적용". */
+  editSpine?(n: number, row: SetRecord, applied: () => void): void;
 }
 
 export interface BulkDialog {
@@ -288,6 +291,34 @@ class BulkDialogController implements RowHandlers {
     this.render();
   }
 
+  pastePapers(e: ClipboardEvent, i: number): void {
+    if (!this.st) return;
+    const parsed = parsePastedPapers(e.clipboardData?.getData("text") ?? "", papers());
+    if (parsed.kind === "plain") return;
+    e.preventDefault();
+    if (parsed.kind === "invalid") {
+      showToast(parsed.message, "error");
+      return;
+    }
+    const filled = this.st.pastePapers(i, parsed.values);
+    this.render();
+    this.rows[i + filled - 1]?.paper.focus();
+    const notice = pasteNotice("paper", filled, parsed.values.length - filled);
+    showToast(notice.text, notice.kind);
+  }
+
+  editSpine(i: number): void {
+    const row = this.st?.rows[i];
+    if (!row || !this.services.editSpine) return;
+    this.services.editSpine(i + 1, row, () => this.render());
+  }
+
+  /** The library changed while the dialog is open: its selects list it again. */
+  refillPapers(): void {
+    fillPaperSelect(this.el.selSettingsBulkPaper);
+    this.render();
+  }
+
   // ---- dialog controls ----
 
   addSets(): void {
@@ -359,6 +390,7 @@ export function initBulkDialog(el: BulkElements, services: BulkServices, bus?: B
   fillPrintSideSelect(el.selSettingsBulkPrintSide);
   const controller = new BulkDialogController(el, services);
   bindDialogControls(el, controller);
+  onPaperLibraryChange(() => controller.refillPapers());
   if (bus) endWhenOutsideWorkArrives(bus, controller);
   return {
     open: () => controller.open(),

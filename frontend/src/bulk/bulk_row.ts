@@ -6,6 +6,7 @@ import type { SetRecord } from "../model/types";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
 import type { CodeField } from "../model/barcode_fields";
 import type { ListField } from "./paste";
+import { spineSummary } from "../model/set_spine";
 
 export interface RowControls {
   row: HTMLElement;
@@ -16,6 +17,8 @@ export interface RowControls {
   thickness: HTMLInputElement;
   isbn: HTMLInputElement;
   addon: HTMLInputElement;
+  /** Opens the row's spine specification; shows its summary. */
+  spine: HTMLButtonElement;
 }
 
 /** What a row's controls report; i is the row's index. */
@@ -32,6 +35,10 @@ export interface RowHandlers {
   enter(i: number, field: ListField): void;
   paste(e: ClipboardEvent, i: number, field: ListField): void;
   remove(i: number): void;
+  /** The spine button: the row's spine specification. */
+  editSpine(i: number): void;
+  /** A list of papers pasted onto the row's paper select. */
+  pastePapers(e: ClipboardEvent, i: number): void;
 }
 
 /** A row's field: numbers with their step, codes as digits typed as text. */
@@ -77,7 +84,14 @@ function createControls(i: number, set: SetRecord): RowControls {
   const thickness = rowInput({ step: "0.1" }, "책두께", `세트 ${n} 책두께 mm`, formatThickness(set.thickness));
   const isbn = rowInput({ maxLength: 24 }, "ISBN", `세트 ${n} ISBN`, set.isbn ?? "");
   const addon = rowInput({ maxLength: 5 }, "부가기호", `세트 ${n} 부가기호`, set.isbnAddon ?? "");
-  return { row, mark, side, paper, pageCount, thickness, isbn, addon };
+  const spine = document.createElement("button");
+  spine.type = "button";
+  const summary = spineSummary(set);
+  spine.className = summary ? "spine-btn detailed" : "spine-btn";
+  spine.textContent = summary || "책등 사양";
+  spine.title = summary ? `책등 사양: ${summary}` : "책등 사양: 구간·표지·면지·풀·반올림";
+  spine.setAttribute("aria-label", `세트 ${n} 책등 사양`);
+  return { row, mark, side, paper, pageCount, thickness, isbn, addon, spine };
 }
 
 /** A field followed by its unit. */
@@ -115,6 +129,7 @@ function bindControls(c: RowControls, remove: HTMLButtonElement, i: number, on: 
   c.row.addEventListener("click", () => on.focused(i));
   c.side.addEventListener("change", () => on.recompute(i));
   c.paper.addEventListener("change", () => on.paperChanged(i));
+  c.paper.addEventListener("paste", (e) => on.pastePapers(e, i));
   c.pageCount.addEventListener("focus", () => on.focused(i));
   c.pageCount.addEventListener("input", () => on.recompute(i));
   onEnter(c.pageCount, () => on.enter(i, "pageCount"));
@@ -134,16 +149,21 @@ function bindControls(c: RowControls, remove: HTMLButtonElement, i: number, on: 
     e.stopPropagation();
     on.remove(i);
   });
+  c.spine.addEventListener("click", (e) => {
+    e.stopPropagation();
+    on.focused(i);
+    on.editSpine(i);
+  });
 }
 
-/** Builds row i for a working copy: mark, name, print side, paper, page count, thickness, ISBN, add-on, "－". */
+/** Builds row i for a working copy: mark, name, print side, paper, page count, thickness, spine, ISBN, add-on, "－". */
 export function buildBulkRow(i: number, set: SetRecord, on: RowHandlers): RowControls {
   const c = createControls(i, set);
   const name = document.createElement("b");
   name.className = "bulk-name";
   name.textContent = `세트 ${i + 1}`;
   const remove = removeButton(i);
-  c.row.append(c.mark, name, c.side, c.paper, withUnit(c.pageCount, "페이지"), withUnit(c.thickness, "mm"), c.isbn, c.addon, remove);
+  c.row.append(c.mark, name, c.side, c.paper, withUnit(c.pageCount, "페이지"), withUnit(c.thickness, "mm"), c.spine, c.isbn, c.addon, remove);
   bindControls(c, remove, i, on);
   return c;
 }

@@ -32,7 +32,8 @@ const PASTE_ERRORS: Record<PasteField, string> = {
 };
 
 /** Each field's name with its object particle. */
-const FIELD_OBJECTS: Record<ListField, string> = {
+const FIELD_OBJECTS: Record<ListField | "paper", string> = {
+  paper: "용지를",
   pageCount: "페이지 수를",
   thickness: "책두께를",
   isbn: "ISBN을",
@@ -96,7 +97,7 @@ export function parsePastedList(text: string, field: PasteField): PasteParse {
 }
 
 /** The notice after a list was pasted: its text and kind. */
-export function pasteNotice(field: ListField, filled: number, leftOver: number): { text: string; kind: "info" | "success" } {
+export function pasteNotice(field: ListField | "paper", filled: number, leftOver: number): { text: string; kind: "info" | "success" } {
   let text = `${filled}개 세트의 ${FIELD_OBJECTS[field]} 순서대로 입력했습니다.`;
   if (leftOver > 0) text += ` (세트 부족으로 ${leftOver}개 제외)`;
   return { text, kind: leftOver > 0 ? "info" : "success" };
@@ -113,4 +114,27 @@ export function parsePastedCodes(text: string): { kind: "plain" } | { kind: "val
     .map((p) => p.trim())
     .filter((p) => p !== "");
   return pieces.length < 2 ? { kind: "plain" } : { kind: "values", values: pieces };
+}
+
+/**
+ * Reads pasted text as a list of papers, one a row, each named as the paper
+ * lists show it (or by its key). A name the library lacks refuses the whole
+ * paste, naming it. One paper is left to the select itself.
+ */
+export function parsePastedPapers(
+  text: string,
+  library: readonly { key: string; label: string }[],
+): { kind: "plain" } | { kind: "invalid"; message: string } | { kind: "values"; values: string[] } {
+  const pieces = text
+    .split(/[\t\r\n,，;]+/)
+    .map((p) => p.trim())
+    .filter((p) => p !== "");
+  if (pieces.length < 2) return { kind: "plain" };
+  const keys: string[] = [];
+  for (const piece of pieces) {
+    const paper = library.find((p) => p.label.trim() === piece || p.key === piece);
+    if (!paper) return { kind: "invalid", message: `용지 "${piece}"은(는) 용지 목록에 없습니다. 용지 목록에 먼저 추가해 주세요.` };
+    keys.push(paper.key);
+  }
+  return { kind: "values", values: keys };
 }

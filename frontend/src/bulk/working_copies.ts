@@ -4,7 +4,8 @@
 
 import { normalizePaperKey } from "../model/paper";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
-import { parsePageCount, roundOneDecimal, roundTenth, thicknessRule } from "../model/thickness";
+import { parsePageCount, roundOneDecimal, roundTenth } from "../model/thickness";
+import { setSpine } from "../model/set_spine";
 import type { PageRef, PrintSide, SetRecord } from "../model/types";
 import { copyFrontText } from "../model/front_text_owner";
 import { typeCode, type CodeField } from "../model/barcode_fields";
@@ -30,6 +31,8 @@ export function workingCopy(s: SetRecord): SetRecord {
     autoSpineFields: s.autoSpineFields ? copyFrontText(s.autoSpineFields) : null,
     isbn: s.isbn ?? "",
     isbnAddon: s.isbnAddon ?? "",
+    extraSections: (s.extraSections ?? []).map((x) => ({ ...x })),
+    spineAllowances: s.spineAllowances ? { ...s.spineAllowances } : null,
   };
 }
 
@@ -72,7 +75,7 @@ export class BulkState {
     row.pageCount = parsePageCount(pageCountText);
     row.thicknessManual = false;
     row.thickness =
-      row.pageCount > 0 ? thicknessRule(row.pageCount, row.paperKey, row.printSide) : roundOneDecimal(row.thickness, 10);
+      row.pageCount > 0 ? setSpine(row).thicknessMM : roundOneDecimal(row.thickness, 10);
   }
 
   /** A thickness typed into a row; ignored unless it is a finite number ≥ 0. */
@@ -93,13 +96,23 @@ export class BulkState {
       if (field === "pageCount") {
         row.pageCount = values[k];
         row.thicknessManual = false;
-        if (row.pageCount > 0) row.thickness = thicknessRule(row.pageCount, row.paperKey, row.printSide);
+        if (row.pageCount > 0) row.thickness = setSpine(row).thicknessMM;
       } else {
         row.thickness = roundTenth(values[k]);
         row.thicknessManual = true;
       }
     }
     return Math.max(0, filled);
+  }
+
+  /** Pasted papers into row `start` and below, as if each row's own select changed; returns how many rows took one. */
+  pastePapers(start: number, keys: readonly string[]): number {
+    const filled = Math.max(0, Math.min(keys.length, this.rows.length - start));
+    for (let k = 0; k < filled; k++) {
+      const row = this.rows[start + k];
+      this.recomputeRow(start + k, keys[k], row.printSide, String(row.pageCount));
+    }
+    return filled;
   }
 
   /** Puts pasted codes into row `start` and the rows below; returns how many rows took one. */
@@ -132,7 +145,7 @@ export class BulkState {
       row.paperKey = normalizePaperKey(paperKey);
       row.printSide = printSide === "single" ? "single" : "double";
       if (row.pageCount > 0 && !row.thicknessManual) {
-        row.thickness = thicknessRule(row.pageCount, row.paperKey, row.printSide);
+        row.thickness = setSpine(row).thicknessMM;
       }
     }
     return this.marked.size;

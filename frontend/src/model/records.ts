@@ -1,7 +1,8 @@
 // Making set records and computing a set's thickness from its basis.
 
 import { normalizePaperKey } from "./paper";
-import { defaultThicknessValue, thicknessRule } from "./thickness";
+import { setSpine } from "./set_spine";
+import { defaultThicknessValue } from "./thickness";
 import type { PageRef, PrintSide, SetRecord } from "./types";
 
 /** Toolbar defaults: the paper and print side that sets follow unless fixed. */
@@ -53,7 +54,8 @@ export function blankBack(front: PageRef | null): PageRef {
 }
 
 /**
- * Recomputes a set's thickness from its page count. A set without fixed
+ * Recomputes a set's thickness from its spine (page count, paper, further
+ * sections, allowances). A set without fixed
  * settings follows the toolbar defaults and takes them into its record.
  */
 export function computeSetThickness(set: SetRecord, defaults: PaperDefaults): number {
@@ -62,6 +64,6 @@ export function computeSetThickness(set: SetRecord, defaults: PaperDefaults): nu
     set.printSide = defaults.printSide;
   }
   set.paperKey = normalizePaperKey(set.paperKey);
-  set.thickness = thicknessRule(set.pageCount, set.paperKey, set.printSide);
+  set.thickness = setSpine(set).thicknessMM;
   return set.thickness;
 }

@@ -3,24 +3,13 @@
 // CalcThickness exactly, so the preview and the cover agree.
 
 import { paperFor } from "./paper";
+import { calcSpine } from "./spine";
 import { parseNumberText } from "./read_number";
 import type { PrintSide } from "./types";
 
-/** Rounds to a whole number, taking the even neighbour for halves (within 1e-10). */
-function roundHalfEven(x: number): number {
-  const f = Math.floor(x);
-  if (Math.abs(x - f - 0.5) < 1e-10) return f % 2 === 0 ? f : f + 1;
-  return Math.round(x);
-}
-
-/** Spine thickness in mm, one decimal, for pageCount pages on this paper. */
+/** Spine thickness in mm, one decimal, for pageCount pages on this paper (the plain spine). */
 export function calcThicknessMM(pageCount: number, micrometres: number, doubleSided: boolean): number {
-  const pages = Number.isFinite(pageCount) && pageCount > 0 ? pageCount : 0;
-  const sheets = pages / (doubleSided ? 2 : 1);
-  let x = micrometres * sheets;
-  x = x / 1000;
-  x = x * 10;
-  return roundHalfEven(x) / 10;
+  return calcSpine({ sections: [{ pages: pageCount, micrometres, doubleSided }] }).thicknessMM;
 }
 
 /** The thickness rule on a paper key and print side. */
@@ -51,7 +40,11 @@ export function defaultThicknessValue(value: unknown): number {
   return n === null || n === 0 ? 10 : n;
 }
 
-/** The thickness as a thickness input shows it (one decimal). */
+/**
+ * The thickness as a thickness input shows it: one decimal, or two for a
+ * spine that is not rounded to a tenth.
+ */
 export function formatThickness(t: number): string {
-  return (Number.isFinite(t) ? t : 0).toFixed(1);
+  const v = Number.isFinite(t) ? t : 0;
+  return Math.abs(v * 10 - Math.round(v * 10)) < 1e-9 ? v.toFixed(1) : v.toFixed(2);
 }

@@ -46,6 +46,7 @@ export function isFlapSlot(slot: SlotType): slot is FlapSlot {
 export type CoverForm = "plain" | "flaps" | "case" | "jacket";
 
 import type { PrintSide } from "./paper";
+import type { ExtraSection, SpineAllowances } from "./set_spine";
 
 export type { PrintSide };
 
@@ -89,6 +90,10 @@ export interface SetRecord {
   flapRotate?: { frontFlap: number; backFlap: number };
   /** The front is one page over the whole sheet (펼침면); the other slots are covered. */
   spread?: boolean;
+  /** Body sections after the set's own pages (absent: none). */
+  extraSections?: ExtraSection[];
+  /** The set's own spine allowances; absent or null: the job's. */
+  spineAllowances?: SpineAllowances | null;
 }
 
 /** A slot's page; a flap the record does not hold is empty. */

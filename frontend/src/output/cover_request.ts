@@ -9,6 +9,13 @@ import { readNumberOr } from "../model/read_number";
 import { coverSets, leftOutNotice } from "../sets/front_fill";
 import { CROP_MARK_DEFAULTS, OUTPUT_DEFAULTS as D } from "./output_defaults";
 import { barcodeOf } from "../model/barcode_fields";
+import { hasSpineDetail, spineSpecOf } from "../model/set_spine";
+import type { SpineSpec } from "../model/spine";
+
+/** A computed thickness of a set whose spine is more than its body travels as its specification. */
+function spineOf(set: SetRecord): SpineSpec | null {
+  return !set.thicknessManual && set.pageCount > 0 && hasSpineDetail(set) ? spineSpecOf(set) : null;
+}
 
 /** One page of a cover set, as the backend reads it. */
 interface CoverPageItem {
@@ -45,6 +52,11 @@ export interface CoverParams extends CaseNumbers {
   thicknesses: number[];
   /** Each set's ISBN barcode, by set index ("" isbn: none). */
   barcodes: { isbn: string; addon: string }[];
+  /**
+   * By set index, the spine specification the backend computes the set's
+   * width from (null: the thickness as sent); only when some set has one.
+   */
+  spines?: (SpineSpec | null)[];
   cropWidth: number;
   cropHeight: number;
   spineOffsetX: number;
@@ -221,6 +233,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     thicknesses.push(set.thickness);
     barcodes.push(barcodeOf(set));
   }
+  const spines = sets.map(spineOf);
   const cropGap = readNumberOr(f.cropGap, D.cropGap);
   const first = sets[0];
   return {
@@ -238,6 +251,7 @@ export async function buildCoverRequest(input: CoverRequestInput): Promise<Cover
     thickness: nonZeroOr(first.thickness, 10),
     thicknesses,
     barcodes,
+    ...(spines.some((s) => s !== null) ? { spines } : {}),
     cropWidth: readNumberOr(f.cropW, D.cropW),
     cropHeight: readNumberOr(f.cropH, D.cropH),
     spineOffsetX: readNumberOr(f.spineX, D.spineX),

@@ -43,6 +43,7 @@ export function setCardHandlers(state: SetsState, view: () => SetsView, commands
       placeSpread(state.sets, i, page, () => makeFreshSet(state));
       draw();
     },
+    editSpine: (i) => commands.editSpine(i),
     pageCountInput(i, text, thicknessInput) {
       const set = state.sets[i];
       if (!set) return;

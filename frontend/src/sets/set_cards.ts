@@ -16,6 +16,7 @@ import {
   type SlotType,
 } from "../model/types";
 import type { CodeField } from "../model/barcode_fields";
+import { spineSummary } from "../model/set_spine";
 
 const SLOT_TITLES: Record<SlotType, string> = {
   back: "뒷면",
@@ -41,6 +42,8 @@ export interface SetCardHandlers {
   toggleSpread(setIndex: number): void;
   /** A page dropped on the card itself with Shift held: placed as the set's spread. */
   dropSpread(setIndex: number, page: PageRef): void;
+  /** The spine button: the set's spine specification. */
+  editSpine(setIndex: number): void;
 }
 
 /** What a slot shows when it has no page. */
@@ -207,6 +210,16 @@ function buildThicknessRow(set: SetRecord, opt: CardOptions, on: SetCardHandlers
   countLabel.htmlFor = count.id;
   const thickLabel = el("label", "thick-label", "📖 책두께");
   thickLabel.htmlFor = thickness.id;
+  // Sections, cover stock, endpapers, glue and rounding of the bound book.
+  const summary = spineSummary(set);
+  const spine = el("button", summary ? "spine-btn detailed" : "spine-btn", summary || "책등 사양");
+  spine.type = "button";
+  spine.id = `setSpine${i}`;
+  spine.title = summary ? `책등 사양: ${summary}` : "책등 사양: 구간·표지·면지·풀·반올림";
+  spine.addEventListener("click", (e) => {
+    e.stopPropagation();
+    on.editSpine(i);
+  });
   thick.append(
     chip,
     el("span", "thick-divider"),
@@ -217,6 +230,7 @@ function buildThicknessRow(set: SetRecord, opt: CardOptions, on: SetCardHandlers
     thickLabel,
     thickness,
     el("span", "thick-unit", "mm"),
+    spine,
   );
   return thick;
 }

@@ -6,7 +6,8 @@
 import { normalizePaperKey, paperLabel, printSideLabel } from "../model/paper";
 import { samePath } from "../model/page_identity";
 import type { DragPayload } from "../model/drag_payload";
-import { formatThickness, roundTenth, thicknessRule } from "../model/thickness";
+import { formatThickness, roundTenth } from "../model/thickness";
+import { setSpine } from "../model/set_spine";
 import type { PageRef, SetRecord, SlotType } from "../model/types";
 import { showToast } from "../toast";
 import {
@@ -38,6 +39,8 @@ export interface SetCommandServices {
   clearPageSelection(): void;
   /** Makes the typeset spine of a set; resolves true when a job ran. */
   makeSpine(setIndex: number, forced: boolean): Promise<boolean>;
+  /** Opens the spine specification of a set (absent: nothing to open). */
+  editSpine?(setIndex: number): void;
 }
 
 export class SetCommands {
@@ -51,6 +54,10 @@ export class SetCommands {
 
   private draw(keepScroll = false): void {
     this.view().draw(keepScroll);
+  }
+
+  editSpine(setIndex: number): void {
+    this.services.editSpine?.(setIndex);
   }
 
   /** Makes a set's typeset spine and redraws when one was made. */
@@ -152,7 +159,7 @@ export class SetCommands {
     set.printSide = state.defaults.printSide;
     set.bulkSettingsApplied = true;
     set.thicknessManual = false;
-    set.thickness = thicknessRule(p, set.paperKey, set.printSide);
+    set.thickness = setSpine(set).thicknessMM;
     state.defaultThickness = roundTenth(set.thickness);
     this.draw();
     showToast(

@@ -2,7 +2,7 @@
 // their own were fixed. Kept in the interface's per-user storage; a change
 // re-bases every set that follows them.
 
-import { normalizePaperKey } from "../model/paper";
+import { normalizePaperKey, onPaperLibraryChange } from "../model/paper";
 import { computeSetThickness, type PaperDefaults } from "../model/records";
 import { preferenceStore } from "../settings/preferences";
 import { fillPaperSelect, fillPrintSideSelect } from "../widgets/selects";
@@ -81,6 +81,15 @@ export function initToolbarDefaults(
   };
   paper.addEventListener("change", onChange);
   print.addEventListener("change", onChange);
+  // The library arrives after start and changes: the stored default may be
+  // one of the shop's stocks, resolved only now.
+  onPaperLibraryChange(() => {
+    fillPaperSelect(paper);
+    state.defaults = loadToolbarDefaults();
+    paper.value = state.defaults.paperKey;
+    print.value = state.defaults.printSide;
+    changed();
+  });
   return (defaults) => {
     state.defaults = { paperKey: normalizePaperKey(defaults.paperKey), printSide: defaults.printSide === "single" ? "single" : "double" };
     paper.value = state.defaults.paperKey;

@@ -8,11 +8,16 @@ import { registerAction } from "../actions";
 import { errorText } from "../backend";
 import type { PaperDefaults } from "../model/records";
 import type { PrintSide } from "../model/types";
+import type { Paper } from "../model/paper";
+import type { SpineAllowances } from "../model/set_spine";
 import type { AppConfig } from "../output/app_config";
 import type { OutputFieldValues } from "../output/cover_request";
 import type { SetsState } from "../sets/state";
 import { askQuestion, type QuestionWords } from "../shell/dialogs";
 import { showToast } from "../toast";
+import { addVisitingPapers, libraryPapers, papers } from "../model/paper";
+import { jobSpineAllowances } from "../model/set_spine";
+import { reconcileStocks, remapDocumentKeys } from "./document_stocks";
 import {
   buildSettingsDocument,
   isForeignDocument,
@@ -50,6 +55,10 @@ interface SettingsServices {
   ask?: (text: string, words: QuestionWords) => Promise<boolean>;
   /** Keeps the work now (after "새 작업", which the user means at once). */
   keepWork?: () => void;
+  /** Makes the job's spine allowances those of a loaded document. */
+  setJobAllowances?(a: SpineAllowances): void;
+  /** Offers to add a document's stocks that the library lacks; resolves when answered. */
+  offerStocks?(stocks: readonly Paper[]): Promise<void>;
 }
 
 const UNSAVED = "저장하지 않은 세트가 있습니다.\n";
@@ -97,6 +106,7 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
         defaults: sets.state.defaults,
         selected: sets.state.selected,
         sets: sets.state.sets,
+        spineAllowances: jobSpineAllowances(),
       },
       services.now?.() ?? new Date(),
     );
@@ -126,8 +136,19 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
   }
 
   /** Puts a loaded document into the window; what was applied before a failure stays. */
-  function apply(doc: Record<string, unknown>): void {
+  function apply(original: Record<string, unknown>): void {
+    // The document's stocks first: its keys read as this library's, and a
+    // stock the library lacks resolves its sets with the document's
+    // micrometres for this run, then is offered for adding.
+    const ui0 = original.ui;
+    const { keyMap, unknown } = reconcileStocks(
+      typeof ui0 === "object" && ui0 !== null ? (ui0 as Record<string, unknown>).paperStocks : undefined,
+      papers(),
+    );
+    const doc = remapDocumentKeys(original, keyMap);
+    if (unknown.length) addVisitingPapers(unknown);
     const ui = readUiObject(doc.ui);
+    services.setJobAllowances?.(ui.spineAllowances);
     output.setFieldValues(ui.fields);
     sets.state.defaultThickness = ui.defaultThickness;
     legacyPrintSide = ui.legacyPrintSide;
@@ -144,6 +165,8 @@ export function initSettingsDocuments(services: SettingsServices): SettingsDocum
     pages.appendFiles(referencedFiles(loaded.sets), false);
     output.saveConfig();
     sets.draw();
+    const stillUnknown = unknown.filter((p) => !libraryPapers().some((l) => l.key === p.key));
+    if (stillUnknown.length) void services.offerStocks?.(stillUnknown);
   }
 
   function restore(doc: Record<string, unknown>): void {

@@ -10,6 +10,8 @@ import { readNumberOr } from "../model/read_number";
 import { freshSet, type FreshSetSeed, type PaperDefaults } from "../model/records";
 import { defaultThicknessValue, parsePageCount } from "../model/thickness";
 import { slotAngle, type CoverForm, type PageRef, type PrintSide, type SetRecord } from "../model/types";
+import { isPlain, soundAllowances, type ExtraSection, type SpineAllowances } from "../model/set_spine";
+import { stocksUsed, type DocumentStock } from "./document_stocks";
 
 const SETTINGS_KIND = "quarvel-settings";
 const SETTINGS_VERSION = 1;
@@ -26,6 +28,8 @@ export interface WindowState {
   defaults: PaperDefaults;
   selected: number;
   sets: readonly SetRecord[];
+  /** The job's spine allowances (absent: the plain ones). */
+  spineAllowances?: SpineAllowances;
 }
 
 interface UiObject extends CaseNumbers {
@@ -57,6 +61,10 @@ interface UiObject extends CaseNumbers {
   coverForm: CoverForm;
   flapFrontMM: number;
   flapBackMM: number;
+  /** The job's spine allowances, when they add anything. */
+  spineAllowances?: SpineAllowances;
+  /** The library's stocks the document uses beyond the fixed eight. */
+  paperStocks?: DocumentStock[];
 }
 
 interface PageEntry {
@@ -87,6 +95,8 @@ interface SetEntry {
   /** The flaps' angles: [front flap, back flap]. */
   flapRotate: number[];
   spread: boolean;
+  extraSections?: ExtraSection[];
+  spineAllowances?: SpineAllowances;
 }
 
 interface SettingsDocument {
@@ -133,7 +143,18 @@ export function buildUiObject(w: WindowState): UiObject {
     flapFrontMM: readNumberOr(f.flapFront ?? "", D.flapFront),
     flapBackMM: readNumberOr(f.flapBack ?? "", D.flapBack),
     ...caseNumbers(f.caseTexts),
+    ...spineMembers(w),
   };
+}
+
+/** The job's allowances and the stocks in use, written only when there are any. */
+function spineMembers(w: WindowState): Pick<UiObject, "spineAllowances" | "paperStocks"> {
+  const job = w.spineAllowances ?? soundAllowances(null);
+  const out: Pick<UiObject, "spineAllowances" | "paperStocks"> = {};
+  if (!isPlain(job)) out.spineAllowances = { ...job };
+  const stocks = stocksUsed(w.sets, w.defaults.paperKey, job);
+  if (stocks.length) out.paperStocks = stocks;
+  return out;
 }
 
 function pageEntry(p: PageRef | null): PageEntry | null {
@@ -167,6 +188,8 @@ function buildSetEntry(set: SetRecord, defaults: PaperDefaults): SetEntry {
     backFlap: pageEntry(set.backFlap ?? null),
     flapRotate: [slotAngle(set, "frontFlap"), slotAngle(set, "backFlap")],
     spread: set.spread === true,
+    ...(set.extraSections?.length ? { extraSections: set.extraSections.map((x) => ({ ...x })) } : {}),
+    ...(set.spineAllowances ? { spineAllowances: { ...set.spineAllowances } } : {}),
   };
 }
 
@@ -222,6 +245,8 @@ interface UiApplied {
   /** Toolbar defaults that were given. */
   defaults: Partial<PaperDefaults>;
   selectedSetIdx: number;
+  /** The job's spine allowances (the plain ones when the document gives none). */
+  spineAllowances: SpineAllowances;
 }
 
 export function readUiObject(raw: unknown): UiApplied {
@@ -273,6 +298,7 @@ export function readUiObject(raw: unknown): UiApplied {
     cropMarks,
     defaults,
     selectedSetIdx: isNumber(ui.selectedSetIdx) ? Math.trunc(ui.selectedSetIdx) : 0,
+    spineAllowances: soundAllowances(isObject(ui.spineAllowances) ? ui.spineAllowances : null),
   };
 }
 
@@ -323,6 +349,14 @@ function setFromEntry(entry: unknown, seed: FreshSetSeed): SetRecord {
   set.flapRotate = { frontFlap: frontFlapAngle, backFlap: backFlapAngle };
   set.spread = raw.spread === true && set.front !== null;
   set.spineAuto = !!raw.spineAuto || set.spine?.isAutoSpine === true;
+  if (Array.isArray(raw.extraSections)) {
+    set.extraSections = raw.extraSections.filter(isObject).map((x) => ({
+      pageCount: parsePageCount(x.pageCount),
+      paperKey: normalizePaperKey(x.paperKey),
+      printSide: x.printSide === "single" ? "single" : "double",
+    }));
+  }
+  if (isObject(raw.spineAllowances)) set.spineAllowances = soundAllowances(raw.spineAllowances);
   return set;
 }
 

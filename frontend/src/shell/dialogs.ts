@@ -10,6 +10,8 @@ const ESCAPE_ORDER = [
   "modalPrintProgress",
   "modalPrintPreview",
   "modalHelp",
+  "modalSpine",
+  "modalPapers",
   "modalSettings",
   "modalPreflight",
   "modalCropMark",

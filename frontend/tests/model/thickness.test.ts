@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizePaperKey, paperLabel, PAPERS } from "../../src/model/paper";
+import { normalizePaperKey, paperLabel, papers } from "../../src/model/paper";
 import {
   calcThicknessMM,
   defaultThicknessValue,
@@ -45,7 +45,8 @@ describe("paper keys", () => {
   });
 
   it("lists the papers in select order with their labels", () => {
-    expect(PAPERS.map((p) => p.key)).toEqual(["m80", "m70", "m100", "j60", "j70", "b80", "b70", "b100"]);
+    // The eight of the original table first, then the built-in shop stocks.
+    expect(papers().map((p) => p.key)).toEqual(["m80", "m70", "m100", "j60", "j70", "b80", "b70", "b100", "b120", "s100", "s120", "a120", "a150", "a200", "a250"]);
     expect(paperLabel("b100")).toBe("백상지 100g");
   });
 });
