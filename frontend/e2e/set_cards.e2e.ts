@@ -25,10 +25,22 @@ async function addFiles(page: Page, pages: number): Promise<void> {
   await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, { timeout: 20000 });
 }
 
-/** Presses "표지 만들기" and returns the path in the success toast. */
+/**
+ * Presses "표지 만들기" and returns the path in the success toast. The spines
+ * typeset on these books of 10 mm and less sit about 1 mm from their folds:
+ * preflight says so, and says nothing else, before the cover is made.
+ */
 async function makeCover(page: Page): Promise<string> {
   await page.click("#btnMakeCover");
   const toast = page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성 실패/ }).last();
+  const preflight = page.locator("#modalPreflight");
+  await Promise.race([toast.waitFor({ timeout: 120000 }), preflight.waitFor({ state: "visible", timeout: 120000 })]);
+  if (await preflight.isVisible()) {
+    const findings = await page.locator("#preflightList li").allTextContents();
+    expect(findings.length).toBeGreaterThan(0);
+    for (const f of findings) expect(f).toMatch(/세트 \d+ 책등: 책등 글자가 접는 선에서 [\d.]+ mm 떨어져 있습니다/);
+    await page.click("#btnPreflightContinue");
+  }
   await toast.waitFor({ timeout: 120000 });
   const text = (await toast.textContent()) ?? "";
   expect(text).toMatch(/\.pdf$/);
