@@ -6,23 +6,15 @@
 // spine has that width.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Host } from "./harness";
 import { useBrowserSession } from "./session";
+// @ts-expect-error: a plain JavaScript module of the benchmark
+import { makePdf } from "../../bench/thumbnails/make_pdf.mjs";
 
 const session = useBrowserSession();
 const STOCK = "우리 미색 80g";
-
-async function makePdf(browser: Browser, path: string, count: number): Promise<void> {
-  const page = await browser.newPage();
-  const body = Array.from({ length: count }, (_, i) => `<div class="pg">쪽 ${i + 1}</div>`).join("");
-  await page.setContent(
-    `<style>@page{size:148mm 210mm;margin:0} body{margin:0} .pg{width:148mm;height:210mm;page-break-after:always;font-size:30pt}</style>${body}`,
-  );
-  await page.pdf({ path, width: "148mm", height: "210mm" });
-  await page.close();
-}
 
 async function rpc(host: Host, name: string, args: unknown[]): Promise<unknown> {
   const r = await fetch(`${host.origin}/rpc/${name}`, {
@@ -146,7 +138,7 @@ describe("paper library", () => {
   it("a 3-set job with a two-section spine, glue and rounding: card, bulk dialog and sheet agree with CalcSpine", async () => {
     const dir = session.tempDir("quarvel-e2e-papers-");
     const source = join(dir, "원고.pdf");
-    await makePdf(session.browser, source, 9);
+    writeFileSync(source, makePdf({ pages: 9 }));
     const host = await session.host({ dialogs: [[source]] });
     const page = await session.openInterface(host);
     await page.click("#btnAddFile");

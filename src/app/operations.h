@@ -1,10 +1,17 @@
 // Registration of the operations of one area each, into App's table.
 #pragma once
 
+#include "core/error.h"
+
 namespace quarvel {
 
 class App;
 class OperationTable;
+class Shell;
+
+// The window shell for an operation that shows a file dialog; an error when
+// the window is not there yet.
+Result<Shell*> DialogShell(App& app);
 
 void RegisterConfigOperations(App& app, OperationTable& ops);
 void RegisterCoverOperations(App& app, OperationTable& ops);

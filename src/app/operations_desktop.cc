@@ -24,9 +24,9 @@ DialogOptions pdfOpenDialog() {
 // OpenBlog, GetAppVersion, GetAppID, InstallWebView2Runtime.
 void RegisterDesktopOperations(App& app, OperationTable& ops) {
   ops.Add("SelectPdfFiles", [&app]() -> Result<Json> {
-    Shell* shell = app.ctx.load();
-    if (!shell) return Error("파일 선택 창을 열 수 없습니다: 창이 아직 준비되지 않았습니다");
-    auto paths = shell->OpenFileDialog(pdfOpenDialog(), /*multiple=*/true);
+    auto shell = DialogShell(app);
+    if (!shell) return shell.error();
+    auto paths = (*shell)->OpenFileDialog(pdfOpenDialog(), /*multiple=*/true);
     if (!paths) return paths.error();
     return Json(paths.value());
   });

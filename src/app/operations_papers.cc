@@ -26,12 +26,6 @@ bool HasCsvExtension(const std::string& path) {
 
 FileFilter CsvFilter() { return {"CSV 파일 (*.csv)", {"*.csv", "*.CSV"}, {"text/csv"}}; }
 
-Result<Shell*> DialogShell(App& app) {
-  Shell* shell = app.ctx.load();
-  if (!shell) return Error("파일 선택 창을 열 수 없습니다: 창이 아직 준비되지 않았습니다");
-  return shell;
-}
-
 }  // namespace
 
 void RegisterPaperOperations(App& app, OperationTable& ops) {
