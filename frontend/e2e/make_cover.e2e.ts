@@ -7,7 +7,7 @@ import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { makeFrontsPdf, useBrowserSession } from "./session";
+import { makeFrontsPdf, pastFoldNotes, useBrowserSession } from "./session";
 
 const MM = 2.8346456693; // points per millimetre in the cover sheets
 const MARKS = 2 * (3 + 3); // crop mark length and gap on both sides, mm
@@ -41,7 +41,7 @@ async function makeCover(page: Page, opts: { pastPreflight?: boolean } = {}): Pr
     await page.click("#btnPreflightContinue");
   }
   const toast = page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성/ }).last();
-  await toast.waitFor({ timeout: 120000 });
+  await pastFoldNotes(page, toast);
   const cls = (await toast.getAttribute("class")) ?? "";
   return { kind: cls.replace("toast", "").trim(), text: (await toast.textContent()) ?? "" };
 }

@@ -33,11 +33,14 @@ describe("preflight before 표지 만들기", () => {
     const source = join(dir, "clean.pdf");
     await makeFrontsPdf(session.browser, source, ["깨끗한 책"]);
     const { page, calls } = await openWith(source, 1);
+    // A spine wide enough that its typeset text keeps 1.5 mm from the folds.
+    await page.fill("#setThickness0", "14");
+    await page.press("#setThickness0", "Enter");
 
     await page.click("#btnMakeCover");
     const toast = coverToast(page);
     await toast.waitFor({ timeout: 120000 });
-    expect(await toast.textContent()).toBe(join(dir, "clean_(10mm)_표지.pdf"));
+    expect(await toast.textContent()).toBe(join(dir, "clean_(14mm)_표지.pdf"));
     expect(await page.locator("#modalPreflight").isHidden()).toBe(true);
     const asked = calls.indexOf("Preflight");
     expect(asked).toBeGreaterThanOrEqual(0);

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { makeFrontsPdf, useBrowserSession } from "./session";
+import { makeFrontsPdf, pastFoldNotes, useBrowserSession } from "./session";
 
 const SCRIPT = resolve(__dirname, "../../tests/print/private-cupsd.sh");
 
@@ -60,7 +60,7 @@ function recordCalls(page: Page): string[] {
 /** Presses "표지 인쇄" and waits for the preview with its first sheet drawn. */
 async function openPreview(page: Page): Promise<string> {
   await page.click("#btnPrintCover");
-  await page.waitForSelector("#modalPrintPreview:not(.hidden)", { timeout: 120000 });
+  await pastFoldNotes(page, page.locator("#modalPrintPreview:not(.hidden)"));
   await page.waitForSelector('#printPreviewCanvas[data-sheet="1"]', { timeout: 30000 });
   return (await page.locator("#printPreviewPath").textContent()) ?? "";
 }

@@ -5,8 +5,8 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll } from "vitest";
+import type { Browser, BrowserContext, BrowserContextOptions, Locator, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, expect } from "vitest";
 import { launchChromium, startHost, type Host, type HostSetup } from "./harness";
 
 export interface Session {
@@ -110,4 +110,21 @@ export async function makeFrontsPdf(
   );
   await page.pdf({ path, width: "210mm", height: "297mm" });
   await page.close();
+}
+
+/**
+ * Waits for `done` after a cover was asked for. Spines typeset on books of
+ * less than about 13.6 mm carry their text closer than 1.5 mm to the folds,
+ * and preflight says so first: when its dialog shows, every finding must be
+ * that note, and the cover goes on with "계속".
+ */
+export async function pastFoldNotes(page: Page, done: Locator, timeout = 120000): Promise<void> {
+  const preflight = page.locator("#modalPreflight");
+  await Promise.race([done.waitFor({ timeout }), preflight.waitFor({ state: "visible", timeout })]);
+  if (!(await preflight.isVisible())) return;
+  const findings = await page.locator("#preflightList li").allTextContents();
+  expect(findings.length).toBeGreaterThan(0);
+  for (const f of findings) expect(f).toMatch(/세트 \d+ 책등: 책등 글자가 접는 선에서 [\d.]+ mm 떨어져 있습니다/);
+  await page.click("#btnPreflightContinue");
+  await done.waitFor({ timeout });
 }

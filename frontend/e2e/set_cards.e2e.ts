@@ -6,7 +6,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { makeFrontsPdf, useBrowserSession } from "./session";
+import { makeFrontsPdf, pastFoldNotes, useBrowserSession } from "./session";
 
 const MM = 2.8346456693; // points per millimetre in the cover sheets
 const MARKS = 2 * (3 + 3); // crop mark length and gap on both sides, mm
@@ -25,23 +25,11 @@ async function addFiles(page: Page, pages: number): Promise<void> {
   await page.waitForFunction((n) => document.querySelectorAll("#pageList .page-card").length === n, pages, { timeout: 20000 });
 }
 
-/**
- * Presses "표지 만들기" and returns the path in the success toast. The spines
- * typeset on these books of 10 mm and less sit about 1 mm from their folds:
- * preflight says so, and says nothing else, before the cover is made.
- */
+/** Presses "표지 만들기" and returns the path in the success toast (past preflight's notes on spine text near a fold). */
 async function makeCover(page: Page): Promise<string> {
   await page.click("#btnMakeCover");
   const toast = page.locator(".toast").filter({ hasText: /\.pdf$|표지 생성 실패/ }).last();
-  const preflight = page.locator("#modalPreflight");
-  await Promise.race([toast.waitFor({ timeout: 120000 }), preflight.waitFor({ state: "visible", timeout: 120000 })]);
-  if (await preflight.isVisible()) {
-    const findings = await page.locator("#preflightList li").allTextContents();
-    expect(findings.length).toBeGreaterThan(0);
-    for (const f of findings) expect(f).toMatch(/세트 \d+ 책등: 책등 글자가 접는 선에서 [\d.]+ mm 떨어져 있습니다/);
-    await page.click("#btnPreflightContinue");
-  }
-  await toast.waitFor({ timeout: 120000 });
+  await pastFoldNotes(page, toast);
   const text = (await toast.textContent()) ?? "";
   expect(text).toMatch(/\.pdf$/);
   return text;
