@@ -71,9 +71,9 @@ void RegisterTemplateOperations(App& app, OperationTable& ops) {
     if (Status st = DecodeTemplateArgument("MakeTemplateAs", args[0], request); !st) {
       return st.error();
     }
-    Shell* shell = app.ctx.load();
-    if (!shell) return Error("파일 선택 창을 열 수 없습니다: 창이 아직 준비되지 않았습니다");
-    auto chosen = shell->SaveFileDialog(TemplateSaveDialog(request.Cover));
+    auto shell = DialogShell(app);
+    if (!shell) return shell.error();
+    auto chosen = (*shell)->SaveFileDialog(TemplateSaveDialog(request.Cover));
     if (!chosen) return chosen.error();
     std::string path = TrimSpace(*chosen);
     if (path.empty()) return Json("");
