@@ -39,7 +39,7 @@ std::string ApplyPdfx(pdf::SheetWriter& sheet, const PdfxPlan& plan, const std::
   pdf::TagDeviceRgb(forms, pdf::IccBasedSpace(doc, plan.rgb));
   pdf::IdentifyAsPdfx4(doc, {title, std::time(nullptr), Format("%s %s", {kAppID, kAppVersion})},
                        plan.press);
-  sheet.RequireVersion(pdf::kPdfx4HeaderVersion);
+  sheet.FixVersion(pdf::kPdfx4HeaderVersion);
   return "";
 }
 

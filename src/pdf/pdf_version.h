@@ -27,7 +27,7 @@ struct PdfVersion {
 inline constexpr PdfVersion kTransparencyVersion{1, 4};
 // Optional content (layers).
 inline constexpr PdfVersion kOptionalContentVersion{1, 5};
-// PDF/X-4.
+// PDF/X-4 (ISO 15930-7): its files declare exactly this version.
 inline constexpr PdfVersion kPdfx4HeaderVersion{1, 6};
 
 // A version written as "M.m"; none for anything else.

@@ -252,7 +252,11 @@ Status SheetWriter::Write(Pipeline& sink, const std::function<void(int percent)>
     w.setOutputPipeline(&sink);
     w.setDecodeLevel(qpdf_dl_none);
     w.setCompressStreams(false);
-    w.setMinimumPDFVersion(version_.Text());
+    if (fixed_) {
+      w.forcePDFVersion(fixed_->Text());
+    } else {
+      w.setMinimumPDFVersion(version_.Text());
+    }
     if (progress) {
       w.registerProgressReporter(
           std::make_shared<QPDFWriter::FunctionProgressReporter>(progress));

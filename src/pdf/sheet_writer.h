@@ -95,6 +95,10 @@ class SheetWriter {
   // template raises it to its own (PageTemplate::version); anything else
   // the document needs (an output standard, say) raises it here.
   void RequireVersion(const PdfVersion& v) { version_.Raise(v); }
+  // Declares exactly `v` whatever the content asks: a standard that names its
+  // version (PDF/X-4: 1.6) is met by the header, content of later versions
+  // being what that standard allows.
+  void FixVersion(const PdfVersion& v) { fixed_ = v; }
   const PdfVersion& version() const { return version_; }
 
   // The forms drawn on the sheets so far (templates and barcodes), each once.
@@ -133,6 +137,7 @@ class SheetWriter {
   QPDFObjectHandle registration_;  // the /All colour space, made on first use
   std::optional<Error> firstFailure_;
   PdfVersion version_;
+  std::optional<PdfVersion> fixed_;
 };
 
 // Formats a number for a content stream: six decimals, trailing zeros dropped.

@@ -308,8 +308,8 @@ std::vector<std::string> Pdfx4Problems(const std::string& path) {
     QPDF q;
     q.setSuppressWarnings(true);
     q.processFile(path.c_str());
-    if (q.getPDFVersion() < "1.6" && q.getPDFVersion().size() == 3) {
-      out.push_back("header version " + q.getPDFVersion() + " is below 1.6");
+    if (q.getPDFVersion() != "1.6") {
+      out.push_back("header version " + q.getPDFVersion() + " is not 1.6");
     }
     if (q.isEncrypted()) out.push_back("the file is encrypted");
     CheckIdentity(q, out);

@@ -25,6 +25,9 @@ const SECTIONS = [
   "빈 표지 생성",
   "업로드용",
   "인쇄 전 점검",
+  "표지 형태: 날개·양장·자켓·펼침면",
+  "인쇄용 PDF(PDF/X-4)와 인쇄",
+  "작업 보관과 감시 폴더",
   "다운로드",
   "단축키·문제 해결",
 ];
@@ -45,6 +48,18 @@ describe("help page", () => {
       const id = a.getAttribute("href")!.slice(1);
       expect(doc.getElementById(id)?.tagName, id).toBe("SECTION");
     }
+  });
+
+  it("names the forms, their fields and the print controls as the page shows them", () => {
+    const section = (id: string) => doc.getElementById(id)!.textContent!.replace(/\s+/g, " ");
+    const page = new DOMParser().parseFromString(readFileSync(resolve(__dirname, "../../index.html"), "utf8"), "text/html");
+    for (const o of page.querySelectorAll("#selCoverForm option")) expect(section("forms")).toContain(o.textContent!);
+    for (const field of page.querySelectorAll(".case-field")) {
+      expect(section("forms")).toContain(field.textContent!.split(":")[0].trim());
+    }
+    const label = (id: string) => page.getElementById(id)!.closest("label")!.textContent!.trim();
+    expect(section("press")).toContain(label("chkPdfx"));
+    expect(section("press")).toContain(page.querySelector('label[for="numPrintCopies"]')!.textContent!);
   });
 
   it("names the upload controls and the preflight levels as the page shows them", () => {
