@@ -23,9 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://ostrel.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-ocr-b, fonts-noto-color-emoji, shared-mime-info, hicolor-icon-theme, libgs-common")
-# Narration of the tour plays through GStreamer; printer preferences open in
-# system-config-printer when it is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, gstreamer1.0-plugins-good, xdg-utils")
+# Printing goes to the local print service. (The tour's narration plays
+# through GStreamer's good plugins, which WebKitGTK already depends on.)
+# Printer preferences open in system-config-printer when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "system-config-printer, printer-driver-cups-pdf")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

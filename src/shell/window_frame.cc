@@ -56,6 +56,7 @@ WindowFrame::~WindowFrame() {
 GtkWidget* WindowFrame::Build() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kWindowTitle);
+  gtk_window_set_icon_name(GTK_WINDOW(window), kDesktopId);
   const WindowSize area = WorkAreaOf(nullptr);
   const WindowSize size =
       FitWorkArea(ReadKeptWindowSize(KeptWindowSizeFile()).value_or(kDefaultWindowSize), area);

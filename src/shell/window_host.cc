@@ -330,8 +330,20 @@ int WindowHost::Run(const std::vector<std::string>& files) {
 
 }  // namespace
 
+// The window's class on X11 (WM_CLASS) is the program's name, which GTK
+// takes when it starts: the desktop id, as StartupWMClass in the desktop
+// entry says, so that docks and task bars match the window to its entry and
+// icon.
+static bool StartGtk() {
+  g_set_prgname(kDesktopId);
+  gdk_set_program_class(kDesktopId);
+  const bool started = gtk_init_check(nullptr, nullptr);
+  if (started) gtk_window_set_default_icon_name(kDesktopId);
+  return started;
+}
+
 bool WindowDisplayAvailable() {
-  static const bool available = gtk_init_check(nullptr, nullptr);
+  static const bool available = StartGtk();
   return available;
 }
 

@@ -53,6 +53,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 for f in ./usr/bin/quarvel ./usr/lib/quarvel/quarvel-window ./usr/share/applications/com.ostrel.Quarvel.desktop \
   ./usr/share/metainfo/com.ostrel.Quarvel.metainfo.xml ./usr/share/mime/packages/com.ostrel.Quarvel.xml \
   ./usr/share/man/man1/quarvel.1.gz ./usr/share/man/ko/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
+  ./usr/share/doc/quarvel/changelog.gz \
   ./usr/share/icons/hicolor/scalable/apps/com.ostrel.Quarvel.svg \
   ./usr/share/icons/hicolor/512x512/apps/com.ostrel.Quarvel.png \
   ./usr/share/icons/hicolor/16x16/apps/com.ostrel.Quarvel.png ./usr/lib/systemd/user/quarvel-watch@.service; do
@@ -67,6 +68,29 @@ grep -q '^-rwxr-xr-x .* \./usr/lib/quarvel/quarvel-window$' "$work/contents" || 
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/quarvel" --version)" = "Quarvel $version" ] || fail "the packed program's --version"
 if readelf -S "$work/root/usr/bin/quarvel" | grep -q '\.debug_info'; then fail "the packed program is not stripped"; fi
+
+# Hardened as Debian's own packages: read-only relocations bound at start,
+# and fortified library calls.
+for program in usr/bin/quarvel usr/lib/quarvel/quarvel-window; do
+  segments=$(readelf -lW "$work/root/$program")
+  dynamic=$(readelf -dW "$work/root/$program")
+  symbols=$(readelf -W --dyn-syms "$work/root/$program")
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+  grep -q 'BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound at start (BIND_NOW)"
+  grep -q '__[a-z]*_chk' <<<"$symbols" || fail "$program calls no fortified function"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+done
+# The newest changelog entry is this version.
+zcat "$work/root/usr/share/doc/quarvel/changelog.gz" | head -1 | grep -q "^quarvel ($version) " ||
+  fail "the changelog's newest entry is not $version"
+
+# lintian finds no error (warnings are reported, not failed).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(grep '^E:' "$work/lintian.log" | head -10)"
+  grep -q '^W:' "$work/lintian.log" && echo "lintian warnings: $(grep -c '^W:' "$work/lintian.log")" >&2
+else
+  fail "lintian is not installed (deps/debian-packages.txt)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "Debian package: $failures failures" >&2

@@ -28,6 +28,7 @@ expected=(
   usr/share/man/man1/quarvel.1.gz
   usr/share/man/ko/man1/quarvel.1.gz
   usr/share/doc/quarvel/copyright
+  usr/share/doc/quarvel/changelog.gz
   usr/share/icons/hicolor/scalable/apps/$id.svg
   usr/lib/systemd/user/quarvel-watch@.service
 )
