@@ -3,23 +3,14 @@
 // on the front only, and the face size a spread implies when the back is empty.
 import { describe, expect, it } from "vitest";
 import { buildCoverRequest, type OutputFieldValues } from "../../src/output/cover_request";
+import { defaultFieldValues } from "../../src/output/output_defaults";
 import type { SetRecord } from "../../src/model/types";
 import { pageRef, setRecord } from "../support/fixtures";
 
+// The window's fields as they start, with 3 mm of bleed.
 const fields = (over: Partial<OutputFieldValues> = {}): OutputFieldValues => ({
+  ...defaultFieldValues(),
   bleed: "3",
-  cropMark: true,
-  cropGap: "3",
-  paperSize: false,
-  paperW: "470",
-  paperH: "315",
-  topMargin: "3",
-  rightMargin: "5",
-  spineX: "0",
-  spineY: "0",
-  pageCrop: false,
-  cropW: "210",
-  cropH: "297",
   ...over,
 });
 
