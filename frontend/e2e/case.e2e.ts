@@ -35,6 +35,9 @@ function pageWidthMM(path: string): number {
 
 /** Makes the cover; preflight, when it speaks, names `panel` (its face short of its place). */
 async function makeCover(page: Page, panel: string): Promise<string> {
+  // The toast of an earlier cover is gone first: it would be taken for this one's.
+  const earlier = page.locator(".toast").filter({ hasText: /\.pdf$/ });
+  await expect.poll(() => earlier.count(), { timeout: 15000 }).toBe(0);
   await page.click("#btnMakeCover");
   const toast = page.locator(".toast").filter({ hasText: /\.pdf$/ }).last();
   const dialog = page.locator("#modalPreflight");

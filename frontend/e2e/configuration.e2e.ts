@@ -40,7 +40,7 @@ describe("configuration file", () => {
     const fields = Buffer.concat([
       ...text("Quarvel#"), Buffer.from([0, 0]), Buffer.alloc(8), Buffer.from([0, 1]),
       ...["470", "315", "3", "5", "210", "297"].flatMap(text),
-      Buffer.from([0, 0]), Buffer.from([0x18, 0x01, 0, 0]), // upload off, 280 %
+      Buffer.from([0, 0]), Buffer.from([0, 0]), Buffer.from([0x18, 0x01, 0, 0]), // upload off, PDF/X off and no profile, 280 %
     ]);
     writeFileSync(join(config, "quarvel", "quarvel.cfg"), fields);
 

@@ -111,8 +111,9 @@ describe("covers with flaps in the window", () => {
     const dialog = page.locator("#modalPreflight");
     await Promise.race([toast.waitFor({ timeout: 120000 }), dialog.waitFor({ state: "visible", timeout: 120000 })]);
     if (await dialog.isVisible()) {
-      const said = (await dialog.textContent()) ?? "";
-      expect(said).not.toContain("날개");
+      // Nothing is said of the flap pages' sizes (colour notices may name them).
+      const kinds = await page.locator("#preflightList li").evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset.kind));
+      expect(kinds).not.toContain("flapSize");
       await page.click("#btnPreflightContinue");
     }
     await toast.waitFor({ timeout: 120000 });

@@ -122,9 +122,16 @@ export async function pastFoldNotes(page: Page, done: Locator, timeout = 120000)
   const preflight = page.locator("#modalPreflight");
   await Promise.race([done.waitFor({ timeout }), preflight.waitFor({ state: "visible", timeout })]);
   if (!(await preflight.isVisible())) return;
-  const findings = await page.locator("#preflightList li").allTextContents();
-  expect(findings.length).toBeGreaterThan(0);
-  for (const f of findings) expect(f).toMatch(/세트 \d+ 책등: 책등 글자가 접는 선에서 [\d.]+ mm 떨어져 있습니다/);
+  // What opened the dialog is the fold warning; notices (the colour spaces
+  // each slot uses) may stand beside it.
+  const items = page.locator("#preflightList li");
+  const findings = await items.allTextContents();
+  const kinds = await items.evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset.kind ?? ""));
+  expect(kinds).toContain("spineTextFold");
+  findings.forEach((f, i) => {
+    if (kinds[i] === "colourSpaces") expect(f).toMatch(/세트 \d+ [^:]+: 사용한 색 공간: /);
+    else expect(f).toMatch(/세트 \d+ 책등: 책등 글자가 접는 선에서 [\d.]+ mm 떨어져 있습니다/);
+  });
   await page.click("#btnPreflightContinue");
   await done.waitFor({ timeout });
 }

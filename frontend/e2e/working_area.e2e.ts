@@ -45,7 +45,7 @@ async function toast(page: Page, text: string, kind: "success" | "error" | "info
 
 /** Page numbers in the back, spine and front slots of a set (null when empty). */
 async function slots(page: Page, set: number): Promise<(number | null)[]> {
-  return page.$$eval(`#previewArea .set-card[data-set="${set}"] .slot`, (els) =>
+  return page.$$eval(`#previewArea .set-card[data-set="${set}"] .slot:not([hidden])`, (els) =>
     els.map((e) => ((e as HTMLElement).dataset.page ? Number((e as HTMLElement).dataset.page) : null)),
   );
 }
@@ -248,7 +248,7 @@ describe("page grid", () => {
     await page.click('.set-card[data-set="0"] .rotate-cell.rotate-front .rotate-btn');
     await page.dragAndDrop('.set-card[data-set="0"] .slot-front', '.set-card[data-set="0"] .slot-back');
     expect(await slots(page, 0)).toEqual([5, 4, null]);
-    expect(await page.locator('.set-card[data-set="0"] .rotate-btn').allTextContents()).toEqual([
+    expect(await page.locator('.set-card[data-set="0"] .rotate-cell:not([hidden]) .rotate-btn').allTextContents()).toEqual([
       "↻ 270°", "↻ 0°", "↻ 0°",
     ]);
     await page.dragAndDrop('.set-card[data-set="0"] .slot-spine', '.set-card[data-set="0"] .slot-front');
@@ -294,7 +294,7 @@ describe("sets", () => {
     await toast(page, "모든 세트의 앞면은 반시계, 뒷면은 시계 방향으로 6개를 90° 회전했습니다", "success");
     await page.click("#btnRotateAllSpines");
     await toast(page, "모든 세트의 세네카 3개를 90° 회전했습니다", "success");
-    const angles = () => page.locator('.set-card[data-set="0"] .rotate-btn').allTextContents();
+    const angles = () => page.locator('.set-card[data-set="0"] .rotate-cell:not([hidden]) .rotate-btn').allTextContents();
     expect(await angles()).toEqual(["↻ 90°", "↻ 90°", "↻ 270°"]);
     await page.click('.set-card[data-set="0"] .rotate-front .rotate-btn');
     await page.click('.set-card[data-set="0"] .rotate-back .rotate-btn');
@@ -381,7 +381,7 @@ describe("sets", () => {
     });
     // Two empty A4 faces and a 10 mm spine with crop marks: 442 x 309 mm.
     await page.waitForSelector('.set-card .sheet-canvas[data-paint="drawn"]', { timeout: 20000 });
-    const widths = await page.$$eval(".set-card .slot", (els) => els.map((e) => e.getBoundingClientRect().width));
+    const widths = await page.$$eval(".set-card .slot:not([hidden])", (els) => els.map((e) => e.getBoundingClientRect().width));
     expect(widths[0]).toBeCloseTo((210 * 600) / 442, 0);
     expect(widths[2]).toBeCloseTo((210 * 600) / 442, 0);
     expect(widths[1]).toBeCloseTo((10 * 600) / 442, 0);

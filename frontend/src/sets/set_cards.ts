@@ -164,6 +164,7 @@ function buildRotationRow(set: SetRecord, i: number, on: SetCardHandlers): HTMLE
   FLAP_FORM_SLOTS.forEach((slot) => {
     const cell = el("div", `rotate-cell rotate-${slot}`);
     cell.dataset.slot = slot;
+    cell.hidden = isFlapSlot(slot);
     const a = slotAngle(set, slot);
     const btn = el("button", "rotate-btn", `↻ ${a}°`);
     btn.type = "button";
@@ -288,6 +289,8 @@ export function buildSetCard(set: SetRecord, opt: CardOptions, on: SetCardHandle
 function buildSlot(set: SetRecord, i: number, slot: SlotType, on: SetCardHandlers): HTMLElement {
   const box = el("div", `slot slot-${slot}`);
   box.dataset.slot = slot;
+  // Flap slots show once the sheet is known to have flaps (preview/sheet_overlay.ts).
+  box.hidden = isFlapSlot(slot);
   box.title = SLOT_TITLES[slot];
   const page = slotPage(set, slot);
   // Under a spread only the front's own page is drawn; the others are covered.

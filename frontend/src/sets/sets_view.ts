@@ -164,7 +164,8 @@ export class SetsView {
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
         const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
-        card?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+        // At once, not smoothly: a redraw during a smooth scroll would put the old position back.
+        card?.scrollIntoView({ block: "nearest" });
       }),
     );
   }
