@@ -40,7 +40,11 @@ function selectionOf(field: HTMLInputElement): { start: number | null; end: numb
   }
 }
 
+/** How long a revealed card is kept in view while its sheet is drawn. */
+const REVEAL_WATCH_MS = 2000;
+
 export class SetsView {
+  private revealWatch: ResizeObserver | null = null;
   /** Increases with every rebuild; slot drawings of older cards are skipped. */
   private generation = 0;
   private drawnAt = "";
@@ -164,8 +168,22 @@ export class SetsView {
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
         const card = this.area.querySelector<HTMLElement>(`.set-card[data-set="${this.state.selected}"]`);
-        // At once, not smoothly: a redraw during a smooth scroll would put the old position back.
-        card?.scrollIntoView({ block: "nearest" });
+        if (!card) return;
+        // At once, not smoothly: a redraw during a smooth scroll would put the
+        // old position back.
+        const show = () => {
+          const r = card.getBoundingClientRect();
+          const a = this.area.getBoundingClientRect();
+          if (r.top < a.top || r.bottom > a.bottom) card.scrollIntoView({ block: "nearest" });
+        };
+        show();
+        // A new card grows once its sheet is drawn: it is kept in view while it does.
+        this.revealWatch?.disconnect();
+        if (typeof ResizeObserver === "undefined") return;
+        const watch = new ResizeObserver(show);
+        watch.observe(card);
+        this.revealWatch = watch;
+        window.setTimeout(() => watch.disconnect(), REVEAL_WATCH_MS);
       }),
     );
   }
