@@ -169,7 +169,7 @@ describe("paper library", () => {
     const calc = (await rpc(host, "CalcSpine", [spec])) as { thicknessMM: number };
     expect(calc.thicknessMM).toBe(13.5);
 
-    // The sheet of set 2 as its preview asks for it carries the spine specification.
+    // The sheet of set 2 as its preview asks for it carries the spine make-up.
     const sheet = page.waitForResponse(
       (r) => r.url().includes("/rpc/MakeSetSheet") && (r.request().postData() ?? "").includes('"spines"'),
       { timeout: 60000 },

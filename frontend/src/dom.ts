@@ -216,7 +216,7 @@ export function bulkElements() {
 }
 export type BulkElements = ReturnType<typeof bulkElements>;
 
-// ---- paper library and spine specifications (frontend/src/papers, frontend/src/spinespec) ----
+// ---- paper library and spine make-ups (frontend/src/papers, frontend/src/spinemakeup) ----
 export function paperElements() {
   return {
     modalPapers: byId("modalPapers"),

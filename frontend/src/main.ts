@@ -22,7 +22,7 @@ import {
 import { bulkElements, frameElements, outputElements, pagesElements, paperElements, preflightElements, printElements, setsElements, spineElements, templateElements, tourElements } from "./dom";
 import { initPaperDialog, loadPaperLibrary, offerDocumentStocks } from "./papers/paper_dialog";
 import { papers } from "./model/paper";
-import { initSpineSpec, type SpineSpecArea } from "./spinespec/spinespec_area";
+import { initSpineSpec, type SpineSpecArea } from "./spinemakeup/spinemakeup_area";
 import { initBulkDialog } from "./bulk/bulk_dialog";
 import { initCompanions } from "./companions/companions_area";
 import { buildCoverRequest } from "./output/cover_request";

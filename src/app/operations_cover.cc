@@ -3,7 +3,7 @@
 #include "cover/page_sizes.h"
 #include "cover/request_checks.h"
 #include "cover/sheet_layout_json.h"
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 namespace quarvel {
 

@@ -13,7 +13,7 @@
 
 #include "core/error.h"
 #include "core/json_fields.h"
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 namespace quarvel {
 
@@ -75,7 +75,7 @@ inline bool InkLimitAccepted(double percent) {
   return percent >= kLeastInkLimitPercent && percent <= kMostInkLimitPercent;
 }
 
-// A set's spine specification in a request; null (not given) keeps the
+// A set's spine make-up in a request; null (not given) keeps the
 // set's thickness as the request gives it.
 struct SetSpine {
   bool Given = false;
@@ -107,7 +107,7 @@ struct CoverParams {
   double Thickness = 0;
   std::vector<double> Thicknesses;  // per set index
   std::vector<SetBarcode> Barcodes;  // per set index
-  // Per set index: the spine specification the set's thickness is computed
+  // Per set index: the spine make-up the set's thickness is computed
   // from. Read with the request: each given one replaces that set's
   // thickness by CalcSpine's, and the list is then emptied.
   std::vector<SetSpine> Spines;

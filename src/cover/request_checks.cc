@@ -9,7 +9,7 @@
 #include "cover/cover_form.h"
 #include "cover/set_barcodes.h"
 #include "cover/sheet_geometry.h"
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 #include "cover/thickness.h"
 
 namespace quarvel {

@@ -1,4 +1,4 @@
-// The spine specifications a request carries per set, turned into the
+// The spine make-ups a request carries per set, turned into the
 // thicknesses the sheet is drawn with: one rule (CalcSpine) for the window's
 // number and the cover's width.
 #pragma once
@@ -11,7 +11,7 @@ namespace quarvel {
 // Each given Spines[i] replaces Thicknesses[i] (and for set 0 Thickness, the
 // number in the file name) by CalcSpine's thickness; missing entries of
 // Thicknesses before it take Thickness, as they would have. Spines is then
-// empty. A specification that CalcSpine refuses is an error naming the set.
+// empty. A make-up that CalcSpine refuses is an error naming the set.
 Status ApplySetSpines(CoverParams& params);
 
 }  // namespace quarvel

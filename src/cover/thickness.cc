@@ -1,6 +1,6 @@
 #include "cover/thickness.h"
 
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 namespace quarvel {
 

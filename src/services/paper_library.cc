@@ -7,7 +7,7 @@
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/strings.h"
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 namespace quarvel {
 namespace {

@@ -30,7 +30,7 @@ export interface BulkServices {
   redrawSets(keepScroll: boolean): void;
   /** The automatic spine pass; returns how many spines were made. */
   runSpinePass(expand: boolean, force: boolean): Promise<number>;
-  /** Opens the spine specification of working row `row` (set n); `applied` follows its "적용". */
+  /** Opens the spine make-up of working row `row` (set n); `applied` follows its "적용". */
   editSpine?(n: number, row: SetRecord, applied: () => void): void;
 }
 

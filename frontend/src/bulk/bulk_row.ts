@@ -17,7 +17,7 @@ export interface RowControls {
   thickness: HTMLInputElement;
   isbn: HTMLInputElement;
   addon: HTMLInputElement;
-  /** Opens the row's spine specification; shows its summary. */
+  /** Opens the row's spine make-up; shows its summary. */
   spine: HTMLButtonElement;
 }
 
@@ -35,7 +35,7 @@ export interface RowHandlers {
   enter(i: number, field: ListField): void;
   paste(e: ClipboardEvent, i: number, field: ListField): void;
   remove(i: number): void;
-  /** The spine button: the row's spine specification. */
+  /** The spine button: the row's spine make-up. */
   editSpine(i: number): void;
   /** A list of papers pasted onto the row's paper select. */
   pastePapers(e: ClipboardEvent, i: number): void;

@@ -1,4 +1,4 @@
-// A set's spine specification: its own body (page count, paper, print side)
+// A set's spine make-up: its own body (page count, paper, print side)
 // as the first section, any further sections (a colour insert on another
 // stock), and the allowances of the bound book (cover stock, endpapers,
 // glue, rounding), the set's own or the job's. The plain allowances give the

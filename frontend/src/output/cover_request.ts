@@ -12,7 +12,7 @@ import { barcodeOf } from "../model/barcode_fields";
 import { hasSpineDetail, spineSpecOf } from "../model/set_spine";
 import type { SpineSpec } from "../model/spine";
 
-/** A computed thickness of a set whose spine is more than its body travels as its specification. */
+/** A computed thickness of a set whose spine is more than its body travels as its make-up. */
 function spineOf(set: SetRecord): SpineSpec | null {
   return !set.thicknessManual && set.pageCount > 0 && hasSpineDetail(set) ? spineSpecOf(set) : null;
 }
@@ -53,7 +53,7 @@ export interface CoverParams extends CaseNumbers {
   /** Each set's ISBN barcode, by set index ("" isbn: none). */
   barcodes: { isbn: string; addon: string }[];
   /**
-   * By set index, the spine specification the backend computes the set's
+   * By set index, the spine make-up the backend computes the set's
    * width from (null: the thickness as sent); only when some set has one.
    */
   spines?: (SpineSpec | null)[];

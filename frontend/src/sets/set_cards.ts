@@ -42,7 +42,7 @@ export interface SetCardHandlers {
   toggleSpread(setIndex: number): void;
   /** A page dropped on the card itself with Shift held: placed as the set's spread. */
   dropSpread(setIndex: number, page: PageRef): void;
-  /** The spine button: the set's spine specification. */
+  /** The spine button: the set's spine make-up. */
   editSpine(setIndex: number): void;
 }
 

@@ -39,7 +39,7 @@ export interface SetCommandServices {
   clearPageSelection(): void;
   /** Makes the typeset spine of a set; resolves true when a job ran. */
   makeSpine(setIndex: number, forced: boolean): Promise<boolean>;
-  /** Opens the spine specification of a set (absent: nothing to open). */
+  /** Opens the spine make-up of a set (absent: nothing to open). */
   editSpine?(setIndex: number): void;
 }
 

@@ -7,7 +7,7 @@ import { hasSpineDetail, PLAIN_ALLOWANCES, setJobSpineAllowances, setSpine, spin
 import { calcSpine } from "../../src/model/spine";
 import { buildCoverRequest } from "../../src/output/cover_request";
 import { BulkState } from "../../src/bulk/working_copies";
-import { recomputeJobSets, takeSpine } from "../../src/spinespec/spinespec_area";
+import { recomputeJobSets, takeSpine } from "../../src/spinemakeup/spinemakeup_area";
 import { pageRef, setRecord } from "../support/fixtures";
 
 const shared = JSON.parse(

@@ -1,4 +1,4 @@
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // CalcSpine against the table of cases the interface's rule is held to as
-// well, its refusals, and a request whose sets carry spine specifications:
+// well, its refusals, and a request whose sets carry spine make-ups:
 // the sheet's spine is as wide as CalcSpine says.
-#include "cover/spine_spec.h"
+#include "cover/spine_makeup.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(CalcSpine, RefusesWhatNoBookHas) {
   EXPECT_FALSE(DecodeJson(Json::parse(R"({"sections":[{"pages":"320"}]})"), spec).ok());
 }
 
-// Three sets; the second carries a two-section specification with glue and
+// Three sets; the second carries a two-section make-up with glue and
 // rounding. Its thickness and its spine panel take CalcSpine's width; the
 // others keep the numbers the request gives.
 TEST(CalcSpine, RequestSpinesGiveTheSheetsSpineWidth) {
@@ -141,7 +141,7 @@ TEST(CalcSpine, RequestSpinesGiveTheSheetsSpineWidth) {
   ASSERT_TRUE(DecodeJson(longer, third).ok());
   EXPECT_EQ(third.Thicknesses, (std::vector<double>{4, 10, 13.5}));
 
-  // A refused specification names its set; nothing is made of it.
+  // A refused make-up names its set; nothing is made of it.
   request["spines"][1]["roundMode"] = "sideways";
   auto bad = app.Call("GetSheetLayout", Json::array({request, 1}));
   ASSERT_FALSE(bad.ok());

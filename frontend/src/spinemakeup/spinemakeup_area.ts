@@ -1,4 +1,4 @@
-// The spine specifications of the job: the job-wide allowances in the
+// The spine make-ups of the job: the job-wide allowances in the
 // advanced settings (a change recomputes every set that uses them), and the
 // spine dialog for one set or one row of the bulk dialog.
 
